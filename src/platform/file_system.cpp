@@ -1,0 +1,275 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/io_error.h"
+
+namespace qeb::platform {
+
+namespace {
+
+// Host errno to the DOS error number the program expects.
+int DosError(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENXIO:  // a FIFO without a reader: the device is not ready
+      return kAccessDenied;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return kDiskWriteError;
+    default: return kDiskReadError;
+  }
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of dir whose name equals name without regard to case; an exact
+// match wins.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+  std::string exact = dir + "/" + name;
+  if (Exists(exact)) {
+    found = name;
+    return true;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool ok = false;
+  while (dirent* e = ::readdir(d)) {
+    if (EqualNoCase(e->d_name, name)) {
+      found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// Resolves every component of path under base; the last one may be missing
+// when lastMayBeMissing. Returns 0, 2 or 3.
+int ResolveComponents(const std::string& base, const std::string& path, bool lastMayBeMissing, std::string& out) {
+  std::string dir = (!path.empty() && path[0] == '/') ? "" : base;
+  std::vector<std::string> parts = Components(path);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part == ".") continue;
+    if (part == "..") {
+      std::size_t slash = dir.rfind('/');
+      dir = slash == std::string::npos || slash == 0 ? std::string() : dir.substr(0, slash);
+      continue;
+    }
+    std::string found;
+    if (FindNoCase(dir.empty() ? "/" : dir, part, found)) {
+      dir += "/" + found;
+      if (!last && !IsDirectory(dir)) return kPathNotFound;
+    } else if (last && lastMayBeMissing) {
+      dir += "/" + part;
+    } else {
+      return last ? kFileNotFound : kPathNotFound;
+    }
+  }
+  out = dir.empty() ? "/" : dir;
+  return 0;
+}
+
+}  // namespace
+
+std::string NormaliseDosName(std::string_view dosName) {
+  std::string name(dosName);
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.erase(0, 2);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  return name;
+}
+
+FileSystem::FileSystem(std::string hostDirectory) : current_(std::move(hostDirectory)) {
+  while (current_.size() > 1 && current_.back() == '/') current_.pop_back();
+}
+
+FileSystem::~FileSystem() {
+  for (auto& [h, handle] : handles_) ::close(handle.fd);
+}
+
+int FileSystem::Check(FileOpKind kind, const std::string& name) {
+  ++operations_;
+  if (!fault_) return 0;
+  return fault_(FileOp{kind, name, operations_});
+}
+
+void FileSystem::FailOperation(std::int64_t n, int code) {
+  std::int64_t target = operations_ + n;
+  SetFaultHook([target, code](const FileOp& op) { return op.number == target ? code : 0; });
+}
+
+int FileSystem::ChangeDirectory(std::string_view dosPath) {
+  std::string name = NormaliseDosName(dosPath);
+  if (int e = Check(FileOpKind::kChangeDir, name)) return e;
+  if (name.empty()) return 0;  // a drive alone: nothing to change here
+  std::string resolved;
+  int e = ResolveComponents(current_, name, false, resolved);
+  if (e != 0) return kPathNotFound;
+  if (!IsDirectory(resolved)) return kPathNotFound;
+  current_ = resolved;
+  return 0;
+}
+
+int FileSystem::Resolve(std::string_view dosName, bool mustExist, std::string& hostPath) const {
+  std::string name = NormaliseDosName(dosName);
+  if (name.empty()) return kFileNotFound;
+  return ResolveComponents(current_, name, !mustExist, hostPath);
+}
+
+int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
+  handle = -1;
+  std::string name(dosName);
+  if (int e = Check(FileOpKind::kOpen, name)) return e;
+  std::string path;
+  bool create = mode == OpenMode::kCreate;
+  if (int e = Resolve(name, !create, path)) return e;
+  if (IsDirectory(path)) return kAccessDenied;
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::kReadWrite: flags = O_RDWR; break;
+    case OpenMode::kReadOnly: flags = O_RDONLY; break;
+    case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kAppend: flags = O_WRONLY | O_APPEND | O_NONBLOCK; break;
+  }
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return DosError(errno);
+  if (mode == OpenMode::kAppend) {
+    // Opened without blocking so that a FIFO nobody reads counts as "not
+    // ready"; from here on writes may wait for the reader as a printer does.
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
+  handle = nextHandle_++;
+  handles_[handle] = Handle{fd, name};
+  return 0;
+}
+
+int FileSystem::Read(int handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kRead, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(it->second.fd, p + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosError(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kWrite, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  const auto* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(it->second.fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? kFileNotOpenForOutput : kDiskWriteError;
+    }
+    if (n == 0) return kDiskWriteError;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int FileSystem::Seek(int handle, std::int64_t offset) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kSeek, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  if (offset < 0) return kDiskReadError;
+  if (::lseek(it->second.fd, offset, SEEK_SET) < 0) return DosError(errno);
+  return 0;
+}
+
+int FileSystem::Size(int handle, std::int64_t& size) {
+  size = 0;
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kSize, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  struct stat st;
+  if (::fstat(it->second.fd, &st) != 0) return DosError(errno);
+  size = st.st_size;
+  return 0;
+}
+
+int FileSystem::Close(int handle) {
+  auto it = handles_.find(handle);
+  std::string name = it == handles_.end() ? std::string() : it->second.name;
+  int e = Check(FileOpKind::kClose, name);
+  if (it == handles_.end()) return e ? e : kFileNotOpen;
+  // The handle goes away even when the close is made to fail, so that
+  // nothing leaks; the caller still sees the failure.
+  int rc = ::close(it->second.fd);
+  handles_.erase(it);
+  if (e) return e;
+  return rc == 0 ? 0 : DosError(errno);
+}
+
+std::string FileSystem::NameOf(int handle) const {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? std::string() : it->second.name;
+}
+
+}  // namespace qeb::platform

@@ -1,0 +1,93 @@
+// The machine's disk: DOS file semantics on the host's file system.
+//
+// Every file operation of the program goes through this one seam, so that a
+// test can make any of them fail (see FaultHook). Names are DOS names: a
+// backslash works as a separator, a leading drive letter and colon is
+// dropped, and every path component is looked up without regard to case
+// (a data disk may hold "qeb~key.fil" or "QEB~KEY.FIL"). The machine keeps a
+// current directory of its own; the host process's directory never changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace qeb::platform {
+
+enum class OpenMode {
+  kReadWrite,  // an existing file, for reading and writing (Pascal Reset)
+  kReadOnly,   // an existing file, only read
+  kCreate,     // create or empty a file, for reading and writing (Pascal Rewrite)
+  kAppend,     // an existing file or device, writing at its end (Pascal Append)
+};
+
+enum class FileOpKind { kOpen, kRead, kWrite, kSeek, kSize, kClose, kChangeDir };
+
+// One file operation as the fault hook sees it.
+struct FileOp {
+  FileOpKind kind;
+  std::string name;     // the DOS name the file was opened by
+  std::int64_t number;  // 1-based count of operations since the machine started
+};
+
+class FileSystem {
+ public:
+  // hostDirectory: absolute host path that is current at start.
+  explicit FileSystem(std::string hostDirectory);
+  ~FileSystem();
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+
+  // The current directory, as an absolute host path.
+  const std::string& CurrentDirectory() const { return current_; }
+  // Changes the current directory; each component is resolved without
+  // regard to case. Returns 0 or an I/O error number (3: path not found).
+  int ChangeDirectory(std::string_view dosPath);
+
+  // Host path of a DOS name relative to the current directory. With
+  // mustExist the file itself must exist (found without regard to case);
+  // otherwise only its directory must, and a missing file keeps the case
+  // it was given in. Returns 0, 2 (file not found) or 3 (path not found).
+  int Resolve(std::string_view dosName, bool mustExist, std::string& hostPath) const;
+
+  // Low-level handle operations. Each returns 0 or an I/O error number.
+  int Open(std::string_view dosName, OpenMode mode, int& handle);
+  int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
+  int Write(int handle, const void* buffer, std::size_t count);
+  int Seek(int handle, std::int64_t offset);
+  int Size(int handle, std::int64_t& size);
+  int Close(int handle);
+  // The DOS name a handle was opened by ("" for an unknown handle).
+  std::string NameOf(int handle) const;
+  int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
+
+  // Fault injection: called before every operation; a non-zero result makes
+  // the operation fail with that error number and do nothing.
+  using FaultHook = std::function<int(const FileOp&)>;
+  void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
+  // Convenience: operation number n (1-based, counted from now) fails with code.
+  void FailOperation(std::int64_t n, int code);
+  std::int64_t OperationCount() const { return operations_; }
+
+ private:
+  struct Handle {
+    int fd;
+    std::string name;
+  };
+  int Check(FileOpKind kind, const std::string& name);
+
+  std::string current_;
+  std::map<int, Handle> handles_;
+  int nextHandle_ = 5;  // 0-4 belong to the standard devices on the old machine
+  std::int64_t operations_ = 0;
+  FaultHook fault_;
+};
+
+// Splits a DOS name into components: backslashes and slashes separate, a
+// leading "X:" drive is dropped. Exposed for the tools and tests.
+std::string NormaliseDosName(std::string_view dosName);
+
+}  // namespace qeb::platform

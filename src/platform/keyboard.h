@@ -1,0 +1,48 @@
+// The PC keyboard as the program reads it: one code per read; a key without
+// a character (arrows, function keys, ...) gives 0 first and its extended
+// code on the next read.
+#pragma once
+
+#include <cstdint>
+
+namespace qeb::platform {
+
+// PC extended key codes (the second code after 0).
+namespace ext {
+inline constexpr std::uint8_t kF1 = 0x3B;  // F1-F10: 0x3B-0x44
+inline constexpr std::uint8_t kHome = 0x47;
+inline constexpr std::uint8_t kUp = 0x48;
+inline constexpr std::uint8_t kPgUp = 0x49;
+inline constexpr std::uint8_t kLeft = 0x4B;
+inline constexpr std::uint8_t kRight = 0x4D;
+inline constexpr std::uint8_t kEnd = 0x4F;
+inline constexpr std::uint8_t kDown = 0x50;
+inline constexpr std::uint8_t kPgDn = 0x51;
+inline constexpr std::uint8_t kIns = 0x52;
+inline constexpr std::uint8_t kDel = 0x53;
+inline constexpr std::uint8_t kCtrlLeft = 0x73;
+inline constexpr std::uint8_t kCtrlRight = 0x74;
+inline constexpr std::uint8_t kCtrlEnd = 0x75;
+inline constexpr std::uint8_t kCtrlPgDn = 0x76;
+inline constexpr std::uint8_t kCtrlHome = 0x77;
+inline constexpr std::uint8_t kCtrlPgUp = 0x84;
+inline constexpr std::uint8_t kF11 = 0x85;
+inline constexpr std::uint8_t kF12 = 0x86;
+inline constexpr std::uint8_t kCtrlUp = 0x8D;
+inline constexpr std::uint8_t kCtrlDown = 0x91;
+}  // namespace ext
+
+inline constexpr std::uint8_t kEsc = 27;
+inline constexpr std::uint8_t kReturn = 13;
+inline constexpr std::uint8_t kBackspace = 8;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // True when a code is waiting (also the second half of an extended key).
+  virtual bool KeyPressed() = 0;
+  // Waits for and returns the next code.
+  virtual std::uint8_t ReadKey() = 0;
+};
+
+}  // namespace qeb::platform

@@ -1,0 +1,42 @@
+// The PC the program runs on: screen, keyboard, disk, clock, random
+// generator, its own path and command line. A real run gets a terminal; a
+// test gets a headless machine with a scripted keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/keyboard.h"
+
+namespace qeb::platform {
+
+struct Machine {
+  Machine(std::string hostDirectory, Keyboard& keys, Display* display, Clock& clk, Random& rnd)
+      : files(std::move(hostDirectory)), console(display), keyboard(&keys), clock(&clk), random(&rnd) {}
+
+  FileSystem files;
+  Console console;
+  Keyboard* keyboard;
+  Clock* clock;
+  Random* random;
+  // ParamStr(0): the absolute path the program was started by, links kept.
+  std::string programPath;
+  // ParamStr(1), ParamStr(2), ...
+  std::vector<std::string> params;
+
+  // Reading the keyboard first brings the display up to date.
+  std::uint8_t ReadKey() {
+    console.Present();
+    return keyboard->ReadKey();
+  }
+  bool KeyPressed() {
+    console.Present();
+    return keyboard->KeyPressed();
+  }
+};
+
+}  // namespace qeb::platform

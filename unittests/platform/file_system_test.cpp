@@ -1,0 +1,218 @@
+// The disk as the program sees it: DOS names on a case-sensitive host,
+// record and text files, fault injection and the printer device.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+#include "platform/printer.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
+#include "support/scratch_dir.h"
+
+namespace qeb::platform {
+namespace {
+
+using support::ScratchDir;
+
+TEST(FileSystemTest, NamesAreFoundWithoutRegardToCaseAndBackslashesSeparate) {
+  ScratchDir dir;
+  dir.WriteFile("data/qeb~key.fil", "k");
+  dir.WriteFile("Data/CH-312.bnk", "b");  // the host keeps two distinct folders
+  FileSystem fs(dir.path());
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"DATA\\QEB~KEY.FIL", 0},        {"data/QEB~key.fil", 0},  {"C:DATA\\qeb~key.fil", 0},
+      {"DATA\\CH-312.BNK", kFileNotFound},  // looked up in the first DATA only
+      {"Data\\ch-312.BNK", 0},        {"NOPE\\X.FIL", kPathNotFound}, {"DATA\\MISSING.FIL", kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_EQ(fs.Resolve(c.name, true, host), c.error) << c.name;
+  }
+}
+
+TEST(FileSystemTest, CreateKeepsTheGivenCaseOnlyForNewFiles) {
+  ScratchDir dir;
+  dir.WriteFile("qeb~stu.dat", "");
+  FileSystem fs(dir.path());
+  int h = -1;
+  ASSERT_EQ(fs.Open("QEB~STU.DAT", OpenMode::kCreate, h), 0);  // empties the existing one
+  ASSERT_EQ(fs.Close(h), 0);
+  ASSERT_EQ(fs.Open("QEB~RSP.DAT", OpenMode::kCreate, h), 0);
+  ASSERT_EQ(fs.Close(h), 0);
+  EXPECT_TRUE(dir.Exists("qeb~stu.dat"));
+  EXPECT_FALSE(dir.Exists("QEB~STU.DAT"));
+  EXPECT_TRUE(dir.Exists("QEB~RSP.DAT"));
+}
+
+TEST(FileSystemTest, ChangeDirectoryResolvesEachComponentAndFailsCleanly) {
+  ScratchDir dir;
+  dir.MakeDir("tests/qeb");
+  FileSystem fs(dir.path());
+  EXPECT_EQ(fs.ChangeDirectory("TESTS\\QEB"), 0);
+  EXPECT_EQ(fs.CurrentDirectory(), dir.path() + "/tests/qeb");
+  EXPECT_EQ(fs.ChangeDirectory("NOWHERE"), kPathNotFound);
+  EXPECT_EQ(fs.CurrentDirectory(), dir.path() + "/tests/qeb");
+  EXPECT_EQ(fs.ChangeDirectory("C:"), 0);  // a drive alone changes nothing
+  EXPECT_EQ(fs.ChangeDirectory(dir.path()), 0);
+  EXPECT_EQ(fs.CurrentDirectory(), dir.path());
+}
+
+TEST(RecordFileTest, RecordsAreReadWrittenSoughtAndCounted) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  RecordFile f;
+  f.Assign(fs, "QEB~STU.DAT", 4);
+  EXPECT_EQ(f.TryOpen(), kFileNotFound);
+  f.Create();
+  const char a[4] = {'A', 'A', 'A', 'A'}, b[4] = {'B', 'B', 'B', 'B'};
+  f.Write(a);
+  f.Write(b);
+  EXPECT_EQ(f.Size(), 2);
+  f.Seek(0);
+  f.Write(b);
+  f.Seek(2);  // the end of the file may be sought
+  EXPECT_EQ(f.TrySeek(3), kReadPastEnd);
+  char rec[4];
+  EXPECT_EQ(f.TryRead(rec), kReadPastEnd);
+  f.Close();
+  EXPECT_EQ(dir.ReadFile("QEB~STU.DAT"), "BBBBBBBB");
+}
+
+TEST(RecordFileTest, APartialLastBlockIsReadAsFarAsItGoes) {
+  ScratchDir dir;
+  dir.WriteFile("bank.bnk", std::string(130, 'x'));
+  FileSystem fs(dir.path());
+  RecordFile f;
+  f.Assign(fs, "BANK.BNK", 128);
+  f.Open();
+  EXPECT_EQ(f.Size(), 1);
+  char block[128];
+  std::size_t got = 0;
+  ASSERT_EQ(f.TryReadPartial(block, got), 0);
+  EXPECT_EQ(got, 128u);
+  ASSERT_EQ(f.TryReadPartial(block, got), 0);
+  EXPECT_EQ(got, 2u);
+  ASSERT_EQ(f.TryReadPartial(block, got), 0);
+  EXPECT_EQ(got, 0u);
+}
+
+TEST(RecordFileTest, CheckedOperationsRaiseTheReportNamingTheFile) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  RecordFile f;
+  f.Assign(fs, "QEB~IDX.FIL", 6);
+  try {
+    f.Open();
+    FAIL() << "expected the I/O error report";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code, kFileNotFound);
+    EXPECT_EQ(e.file, "QEB~IDX.FIL");
+    EXPECT_EQ(e.Report(), "I/O error 2 (file not found) opening QEB~IDX.FIL");
+  }
+}
+
+TEST(FaultInjectionTest, TheNthOperationFailsWithTheChosenNumber) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  RecordFile f;
+  f.Assign(fs, "X.DAT", 2);
+  f.Create();
+  fs.FailOperation(2, kDiskWriteError);  // the second operation from now
+  EXPECT_EQ(f.TryWrite("ab"), 0);
+  EXPECT_EQ(f.TryWrite("cd"), kDiskWriteError);
+  EXPECT_EQ(f.TryWrite("ef"), 0);
+  f.Close();
+  EXPECT_EQ(dir.ReadFile("X.DAT"), "abef");  // the failed write wrote nothing
+
+  std::vector<FileOp> seen;
+  fs.SetFaultHook([&seen](const FileOp& op) {
+    seen.push_back(op);
+    return op.kind == FileOpKind::kOpen ? kAccessDenied : 0;
+  });
+  EXPECT_EQ(f.TryOpen(), kAccessDenied);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].name, "X.DAT");
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<std::string> lines;  // each line with the Eof seen after reading it
+  std::vector<bool> eofAfter;
+};
+
+class TextFileLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TextFileLines, ReadsLinesAndReportsTheEnd) {
+  const LineCase& c = GetParam();
+  ScratchDir dir;
+  dir.WriteFile("T.TXT", c.bytes);
+  FileSystem fs(dir.path());
+  TextFile t;
+  t.Assign(fs, "t.txt");
+  t.OpenRead();
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    EXPECT_EQ(t.ReadLine(c.capacity), c.lines[i]) << "line " << i;
+    EXPECT_EQ(t.Eof(), c.eofAfter[i]) << "line " << i;
+  }
+  t.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileLines,
+    ::testing::Values(LineCase{"crlf", "one\r\ntwo\r\n", 80, {"one", "two"}, {false, true}},
+                      LineCase{"lf", "one\ntwo", 80, {"one", "two"}, {false, true}},
+                      LineCase{"lone_cr", "one\rtwo\r\n", 80, {"one", "two"}, {false, true}},
+                      LineCase{"empty_lines", "\r\n\r\nx\r\n", 80, {"", "", "x"}, {false, false, true}},
+                      LineCase{"cut", "abcdefgh\r\nnext\r\n", 3, {"abc", "nex"}, {false, true}},
+                      LineCase{"ctrl_z", "one\r\n\x1A junk", 80, {"one", ""}, {true, true}},
+                      LineCase{"empty_file", "", 80, {""}, {true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFileTest, WrittenLinesEndWithCrLf) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  TextFile t;
+  t.Assign(fs, "DEBUG.TXT");
+  t.Create();
+  t.Write("Number: ");
+  t.WriteLine("3");
+  t.WriteLine();
+  t.Close();
+  EXPECT_EQ(dir.ReadFile("DEBUG.TXT"), "Number: 3\r\n\r\n");
+}
+
+TEST(PrinterTest, OpensAnExistingSpoolForAppendingAndNeverCreatesOne) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  TextFile out;
+  EXPECT_EQ(OpenPrinter(fs, out), kFileNotFound);
+  EXPECT_FALSE(dir.Exists("LPT1"));
+
+  dir.WriteFile("lpt1", "before\r\n");
+  ASSERT_EQ(OpenPrinter(fs, out), 0);
+  out.WriteLine("after");
+  out.Close();
+  EXPECT_EQ(dir.ReadFile("lpt1"), "before\r\nafter\r\n");
+}
+
+TEST(PrinterTest, AFifoWithoutAReaderIsNotReady) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.PathOf("LPT1").c_str(), 0600), 0);
+  FileSystem fs(dir.path());
+  TextFile out;
+  EXPECT_NE(OpenPrinter(fs, out), 0);
+  EXPECT_FALSE(out.IsOpen());
+}
+
+}  // namespace
+}  // namespace qeb::platform
