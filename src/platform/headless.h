@@ -1,14 +1,15 @@
 // The headless machine for tests: keystrokes from a script, the screen
 // readable as text at any moment.
 //
-// Script syntax: plain characters are typed as they stand; <CR> (or
+// Script syntax: plain characters are typed as they stand (a character in
+// UTF-8 that code page 437 has, such as "é", as its byte); <CR> (or
 // <ENTER>), <ESC>, <BS>, <TAB>, <UP>, <DOWN>, <LEFT>, <RIGHT>, <HOME>, <END>,
 // <PGUP>, <PGDN>, <INS>, <DEL>, <F1>..<F12>, <C-LEFT>, <C-RIGHT>, <C-UP>,
-// <C-DOWN> name keys; <LT> types '<', <LB> types '{'; <0xNN> types one raw
-// code; <SNAP:name> keeps the screen as it is when the program next waits
-// for a key. A key becomes available only when the program waits for one,
-// as a person types after seeing the screen; keys in braces {...} are typed
-// ahead together, so that a flush of the keyboard would discard them.
+// <C-DOWN>, <C-HOME>, <C-END>, <C-PGUP>, <C-PGDN> name keys; <LT> types '<',
+// <LB> types '{'; <0xNN> types one raw code; <SNAP:name> keeps the screen
+// as it is when the program next waits for a key. A key becomes available only when the program waits for
+// one, as a person types after seeing the screen; keys in braces {...} are typed ahead together, so that a
+// flush of the keyboard would discard them.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +99,9 @@ struct HeadlessMachine {
 // The golden-screen text form: the 25 rows as UTF-8 between bars, then the
 // colours as one letter per cell with a legend, then the cursor.
 std::string ScreenToText(const ScreenImage& image);
-// Only the characters, rows joined by newlines with trailing blanks kept.
+// One row's 80 characters as UTF-8, trailing blanks kept.
 std::string ScreenRow(const ScreenImage& image, int row);
+// Only the characters, rows joined by newlines with trailing blanks kept.
+std::string ScreenChars(const ScreenImage& image);
 
 }  // namespace qeb::platform

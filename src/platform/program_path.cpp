@@ -1,0 +1,53 @@
+#include "platform/program_path.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace qeb::platform {
+
+std::string LexicallyNormal(std::string_view absolutePath) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : absolutePath) {
+    if (c == '/')
+      flush();
+    else
+      part += c;
+  }
+  flush();
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string ProgramPath(std::string_view argv0, std::string_view currentDirectory, std::string_view searchPath) {
+  std::string name(argv0);
+  if (name.find('/') == std::string::npos) {
+    std::size_t start = 0;
+    while (start <= searchPath.size()) {
+      std::size_t end = searchPath.find(':', start);
+      if (end == std::string_view::npos) end = searchPath.size();
+      std::string dir(searchPath.substr(start, end - start));
+      if (dir.empty()) dir = ".";
+      std::string candidate = dir + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) {
+        name = candidate;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  if (name.empty() || name[0] != '/') name = std::string(currentDirectory) + "/" + name;
+  return LexicallyNormal(name);
+}
+
+}  // namespace qeb::platform

@@ -1,0 +1,76 @@
+// The PC's screen and keyboard on a real terminal (ncurses): the console's
+// cells are shown at the terminal's top-left corner in the PC colours, and
+// keys arrive as the PC keyboard gives them (0 and an extended code for
+// cursor and function keys).
+//
+// The terminal is restored by Stop() on every way out: a normal end, an
+// exception (the destructor), and SIGINT, SIGTERM or SIGHUP, which restore
+// it and then end the process as the signal would have.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <map>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace qeb::platform {
+
+class TerminalBackend : public Display, public Keyboard {
+ public:
+  // Takes over the terminal; throws std::runtime_error when standard input
+  // and output are not a terminal curses can drive.
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Gives the terminal back as it was; later calls do nothing. Call it
+  // before writing anything to stdout or stderr.
+  void Stop();
+
+  void Present(const ScreenImage& image) override;
+  // Presents at most every kChangedInterval, so that a busy indicator shows
+  // while the program works without waiting for keys.
+  void Changed(const ScreenImage& image) override;
+  void Bell() override;
+
+  bool KeyPressed() override;
+  std::uint8_t ReadKey() override;
+
+  static constexpr std::chrono::milliseconds kChangedInterval{40};
+
+ private:
+  struct SavedSignal {
+    int signal;
+    struct sigaction action;
+  };
+
+  void Draw(bool everything);
+  bool LargeEnough() const;
+  void ShowTooSmall();
+  void WaitUntilLargeEnough();
+  void Decode(bool wait);  // reads one terminal key into pending_
+  void DefineCtrlKeys();
+  short PairFor(int foreground, int background);
+  unsigned AttributesFor(std::uint8_t pcAttr);
+
+  bool active_ = false;
+  void* screen_ = nullptr;  // the curses SCREEN
+  ScreenImage wanted_;      // what the program last presented
+  ScreenImage drawn_;       // what the terminal shows now
+  bool drawnValid_ = false;
+  std::chrono::steady_clock::time_point lastPresent_{};
+  std::deque<std::uint8_t> pending_;
+  std::map<int, std::uint8_t> ctrlKeys_;          // curses key code -> PC extended code
+  std::array<std::array<short, 8>, 16> pairs_{};  // 0: not yet allocated
+  short nextPair_ = 1;
+  bool brightColours_ = false;
+  std::array<SavedSignal, 3> savedSignals_{};
+};
+
+}  // namespace qeb::platform

@@ -1,0 +1,45 @@
+#include "screen/fatal_error.h"
+
+#include <string>
+
+#include "platform/io_error.h"
+#include "screen/menu_record.h"
+#include "screen/screen_primitives.h"
+
+namespace qeb::screen {
+
+namespace {
+
+// The report line of a code; empty for a code without one.
+std::string ReportLine(std::int16_t code) {
+  switch (code) {
+    case kTooManyCourseMenus:
+      return "Course Menus exceeded the maximum of " + std::to_string(kMaxCourseMenus);
+    case kTooManyMenuItems:
+      return "Course Menu exceeded the maximum number of items: " + std::to_string(kMaxMenuItems);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void FatalError(Screen& s, frame::FrameState& frame, std::int16_t code) {
+  const std::string rule(64, '=');
+  FullScreen(s);
+  s.con.ClrScr();
+  s.con.WriteLn(rule);
+  s.con.Write(static_cast<char>(kBell));
+  s.con.WriteLn("QEB Error:");
+  const std::string report = ReportLine(code);
+  if (!report.empty()) s.con.WriteLn(report);
+  s.con.WriteLn(rule);
+  s.con.Present();
+  // The log is closed, not abandoned, so it is complete up to the error.
+  if (frame.DebugOn && frame.DebugLog.IsOpen()) {
+    frame.DebugOn = false;
+    frame.DebugLog.Close();
+  }
+  throw platform::ProgramExit{0};
+}
+
+}  // namespace qeb::screen

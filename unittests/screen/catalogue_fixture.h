@@ -1,0 +1,33 @@
+// Test catalogues as the test list builds them: pairs of a key node and a
+// title node.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/line_list.h"
+
+namespace qeb::screen {
+
+inline frame::LineList MakeCatalogue(frame::NodePool& pool, const std::vector<std::string>& titles) {
+  frame::LineList list = nullptr;
+  int number = 0;
+  for (const std::string& title : titles) {
+    frame::LineNode* key = frame::NewLineNode(pool);
+    key->Text = "TEST" + std::to_string(++number);
+    frame::AppendLine(list, key);
+    frame::LineNode* titleNode = frame::NewLineNode(pool);
+    titleNode->Text = title;
+    frame::AppendLine(list, titleNode);
+  }
+  return list;
+}
+
+// n titles "Test 1", "Test 2", ...
+inline std::vector<std::string> NumberedTitles(int n) {
+  std::vector<std::string> titles;
+  for (int i = 1; i <= n; ++i) titles.push_back("Test " + std::to_string(i));
+  return titles;
+}
+
+}  // namespace qeb::screen
