@@ -1,0 +1,160 @@
+#include "frame/main_program.h"
+
+#include <new>
+
+#include "frame/busy_indicator.h"
+#include "frame/exit_program.h"
+#include "frame/program_directory.h"
+#include "itemdb/bank_directory.h"
+#include "itemdb/key_file.h"
+#include "itemdb/word_table.h"
+#include "platform/io_error.h"
+#include "results/prescription_codes.h"
+#include "screen/menu_record.h"
+#include "screen/message_sections.h"
+#include "screen/screen_primitives.h"
+#include "students/sign_on.h"
+#include "students/student_file.h"
+#include "tests/test_list.h"
+
+namespace qeb {
+
+namespace {
+
+using screen::ClearArea;
+using screen::WriteAt;
+
+constexpr const char* kDebugLogName = "DEBUG.TXT";
+
+void Tick(Qeb& q) { frame::BusyTick(q.frame.Busy, q.m.console); }
+
+// Creates the debug log in the start directory. When it cannot be created
+// the run goes on without it; the caller tells the student once.
+bool OpenDebugLog(Qeb& q) {
+  q.frame.DebugLog.Assign(q.m.files, kDebugLogName);
+  if (q.frame.DebugLog.TryCreate() != 0) {
+    q.frame.DebugOn = false;
+    return false;
+  }
+  q.frame.DebugOn = true;
+  return true;
+}
+
+void MakeProgramDirectoryCurrent(Qeb& q) {
+  std::string dir = frame::ProgramDirectory(q.m.programPath);
+  if (dir.empty()) return;
+  // A failed change is ignored: the program goes on where it is.
+  (void)q.m.files.ChangeDirectory(dir);
+}
+
+void ResetRunState(Qeb& q) {
+  for (screen::MenuRecord& menu : q.menus.CourseMenus.Menus) screen::MenuReset(menu);
+  screen::MenuReset(q.menus.SectionMenu);
+  screen::MenuReset(q.menus.ResultsBar);
+  screen::MenuReset(q.menus.AnswerMenu);
+  q.frame.Busy = frame::BusyIndicator{};
+  q.results.Codes.clear();
+  q.db.busyTick = [&q] { Tick(q); };
+}
+
+// A message on the status line that waits for one key (an extended key is
+// read whole) and leaves LastKey blank.
+void StatusPause(Qeb& q, std::string_view message) {
+  ClearArea(q.screen, 2, 23, 79, 23);
+  WriteAt(q.screen, 3, 23, message);
+  q.m.console.Write(screen::kPressAnyKey);
+  if (q.m.ReadKey() == 0) q.m.ReadKey();
+  q.screen.LastKey = ' ';
+}
+
+void OpenDatabase(Qeb& q) {
+  WriteAt(q.screen, 3, 23, "Please wait.  Opening database... ");
+  frame::SetBusyPosition(q.frame.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
+                         static_cast<std::int16_t>(q.m.console.WhereY()));
+  Tick(q);
+  itemdb::LoadBankDirectory(q.db);
+  Tick(q);
+  itemdb::LoadWordTable(q.m.files, q.db.words);
+  // The printer is only named here; the Parts that print open it.
+  Tick(q);
+  q.db.keyFile.Pools = &q.db.pools;
+  q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
+  itemdb::KeyFileOpen(q.db.keyFile);
+  Tick(q);
+  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, 6);
+  q.db.ItemIndex.Open();
+  Tick(q);
+  students::OpenStudentFile(q);
+  Tick(q);
+}
+
+void ReleaseKeyPages(Qeb& q) {
+  while (q.db.keyFile.PageCache != nullptr) itemdb::ReleaseCachedPage(q.db.keyFile, q.db.keyFile.PageCache);
+}
+
+}  // namespace
+
+void MainProgram(Qeb& q) {
+  q.frame.StartDirectory = q.m.files.CurrentDirectory();
+  const auto& params = q.m.params;
+  if (!params.empty() && screen::UpperCase(params[0]) != "DEBUG") {
+    q.m.console.WriteLn("No parameters allowed.");
+    ExitProgram(q);
+  }
+  bool debugLogFailed = false;
+  if (!params.empty()) debugLogFailed = !OpenDebugLog(q);
+  screen::SetNormalColours(q.screen);
+  MakeProgramDirectoryCurrent(q);
+  ResetRunState(q);
+  screen::WelcomeScreen(q.screen);
+  OpenDatabase(q);
+  if (!results::LoadPrescriptions(q.m.files, q.results.Codes))
+    StatusPause(q, "Prescriptions are not available.  ");
+  if (debugLogFailed) StatusPause(q, "DEBUG.TXT cannot be created; the run goes on without a log.  ");
+  ClearArea(q.screen, 2, 23, 79, 23);
+
+  do {
+    screen::ClearWorkArea(q.screen);
+    students::SignOn(q);
+    q.screen.LastKey = ' ';
+    if (!q.students.StudentName.empty()) {
+      tests::TestList(q);
+      if (q.screen.LastKey != 27) {
+        ReleaseKeyPages(q);
+        screen::FlushKeyboard(q.screen);
+      }
+    }
+  } while (!q.students.StudentName.empty());
+
+  itemdb::KeyFileClose(q.db.keyFile);
+  q.students.StudentFile.Close();
+  ExitProgram(q);
+}
+
+RunOutcome RunProgram(platform::Machine& machine) {
+  RunOutcome outcome;
+  try {
+    Qeb q(machine);
+    MainProgram(q);
+  } catch (const platform::ProgramExit& exit) {
+    outcome.exitCode = exit.code;
+  } catch (const platform::IoError& error) {
+    // The report goes on the screen where the cursor stands, as the old
+    // runtime wrote it; the caller shows it again once the screen is gone.
+    outcome.exitCode = error.code;
+    outcome.report = error.Report();
+    machine.console.Window(1, 1, 80, 25);
+    machine.console.WriteLn();
+    machine.console.WriteLn(outcome.report);
+  } catch (const std::bad_alloc&) {
+    outcome.exitCode = platform::kOutOfMemory;
+    outcome.report = "Out of memory";
+    machine.console.Window(1, 1, 80, 25);
+    machine.console.WriteLn();
+    machine.console.WriteLn(outcome.report);
+  }
+  machine.console.Present();
+  return outcome;
+}
+
+}  // namespace qeb

@@ -1,0 +1,15 @@
+// Where the program keeps its data: the directory of the program file, up
+// to the last "QEB" in its path (so a link named QEB in a data directory
+// makes that directory current).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qeb::frame {
+
+// The directory to make current for the program path, in capitals; empty
+// when the path holds no "QEB" or has 3 characters or fewer.
+std::string ProgramDirectory(std::string_view programPath);
+
+}  // namespace qeb::frame

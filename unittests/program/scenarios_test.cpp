@@ -1,0 +1,194 @@
+// Whole program runs, headless: scripted keys in, golden screens out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "course_fixture.h"
+#include "platform/io_error.h"
+#include "support/golden.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+
+namespace qeb::program {
+namespace {
+
+using support::ExpectScreen;
+using support::ProgramRun;
+using support::ScratchDir;
+
+// The keys from the welcome screen to the sign-on prompt.
+constexpr const char* kPastWelcome = "<SNAP:welcome> ";
+
+TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
+  ScratchDir data;
+  WriteCourse(data, 3);
+  {
+    ProgramRun run(data.path(), data.path());
+    RunOutcome out = run.Run(std::string(kPastWelcome) +
+                             "<SNAP:first_name>ann<CR>lee<CR><SNAP:add_question>y<CR>"
+                             "<SNAP:course_menu><DOWN><SNAP:course_menu_down><ESC><CR>"
+                             "<SNAP:sign_on_again><ESC><SNAP:closing> ");
+    ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+    EXPECT_EQ(out.exitCode, 0);
+    ExpectScreen(run.Snapshot("welcome"), "program/welcome");
+    ExpectScreen(run.Snapshot("first_name"), "program/first_name");
+    ExpectScreen(run.Snapshot("add_question"), "program/add_question");
+    ExpectScreen(run.Snapshot("course_menu"), "program/course_menu");
+    ExpectScreen(run.Snapshot("course_menu_down"), "program/course_menu_down");
+    ExpectScreen(run.Snapshot("closing"), "program/closing");
+    ExpectScreen(run.Screen(), "program/exit_screen");
+  }
+  // The student record: name, last/first name, empty reserved field, no
+  // responses; text fields padded with zeros.
+  std::string expected;
+  auto text = [&expected](const std::string& s, std::size_t capacity) {
+    expected += static_cast<char>(s.size());
+    expected += s;
+    expected.append(capacity - s.size(), '\0');
+  };
+  text("ANN LEE", 13);
+  text("LEE/ANN", 25);
+  text("", 13);
+  expected += std::string("\xFF\xFF\xFF\xFF", 4);
+  EXPECT_EQ(data.ReadFile("QEB~STU.DAT"), expected);
+
+  {
+    ProgramRun run(data.path(), data.path());
+    RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR><SNAP:known><ESC><CR><ESC> ");
+    ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+    EXPECT_EQ(out.exitCode, 0);
+    // No question this time: straight to the course menu.
+    EXPECT_NE(run.Snapshot("known").At(33, 6).ch, ' ');
+    EXPECT_NE(platform::ScreenChars(run.Snapshot("known")).find("Test List"), std::string::npos);
+  }
+  EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);
+}
+
+TEST(ProgramScenarioTest, ANameTooLongIsRefusedAndAskedAgain) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "elizabeth<CR>lee<CR><SNAP:too_long> <SNAP:again><ESC> ");
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  ExpectScreen(run.Snapshot("too_long"), "program/name_too_long");
+  EXPECT_NE(platform::ScreenChars(run.Snapshot("again")).find("Enter your FIRST name:"), std::string::npos);
+}
+
+TEST(ProgramScenarioTest, AnEmptyLastNameEndsTheProgramWithTheClosingText) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR><CR><SNAP:closing> ");
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_NE(platform::ScreenChars(run.Snapshot("closing")).find("Thank you for practising."), std::string::npos);
+  EXPECT_FALSE(data.Exists("QEB~STU.DAT") && data.ReadFile("QEB~STU.DAT").size() > 0);
+}
+
+TEST(ProgramScenarioTest, ElevenTestsGiveTwoCourseMenusThatPageIntoEachOther) {
+  ScratchDir data;
+  WriteCourse(data, 11);
+  ProgramRun run(data.path(), data.path());
+  // M moves to the next-menu item, RETURN pages.
+  RunOutcome out = run.Run(std::string(kPastWelcome) +
+                           "ann<CR>lee<CR>y<CR><SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:menu1_again><ESC><CR><ESC> ");
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  ExpectScreen(run.Snapshot("menu1"), "program/eleven_tests_menu1");
+  ExpectScreen(run.Snapshot("menu2"), "program/eleven_tests_menu2");
+  EXPECT_EQ(platform::ScreenChars(run.Snapshot("menu1_again")).find("Geography 11"), std::string::npos);
+}
+
+TEST(ProgramScenarioTest, DebugWritesTheLogInTheStartDirectoryWithTheMenuDump) {
+  ScratchDir data, start;
+  WriteCourse(data, 2);
+  ProgramRun run(start.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"debug", "extra"});
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  ASSERT_TRUE(start.Exists("DEBUG.TXT"));
+  std::string log = start.ReadFile("DEBUG.TXT");
+  EXPECT_EQ(log.rfind("Number of Course Menus: 1\r\n\r\nDESCRIPTION:       Course Menu\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("    Title:         Test List\r\n"), std::string::npos);
+  EXPECT_NE(log.find("      B - Geography 2 "), std::string::npos);
+  EXPECT_FALSE(data.Exists("DEBUG.TXT"));
+  // The run ends back in the start directory.
+  EXPECT_EQ(run.hm.machine.files.CurrentDirectory(), start.path());
+}
+
+TEST(ProgramScenarioTest, ThirtyOneTestsEndInTheFatalErrorReport) {
+  ScratchDir data;
+  WriteCourse(data, 31);
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR>");
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  ExpectScreen(run.Screen(), "program/fatal_31_tests");
+}
+
+TEST(ProgramScenarioTest, OtherParametersAreRefused) {
+  for (const char* param : {"DEBUGX", "/?"}) {
+    ScratchDir data, start;
+    WriteCourse(data, 1);
+    start.WriteFile("TAMB.TXT", "#CLOSING#1\r\nBye from the start directory.\r\n#END#\r\n");
+    ProgramRun run(start.path(), data.path());
+    RunOutcome out = run.Run("<SNAP:refused> ", {param});
+    ASSERT_FALSE(run.scriptRanOut) << param;
+    EXPECT_EQ(out.exitCode, 0);
+    std::string shown = platform::ScreenChars(run.Snapshot("refused"));
+    EXPECT_NE(shown.find("No parameters allowed."), std::string::npos) << param;
+    EXPECT_NE(shown.find("Bye from the start directory."), std::string::npos) << param;
+    EXPECT_FALSE(start.Exists("DEBUG.TXT"));
+  }
+}
+
+TEST(ProgramScenarioTest, MissingPrescriptionCodesAreAnnouncedOnce) {
+  ScratchDir data;
+  WriteCourse(data, 1, /*prescriptions=*/false);
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "<SNAP:no_prescriptions> <ESC> ");
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_NE(platform::ScreenRow(run.Snapshot("no_prescriptions"), 23)
+                .find(" Prescriptions are not available.  Press any key to continue ..."),
+            std::string::npos);
+}
+
+TEST(ProgramScenarioTest, AMissingItemIndexEndsTheRunWithTheIoErrorReport) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ASSERT_EQ(std::remove(data.PathOf("QEB~IDX.FIL").c_str()), 0);
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(kPastWelcome);
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, platform::kFileNotFound);
+  EXPECT_EQ(out.report, "I/O error 2 (file not found) opening QEB~IDX.FIL");
+  EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
+}
+
+TEST(ProgramScenarioTest, AWordTableOneByteShortEndsTheRunWithTheIoErrorReport) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  std::string table = data.ReadFile("WordTable.Fil");
+  data.WriteFile("WordTable.Fil", table.substr(0, 1919));
+  ProgramRun run(data.path(), data.path());
+  RunOutcome out = run.Run(kPastWelcome);
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, platform::kReadPastEnd);
+}
+
+TEST(ProgramScenarioTest, ADebugLogThatCannotBeCreatedIsAnnouncedAndTheRunGoesOn) {
+  ScratchDir data, start;
+  WriteCourse(data, 1);
+  start.MakeDir("DEBUG.TXT");  // a directory in its place: the log cannot be created
+  ProgramRun run(start.path(), data.path());
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "<SNAP:no_log> ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"DEBUG"});
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_NE(platform::ScreenRow(run.Snapshot("no_log"), 23).find("DEBUG.TXT cannot be created"), std::string::npos);
+  EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);  // the student was still added
+}
+
+}  // namespace
+}  // namespace qeb::program
