@@ -61,6 +61,9 @@ struct KeyFile {
   KeyPools* Pools = nullptr;
   // Finds cached pages without walking the list; the list keeps its order.
   std::unordered_map<std::int16_t, CachedPage*> CacheIndex;
+  // True when the last search ended exactly at the entry at the cursor (the
+  // whole key used up on the entry's last fragment byte).
+  bool CursorOnExactHit = false;
 };
 
 // Assign File (name, 128-byte records) and Pools before KeyFileOpen.

@@ -1,0 +1,200 @@
+// The key file's pages on disk and in memory: the page cache (a list in
+// order of first access, with an index beside it so that a lookup never
+// walks the list), the node pools, page allocation and chaining, and the
+// cursor's path. Every change to a page is written at once, so dropping a
+// cached page never writes.
+#include "itemdb/key_file.h"
+
+#include <cstdint>
+
+#include "platform/io_error.h"
+
+namespace qeb::itemdb {
+
+namespace {
+
+CachedPage* TakePageNode(KeyPools& pools) {
+  if (pools.PagePool != nullptr) {
+    CachedPage* node = pools.PagePool;
+    pools.PagePool = node->Next;
+    node->Next = nullptr;
+    return node;
+  }
+  pools.PageStorage.push_back(std::make_unique<CachedPage>());
+  return pools.PageStorage.back().get();
+}
+
+void GivePageNode(KeyPools& pools, CachedPage* node) {
+  node->Next = pools.PagePool;
+  pools.PagePool = node;
+}
+
+CachedPage* FindCached(const KeyFile& kf, std::int16_t n) {
+  const auto it = kf.CacheIndex.find(n);
+  return it == kf.CacheIndex.end() ? nullptr : it->second;
+}
+
+void WritePage(KeyFile& kf, const CachedPage& page) {
+  kf.File.Seek(page.PageNo);
+  kf.File.Write(page.Page.bytes.data());
+}
+
+void EmptyPage(KeyPage& page) {
+  page.SetNextPage(-1);
+  page.SetPrevPage(-1);
+  page.At(1) = kEndOfEntries;
+}
+
+void DropWholeCache(KeyFile& kf) {
+  CachedPage* detached = kf.PageCache;
+  kf.PageCache = nullptr;
+  kf.CacheIndex.clear();
+  ReleaseCachedPage(kf, detached);
+}
+
+}  // namespace
+
+void KeyFileOpen(KeyFile& kf) {
+  DropWholeCache(kf);
+  ClearPath(kf);
+  kf.CursorOnExactHit = false;
+  if (kf.File.TryOpen() != platform::kIoOk) {
+    kf.File.Create();
+    GetPage(kf, 0);
+    return;
+  }
+  // A file of length 0 (left by a crash or made by hand) is taken as a new
+  // key file: it gets its header page, and the root follows on first use.
+  if (kf.File.Size() == 0) GetPage(kf, 0);
+}
+
+void KeyFileClose(KeyFile& kf) {
+  DropWholeCache(kf);
+  ClearPath(kf);
+  kf.CursorOnExactHit = false;
+  kf.File.Close();
+}
+
+CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
+  // -1 is "none"; any other negative number is a damaged link.
+  if (n < 0) return nullptr;
+  if (CachedPage* cached = FindCached(kf, n)) return cached;
+
+  const std::int32_t pages = kf.File.Size();
+  if (n > pages) return nullptr;
+  CachedPage* node = TakePageNode(*kf.Pools);
+  node->PageNo = n;
+  try {
+    if (n < pages) {
+      kf.File.Seek(n);
+      kf.File.Read(node->Page.bytes.data());
+    } else {
+      // A recycled node still holds an old image; an appended page starts
+      // clean so that what reaches the disk does not depend on the cache.
+      node->Page = KeyPage{};
+      EmptyPage(node->Page);
+      WritePage(kf, *node);
+    }
+  } catch (...) {
+    GivePageNode(*kf.Pools, node);
+    throw;
+  }
+  node->Next = kf.PageCache;
+  kf.PageCache = node;
+  kf.CacheIndex[n] = node;
+  return node;
+}
+
+CachedPage* AllocatePage(KeyFile& kf) {
+  CachedPage* header = GetPage(kf, 0);
+  const std::int16_t freeHead = header->Page.NextPage();
+  // A free chain that names the header, the root or a page past the end
+  // is damage: leave it alone and append instead.
+  CachedPage* reused = freeHead > 1 ? GetPage(kf, freeHead) : nullptr;
+  if (reused == nullptr) {
+    // Page numbers are 16-bit: a file of 32768 pages cannot grow.
+    const std::int32_t pages = kf.File.Size();
+    if (pages > INT16_MAX) platform::RaiseIoError(platform::kDiskWriteError, kf.File.Name(), "extending");
+    return GetPage(kf, static_cast<std::int16_t>(pages));
+  }
+  header->Page.SetNextPage(reused->Page.NextPage());
+  EmptyPage(reused->Page);
+  WritePage(kf, *header);
+  return reused;
+}
+
+void LinkPage(KeyFile& kf, std::int16_t n, std::int16_t prev, std::int16_t next) {
+  CachedPage* page = FindCached(kf, n);
+  if (page == nullptr) return;
+  if (CachedPage* before = GetPage(kf, prev)) {
+    page->Page.SetPrevPage(prev);
+    if (before->Page.NextPage() != n) {
+      before->Page.SetNextPage(n);
+      WritePage(kf, *before);
+    }
+  } else {
+    page->Page.SetPrevPage(-1);
+  }
+  if (CachedPage* after = GetPage(kf, next)) {
+    page->Page.SetNextPage(next);
+    if (after->Page.PrevPage() != n) {
+      after->Page.SetPrevPage(n);
+      WritePage(kf, *after);
+    }
+  } else {
+    page->Page.SetNextPage(-1);
+  }
+  WritePage(kf, *page);
+}
+
+void ReleaseCachedPage(KeyFile& kf, CachedPage* page) {
+  if (page == nullptr) return;
+  if (FindCached(kf, page->PageNo) == page) {
+    if (kf.PageCache == page) {
+      kf.PageCache = page->Next;
+    } else {
+      CachedPage* before = kf.PageCache;
+      while (before->Next != page) before = before->Next;
+      before->Next = page->Next;
+    }
+    kf.CacheIndex.erase(page->PageNo);
+    GivePageNode(*kf.Pools, page);
+    return;
+  }
+  // A chain detached from the cache: every node of it goes back.
+  while (page != nullptr) {
+    CachedPage* behind = page->Next;
+    GivePageNode(*kf.Pools, page);
+    page = behind;
+  }
+}
+
+void PathSet(KeyFile& kf, std::int16_t pageNo, std::int16_t index, std::int16_t level) {
+  if (kf.Path == nullptr || kf.Path->Level != level) {
+    KeyPools& pools = *kf.Pools;
+    PathNode* node = nullptr;
+    if (pools.PathPool != nullptr) {
+      node = pools.PathPool;
+      pools.PathPool = node->Next;
+    } else {
+      pools.PathStorage.push_back(std::make_unique<PathNode>());
+      node = pools.PathStorage.back().get();
+    }
+    node->Level = kf.Path == nullptr ? 0 : static_cast<std::int16_t>(kf.Path->Level + 1);
+    node->Next = kf.Path;
+    kf.Path = node;
+  }
+  kf.Path->PageNo = pageNo;
+  kf.Path->EntryIndex = index;
+}
+
+void ClearPath(KeyFile& kf) {
+  while (kf.Path != nullptr) {
+    PathNode* below = kf.Path->Next;
+    kf.Path->Next = kf.Pools->PathPool;
+    kf.Pools->PathPool = kf.Path;
+    kf.Path = below;
+  }
+}
+
+}  // namespace qeb::itemdb
