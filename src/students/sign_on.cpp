@@ -1,0 +1,175 @@
+#include "students/sign_on.h"
+
+#include "frame/program.h"
+#include "itemdb/key_search.h"
+#include "platform/keyboard.h"
+#include "screen/screen_primitives.h"
+#include "students/student_file.h"
+#include "students/student_notice.h"
+
+namespace qeb::students {
+
+namespace {
+
+constexpr std::string_view kAddAnswers = "YN\x1b";
+
+bool IsNameCharacter(std::uint8_t key) {
+  return (key >= 'A' && key <= 'Z') || key == '\'';
+}
+
+bool IsLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+void ClearStatusLine(screen::Screen& s) {
+  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+}
+
+void ClearRow21(screen::Screen& s) {
+  screen::ClearArea(s, screen::kInnerLeft, kNoticeRow, screen::kInnerRight, kNoticeRow);
+}
+
+// The record number the new student's key is to carry, with the key made
+// to carry it; -1 when nothing can be added. An add of a key that is
+// present already yields -1 in two ways, and neither may lead to a write at
+// a negative record number: the name may end exactly on an entry that only
+// leads to longer names (ANN LE after ANN LEE and ANN LEWIS), which then
+// receives the new record; or the key may hold a record whose stored name
+// has another length, whose number is then taken over.
+std::int16_t NewStudentRecordNumber(Qeb& q, std::int32_t fileSize) {
+  itemdb::KeyFile& kf = q.db.keyFile;
+  const std::string& name = q.students.StudentName;
+  const bool room = fileSize < kMaxRecords;
+  if (room) {
+    std::int16_t recNo = static_cast<std::int16_t>(fileSize);
+    itemdb::KeySearch(kf, itemdb::kAddMode, name, recNo);
+    if (recNo != kNoRecord) return recNo;
+  }
+  std::int16_t held = kNoRecord;
+  itemdb::KeySearch(kf, itemdb::kFindMode, name, held);
+  if (itemdb::KeyCurrentKey(kf) != name) return kNoRecord;
+  if (held != kNoRecord) return held;
+  if (room && itemdb::GiveRecordAtCursor(kf, static_cast<std::int16_t>(fileSize))) {
+    return static_cast<std::int16_t>(fileSize);
+  }
+  return kNoRecord;
+}
+
+}  // namespace
+
+void NameField(Qeb& q, std::string& text) {
+  screen::Screen& s = q.screen;
+  s.con.GotoXY(kNameFieldColumn, screen::kStatusRow);
+  std::string field;
+  for (;;) {
+    // Keys are read one code at a time: the 0 of an arrow or function key
+    // is ignored and its second code counts like a typed character.
+    const std::uint8_t key = screen::UpCase(s.m.ReadKey());
+    s.LastKey = key;
+    if (key == platform::kEsc) {
+      field.clear();
+      break;
+    }
+    if (key == platform::kReturn) break;
+    if (key == platform::kBackspace) {
+      if (!field.empty()) {
+        s.con.Write("\b \b");
+        field.pop_back();
+      }
+    } else if (IsNameCharacter(key) && field.size() < kNameFieldLength) {
+      s.con.Write(static_cast<char>(key));
+      field.push_back(static_cast<char>(key));
+    }
+  }
+  screen::FlushKeyboard(s);
+  text = field;
+}
+
+void SignOn(Qeb& q) {
+  screen::Screen& s = q.screen;
+  StudentState& st = q.students;
+  for (;;) {
+    st.StudentName.clear();
+    st.LastName.clear();
+    screen::WriteAt(s, 3, kNoticeRow, "Press ESC to exit.");
+    screen::WriteAt(s, 5, screen::kStatusRow, "Enter your FIRST name: ");
+    NameField(q, st.FirstName);
+    if (!st.FirstName.empty()) {
+      ClearStatusLine(s);
+      // The leading blank lines the colon up with the first prompt's.
+      screen::WriteAt(s, 5, screen::kStatusRow, " Enter your LAST name: ");
+      NameField(q, st.LastName);
+      if (!st.LastName.empty()) st.StudentName = st.FirstName + " " + st.LastName;
+    }
+    if (st.StudentName.size() <= kMaxStudentNameLength) break;
+    ClearStatusLine(s);
+    screen::WriteAt(s, 3, kNoticeRow, "Sorry, " + st.StudentName + " is too long.  (Max: 12 letters)");
+    screen::WaitAnyKey(s);
+    ClearStatusLine(s);
+    ClearRow21(s);
+  }
+  screen::ClearWorkArea(s);
+}
+
+void Capitalise(std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == 0 || !IsLetter(text[i - 1])) {
+      text[i] = static_cast<char>(screen::UpCase(static_cast<std::uint8_t>(text[i])));
+    }
+  }
+}
+
+void FindOrAddStudent(Qeb& q) {
+  StudentState& st = q.students;
+  st.CurrentStudent = false;
+  st.CurrentRecord = kNoRecord;
+  std::int16_t recNo = kNoRecord;
+  itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
+  if (recNo == kNoRecord) {
+    AskAddStudent(q);
+  } else {
+    ReadStudentRecord(q, recNo);
+    st.CurrentStudent = true;
+    st.CurrentRecord = recNo;
+  }
+  // A find that stopped inside a longer key (ANN LE finding ANN LEE) reads
+  // a record that belongs to another name.
+  if (st.CurrentStudent && st.StudentBuffer.Name.size() != st.StudentName.size()) AskAddStudent(q);
+}
+
+void AskAddStudent(Qeb& q) {
+  screen::Screen& s = q.screen;
+  StudentState& st = q.students;
+  st.CurrentStudent = false;
+  st.CurrentRecord = kNoRecord;
+  screen::WriteAt(s, 2, kNoticeRow, " '" + st.StudentName + "' is not yet recognized.");
+  screen::WriteAt(s, 3, screen::kStatusRow, "Do you wish to add " + st.StudentName + "? (Y/N) ");
+  screen::ChooseKey(s, 'N', static_cast<int>(st.StudentName.size()) + 30, screen::kStatusRow, kAddAnswers);
+  screen::ClearWorkArea(s);
+  ClearStatusLine(s);
+  if (s.LastKey != 'Y') return;
+
+  FillNewStudent(q);
+  const std::int32_t fileSize = st.StudentFile.Size();
+  const std::int16_t recNo = NewStudentRecordNumber(q, fileSize);
+  if (recNo == kNoRecord) {
+    ShowNotice(s, fileSize >= kMaxRecords ? kStudentFileFull : kCannotAddStudent);
+    return;
+  }
+  WriteStudentRecord(q, recNo);
+  st.CurrentStudent = true;
+  st.CurrentRecord = recNo;
+}
+
+bool FillNewStudent(Qeb& q) {
+  ClearStatusLine(q.screen);
+  StudentState& st = q.students;
+  StudentRecord& record = st.StudentBuffer;
+  record = StudentRecord{};
+  record.Name = st.StudentName.substr(0, kNameCapacity);
+  record.LastFirstName = (st.LastName + "/" + st.FirstName).substr(0, kLastFirstNameCapacity);
+  Capitalise(record.LastFirstName);
+  return true;
+}
+
+}  // namespace qeb::students

@@ -1,0 +1,44 @@
+// Sign-on: the student types a first and a last name, which joined with one
+// blank become the StudentName, the student's key in the key file. Entering
+// the test list then finds the student's record or offers to add the name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qeb {
+struct Qeb;
+}
+
+namespace qeb::students {
+
+inline constexpr std::size_t kNameFieldLength = 16;
+inline constexpr std::size_t kMaxStudentNameLength = 12;
+inline constexpr int kNameFieldColumn = 28;
+
+inline constexpr std::string_view kStudentFileFull =
+    "The Student file is full.  No new student can be added.";
+inline constexpr std::string_view kCannotAddStudent =
+    "Sorry, this name cannot be added to the list of students.";
+
+// Asks for the names until they fit together in 12 characters; leaves
+// StudentName empty when the student left with an empty name.
+void SignOn(Qeb& q);
+// The line editor of one name at column 28 of the status line: letters
+// (made capitals) and the apostrophe, at most 16, backspace, RETURN; ESC
+// gives an empty field.
+void NameField(Qeb& q, std::string& text);
+// Capitals at the start of the text and after every character that is not
+// a letter.
+void Capitalise(std::string& text);
+
+// Sets CurrentStudent (and StudentBuffer, CurrentRecord) from the key file
+// and the student file, asking to add a name not yet known.
+void FindOrAddStudent(Qeb& q);
+// The "not yet recognized" question; on Y the new student's record is
+// written and the name's key made to carry its record number.
+void AskAddStudent(Qeb& q);
+// StudentBuffer for a new student with the signed-on names.
+bool FillNewStudent(Qeb& q);
+
+}  // namespace qeb::students

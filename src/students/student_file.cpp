@@ -1,0 +1,146 @@
+#include "students/student_file.h"
+
+#include "frame/exit_program.h"
+#include "frame/program.h"
+#include "itemdb/key_search.h"
+#include "platform/io_error.h"
+#include "screen/screen_primitives.h"
+#include "students/student_notice.h"
+
+namespace qeb::students {
+
+namespace {
+
+// The node that holds question's answer, and the answer's index in it.
+ResponseNode* NodeCovering(std::int16_t question, ResponseChain chain, int& index) {
+  for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
+    const int offset = question - node->Record.QuestionBase;
+    if (offset >= 1 && offset <= kAnswersPerRecord) {
+      index = offset - 1;
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+std::int32_t ChainLength(ResponseChain chain) {
+  std::int32_t count = 0;
+  for (ResponseNode* node = chain; node != nullptr; node = node->Next) ++count;
+  return count;
+}
+
+// The student's record number, found under the exact name only: a longer
+// key that merely begins with the name belongs to another student.
+std::int16_t StudentRecordOf(Qeb& q, const std::string& name) {
+  std::int16_t recNo = kNoRecord;
+  if (name.empty()) return recNo;
+  itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, name, recNo);
+  if (recNo != kNoRecord && itemdb::KeyCurrentKey(q.db.keyFile) != name) recNo = kNoRecord;
+  return recNo;
+}
+
+}  // namespace
+
+void OpenStudentFile(Qeb& q) {
+  platform::RecordFile& file = q.students.StudentFile;
+  file.Assign(q.m.files, kStudentFileName, kStudentRecordSize);
+  if (file.TryOpen() != platform::kIoOk) file.Create();
+}
+
+void OpenResponseFile(Qeb& q, platform::RecordFile& file) {
+  file.Assign(q.m.files, kResponseFileName, kResponseRecordSize);
+  if (file.TryOpen() == platform::kIoOk || file.TryCreate() == platform::kIoOk) return;
+  screen::WriteAt(q.screen, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
+  screen::WaitAnyKey(q.screen);
+  ExitProgram(q);
+}
+
+void EnsureResponseFile(Qeb& q) {
+  platform::RecordFile file;
+  OpenResponseFile(q, file);
+  file.Close();
+}
+
+void ReadStudentRecord(Qeb& q, std::int16_t recNo) {
+  StudentBytes bytes{};
+  q.students.StudentFile.Seek(recNo);
+  q.students.StudentFile.Read(bytes.data());
+  q.students.StudentBuffer = UnpackStudent(bytes);
+}
+
+void WriteStudentRecord(Qeb& q, std::int16_t recNo) {
+  const StudentBytes bytes = PackStudent(q.students.StudentBuffer);
+  q.students.StudentFile.Seek(recNo);
+  q.students.StudentFile.Write(bytes.data());
+}
+
+ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo) {
+  ResponseBytes bytes{};
+  file.Seek(recNo);
+  file.Read(bytes.data());
+  return UnpackResponse(bytes);
+}
+
+void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const ResponseRecord& record) {
+  const ResponseBytes bytes = PackResponse(record);
+  file.Seek(recNo);
+  file.Write(bytes.data());
+}
+
+void SaveResponses(Qeb& q, ResponseChain& chain) {
+  if (chain == nullptr) return;
+  platform::RecordFile file;
+  OpenResponseFile(q, file);
+  std::int32_t next = file.Size();
+
+  const std::int16_t studentRec = StudentRecordOf(q, q.students.StudentBuffer.Name);
+  if (studentRec == kNoRecord) {
+    file.Close();
+    return;
+  }
+  // Record numbers are 16-bit: a chain that would pass the last one is not
+  // saved at all, rather than partly or at wrapped numbers.
+  if (next + ChainLength(chain) > kMaxRecords) {
+    file.Close();
+    ShowNotice(q.screen, kResponseFileFull);
+    return;
+  }
+
+  ResponseNode* last = chain;
+  for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
+    node->RecNo = static_cast<std::int16_t>(next);
+    ++next;
+    node->Record.NextRecord = node->Next != nullptr ? static_cast<std::int16_t>(next) : kNoRecord;
+    WriteResponseRecord(file, node->RecNo, node->Record);
+    last = node;
+  }
+
+  // The stored record is read again so that the buffer mirrors the file.
+  ReadStudentRecord(q, studentRec);
+  StudentRecord& student = q.students.StudentBuffer;
+  if (student.FirstResponse == kNoRecord) {
+    student.FirstResponse = chain->RecNo;
+  } else {
+    ResponseRecord previous = ReadResponseRecord(file, student.LastResponse);
+    previous.NextRecord = chain->RecNo;
+    WriteResponseRecord(file, student.LastResponse, previous);
+  }
+  student.LastResponse = last->RecNo;
+  WriteStudentRecord(q, studentRec);
+  file.Close();
+}
+
+void SetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t code) {
+  int index = 0;
+  if (ResponseNode* node = NodeCovering(question, chain, index)) {
+    node->Record.Answers[static_cast<std::size_t>(index)] = code;
+  }
+}
+
+void GetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t& code) {
+  int index = 0;
+  const ResponseNode* node = NodeCovering(question, chain, index);
+  code = node != nullptr ? node->Record.Answers[static_cast<std::size_t>(index)] : kUncovered;
+}
+
+}  // namespace qeb::students

@@ -1,0 +1,50 @@
+// The student file "QEB~STU.DAT" (one 58-byte record per student, open for
+// the whole run) and the response file "QEB~RSP.DAT" (98-byte records, opened
+// by each operation that needs it), and the answers of a test in progress.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/record_file.h"
+#include "students/student_record.h"
+
+namespace qeb {
+struct Qeb;
+}
+
+namespace qeb::students {
+
+inline constexpr std::string_view kResponseFileFull =
+    "The Response file is full.  This test cannot be saved.";
+
+// Opens the student file, or creates it empty when it cannot be opened; a
+// failed create raises the I/O error report.
+void OpenStudentFile(Qeb& q);
+// Opens the response file into file, or creates it empty. When neither
+// works the student is told so and the program ends (ExitProgram).
+void OpenResponseFile(Qeb& q, platform::RecordFile& file);
+// Makes sure the response file exists before a test of a section is taken.
+void EnsureResponseFile(Qeb& q);
+
+// Student record recNo into StudentBuffer, and StudentBuffer back to it.
+void ReadStudentRecord(Qeb& q, std::int16_t recNo);
+void WriteStudentRecord(Qeb& q, std::int16_t recNo);
+// One response record of an open response file.
+ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo);
+void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const ResponseRecord& record);
+
+// Appends a finished test's chain to the response file at consecutive
+// record numbers and links it behind the student's earlier responses.
+// Nothing is saved when the student's name is not (exactly) in the key
+// file, or when the file would grow past its last record number (the
+// student is told).
+void SaveResponses(Qeb& q, ResponseChain& chain);
+
+// Stores code for question (counted from 1) in the node that covers it;
+// a question that no node covers is ignored.
+void SetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t code);
+// The code stored for question, or 'U' when no node covers it.
+void GetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t& code);
+
+}  // namespace qeb::students

@@ -1,0 +1,267 @@
+#include "students/student_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/io_error.h"
+#include "support/qeb_rig.h"
+
+namespace qeb::students {
+namespace {
+
+using support::QebRig;
+
+std::string Bytes(const StudentRecord& record) {
+  const StudentBytes b = PackStudent(record);
+  return std::string(b.begin(), b.end());
+}
+
+std::string Bytes(const ResponseRecord& record) {
+  const ResponseBytes b = PackResponse(record);
+  return std::string(b.begin(), b.end());
+}
+
+StudentRecord Student(const std::string& name) {
+  StudentRecord record;
+  record.Name = name;
+  record.LastFirstName = "X/Y";
+  return record;
+}
+
+// n response records of some earlier student, each its own one-record test.
+std::string OtherResponses(int n) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) {
+    ResponseRecord record;
+    record.Name = "BOB ROY";
+    bytes += Bytes(record);
+  }
+  return bytes;
+}
+
+ResponseChain Chain(ResponseNodePool& pool, std::vector<std::int16_t> bases) {
+  ResponseChain chain = nullptr;
+  ResponseNode** tail = &chain;
+  for (std::int16_t base : bases) {
+    *tail = NewResponseNode(pool);
+    (*tail)->Record.Name = "ANN LEE";
+    (*tail)->Record.SectionKey = "SEC1";
+    (*tail)->Record.QuestionBase = base;
+    tail = &(*tail)->Next;
+  }
+  return chain;
+}
+
+ResponseRecord ResponseAt(const QebRig& rig, int recNo) {
+  const std::string file = rig.dir.ReadFile(kResponseFileName);
+  ResponseBytes bytes{};
+  std::copy_n(file.begin() + recNo * static_cast<int>(kResponseRecordSize), kResponseRecordSize,
+              bytes.begin());
+  return UnpackResponse(bytes);
+}
+
+StudentRecord StudentAt(const QebRig& rig, int recNo) {
+  const std::string file = rig.dir.ReadFile(kStudentFileName);
+  StudentBytes bytes{};
+  std::copy_n(file.begin() + recNo * static_cast<int>(kStudentRecordSize), kStudentRecordSize, bytes.begin());
+  return UnpackStudent(bytes);
+}
+
+std::size_t ResponseCount(const QebRig& rig) {
+  return rig.dir.ReadFile(kResponseFileName).size() / kResponseRecordSize;
+}
+
+// BOB ROY is student 0 and ANN LEE student 1: their keys and records.
+support::DataSetSpec AnnLee() {
+  support::DataSetSpec spec;
+  spec.otherKeys = {{"BOB ROY", 0}, {"ANN LEE", 1}};
+  return spec;
+}
+
+struct SaveRig : QebRig {
+  SaveRig() : QebRig(AnnLee()) {
+    dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(Student("ANN LEE")));
+    dir.WriteFile(kResponseFileName, OtherResponses(5));
+    Open();
+    ReadStudentRecord(q, 1);
+    q.students.CurrentStudent = true;
+    q.students.CurrentRecord = 1;
+  }
+};
+
+TEST(StudentFile, IsCreatedEmptyWhenMissingAndKeptWhenPresent) {
+  QebRig fresh{support::DataSetSpec{}};
+  fresh.Open();
+  EXPECT_TRUE(fresh.dir.Exists(kStudentFileName));
+  EXPECT_EQ(fresh.q.students.StudentFile.Size(), 0);
+
+  QebRig kept{support::DataSetSpec{}};
+  kept.dir.WriteFile(kStudentFileName, Bytes(Student("ANN LEE")));
+  kept.Open();
+  EXPECT_EQ(kept.q.students.StudentFile.Size(), 1);
+}
+
+TEST(StudentFile, AFailedCreateIsAnIoError) {
+  QebRig rig{support::DataSetSpec{}};
+  itemdb::OpenItemDb(rig.q.db);
+  rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
+    return op.kind == platform::FileOpKind::kOpen && op.name == kStudentFileName ? platform::kAccessDenied
+                                                                                 : 0;
+  });
+  EXPECT_THROW(OpenStudentFile(rig.q), platform::IoError);
+}
+
+TEST(ResponseFile, EnsureCreatesItEmptyAndLeavesItClosed) {
+  QebRig rig{support::DataSetSpec{}};
+  rig.Open();
+  const int handles = rig.pc.machine.files.OpenHandleCount();
+  EnsureResponseFile(rig.q);
+  EXPECT_EQ(rig.dir.ReadFile(kResponseFileName), "");
+  EXPECT_EQ(rig.pc.machine.files.OpenHandleCount(), handles);
+
+  rig.dir.WriteFile(kResponseFileName, OtherResponses(2));
+  EnsureResponseFile(rig.q);
+  EXPECT_EQ(ResponseCount(rig), 2u);
+}
+
+TEST(ResponseFile, NeitherOpenNorCreateTellsTheStudentAndEndsTheProgram) {
+  QebRig rig{support::DataSetSpec{}};
+  rig.Open();
+  rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
+    return op.kind == platform::FileOpKind::kOpen && op.name == kResponseFileName ? platform::kAccessDenied
+                                                                                  : 0;
+  });
+  rig.Type("<SNAP:report>x<SNAP:closing>x");  // then a key for the closing text
+  EXPECT_THROW(EnsureResponseFile(rig.q), platform::ProgramExit);
+  EXPECT_EQ(platform::ScreenRow(rig.Snap("report"), 21).substr(2, 40),
+            "Cannot open or create the Response file.");
+  EXPECT_NE(platform::ScreenRow(rig.Snap("report"), 23).find("Press any key to continue ..."),
+            std::string::npos);
+}
+
+TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
+  SaveRig rig;
+  ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
+  SetAnswer(1, chain, '1');
+  SetAnswer(67, chain, 'B');
+  SaveResponses(rig.q, chain);
+
+  ASSERT_EQ(ResponseCount(rig), 7u);
+  EXPECT_EQ(chain->RecNo, 5);
+  EXPECT_EQ(chain->Next->RecNo, 6);
+  const ResponseRecord first = ResponseAt(rig, 5);
+  const ResponseRecord second = ResponseAt(rig, 6);
+  EXPECT_EQ(first.NextRecord, 6);
+  EXPECT_EQ(first.QuestionBase, 0);
+  EXPECT_EQ(first.Answers[0], '1');
+  EXPECT_EQ(second.NextRecord, -1);
+  EXPECT_EQ(second.QuestionBase, 66);
+  EXPECT_EQ(second.Answers[0], 'B');
+  EXPECT_EQ(second.SectionKey, "SEC1");
+
+  const StudentRecord stored = StudentAt(rig, 1);
+  EXPECT_EQ(stored.FirstResponse, 5);
+  EXPECT_EQ(stored.LastResponse, 6);
+  EXPECT_EQ(rig.q.students.StudentBuffer.LastResponse, 6);
+  EXPECT_EQ(StudentAt(rig, 0).FirstResponse, -1) << "the other student's record is left alone";
+  EXPECT_EQ(ResponseAt(rig, 4).NextRecord, -1) << "earlier records are left alone";
+  FreeResponseChain(rig.q.students.ResponsePool, chain);
+}
+
+TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
+  SaveRig rig;
+  ResponseChain first = Chain(rig.q.students.ResponsePool, {0, 66});
+  SaveResponses(rig.q, first);
+  // Two records of other students come in between.
+  rig.dir.WriteFile(kResponseFileName, rig.dir.ReadFile(kResponseFileName) + OtherResponses(2));
+
+  ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
+  SaveResponses(rig.q, next);
+  ASSERT_EQ(ResponseCount(rig), 10u);
+  EXPECT_EQ(ResponseAt(rig, 9).NextRecord, -1);
+  EXPECT_EQ(ResponseAt(rig, 6).NextRecord, 9);
+  EXPECT_EQ(ResponseAt(rig, 5).NextRecord, 6);
+  const StudentRecord stored = StudentAt(rig, 1);
+  EXPECT_EQ(stored.FirstResponse, 5);
+  EXPECT_EQ(stored.LastResponse, 9);
+  FreeResponseChain(rig.q.students.ResponsePool, first);
+  FreeResponseChain(rig.q.students.ResponsePool, next);
+}
+
+TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
+  // ANN L is no key, but a find stops inside ANN LEE and would name her record.
+  for (const std::string name : {"CARL DOE", "ANN L"}) {
+    SaveRig rig;
+    rig.q.students.StudentBuffer.Name = name;
+    ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
+    SaveResponses(rig.q, chain);
+    EXPECT_EQ(ResponseCount(rig), 5u) << name;
+    EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1) << name;
+    FreeResponseChain(rig.q.students.ResponsePool, chain);
+  }
+}
+
+TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
+  SaveRig rig;
+  rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 1));
+  ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
+  rig.Type("<SNAP:full>x");
+  SaveResponses(rig.q, chain);
+  EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords - 1));
+  EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1);
+  EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kResponseFileFull), std::string::npos);
+  EXPECT_EQ(rig.Row(21), std::string(80, ' ')) << "the message goes once a key is pressed";
+
+  // One record fewer and the chain ends exactly on record 32766.
+  rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 2));
+  SaveResponses(rig.q, chain);
+  EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords));
+  EXPECT_EQ(StudentAt(rig, 1).LastResponse, 32766);
+  FreeResponseChain(rig.q.students.ResponsePool, chain);
+}
+
+TEST(SaveResponses, AFailedWriteIsAnIoError) {
+  SaveRig rig;
+  rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
+    return op.kind == platform::FileOpKind::kWrite && op.name == kResponseFileName ? platform::kDiskWriteError
+                                                                                   : 0;
+  });
+  ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
+  EXPECT_THROW(SaveResponses(rig.q, chain), platform::IoError);
+  FreeResponseChain(rig.q.students.ResponsePool, chain);
+}
+
+TEST(Answers, AreStoredInTheNodeThatCoversTheQuestion) {
+  ResponseNodePool pool;
+  ResponseChain chain = Chain(pool, {0, 66});
+  struct Case {
+    std::int16_t question;
+    std::uint8_t code;
+  };
+  for (const Case& c : std::vector<Case>{{1, 'A'}, {66, '1'}, {67, 'S'}, {132, '2'}})
+    SetAnswer(c.question, chain, c.code);
+  SetAnswer(0, chain, 'X');  // covered by no node: ignored
+  SetAnswer(133, chain, 'X');
+
+  EXPECT_EQ(chain->Record.Answers[0], 'A');
+  EXPECT_EQ(chain->Record.Answers[65], '1');
+  EXPECT_EQ(chain->Next->Record.Answers[0], 'S');
+  EXPECT_EQ(chain->Next->Record.Answers[65], '2');
+
+  const std::vector<std::pair<std::int16_t, std::uint8_t>> expected = {
+      {1, 'A'}, {2, ' '}, {66, '1'}, {67, 'S'}, {132, '2'}, {0, 'U'}, {133, 'U'}, {-5, 'U'}};
+  for (const auto& [question, code] : expected) {
+    std::uint8_t got = 0;
+    GetAnswer(question, chain, got);
+    EXPECT_EQ(got, code) << "question " << question;
+  }
+  std::uint8_t none = 0;
+  GetAnswer(1, nullptr, none);
+  EXPECT_EQ(none, 'U');
+  FreeResponseChain(pool, chain);
+}
+
+}  // namespace
+}  // namespace qeb::students

@@ -1,0 +1,51 @@
+// Data directories with n tests, one bank each: the bank's test item
+// "#Tnn" / "Test n" under the bank key, the test item proper "Tnn" with one
+// chapter "Cnn", and the signed-on student ANN LEE as student 0.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "students/student_file.h"
+#include "students/student_record.h"
+#include "support/bank_builder.h"
+#include "support/qeb_rig.h"
+
+namespace qeb::tests {
+
+inline std::string Two(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+inline support::DataSetSpec CourseData(int tests) {
+  support::DataSetSpec spec;
+  spec.otherKeys = {{"ANN LEE", 0}};
+  for (int i = 1; i <= tests; ++i) {
+    const std::string n = Two(i);
+    support::BankSpec bank{static_cast<std::int16_t>(i), "T" + n + ".BNK", {}, {}};
+    bank.items.push_back({"bt" + n, "#T" + n + "\nTest " + std::to_string(i) + "\n"});
+    bank.items.push_back({"T" + n, "#T" + n + "\nTest " + std::to_string(i) + "\nC" + n + "\n"});
+    bank.items.push_back({"C" + n, "#C" + n + "\nChapter " + std::to_string(i) + "\n"});
+    spec.banks.push_back(bank);
+  }
+  return spec;
+}
+
+// A rig over CourseData with ANN LEE signed on and her record stored.
+struct CourseRig : support::QebRig {
+  explicit CourseRig(int tests) : QebRig(CourseData(tests)) {
+    students::StudentRecord ann;
+    ann.Name = "ANN LEE";
+    ann.LastFirstName = "LEE/ANN";
+    const students::StudentBytes bytes = students::PackStudent(ann);
+    dir.WriteFile(students::kStudentFileName, std::string(bytes.begin(), bytes.end()));
+    Open();
+    q.students.FirstName = "ANN";
+    q.students.LastName = "LEE";
+    q.students.StudentName = "ANN LEE";
+  }
+};
+
+}  // namespace qeb::tests
