@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Builds qeb and its tools, compiles the bundled sample course into a data
-# directory and starts the program on it. The data directory holds a link
-# named QEB to the program, so the program finds its data through its own
-# path, as it always has.
+# directory (once; students and their results stay there between runs) and
+# starts the program on it. The data directory holds a link named QEB to the
+# program, so the program finds its data through its own path.
+#   QEB_DATA_DIR=DIR   use another data directory
+#   --rebuild          compile the course anew (its students are lost)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/deps.sh"
 qeb_install_missing "${QEB_BUILD_PACKAGES[@]}"
 
+rebuild=0
+if [[ "${1:-}" == "--rebuild" ]]; then
+  rebuild=1
+  shift
+fi
+
 build="$here/build-run"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEB_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target qeb qeb-make qeb-dump >/dev/null
 
-data="$build/course"
-if [[ -x "$build/tools/qeb-make" && -d "$here/sample/course" ]]; then
+data="${QEB_DATA_DIR:-$build/course}"
+if [[ $rebuild == 1 || ! -e "$data/QEB~KEY.FIL" ]]; then
   "$build/tools/qeb-make" "$here/sample/course" "$data"
-else
-  mkdir -p "$data" && cp -r "$here/testdata/minimal/." "$data/"
 fi
 ln -sfn "$build/qeb" "$data/QEB"
 cd "$data"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The qeb binary in a real terminal (tmux): the screen shows cp437 glyphs as
-# Unicode, keys are decoded as the PC keyboard gives them, ESC ends it.
-# Usage: terminal_smoke.sh QEB_BINARY SOURCE_DIR
+# The README's run command in a real terminal (tmux): the sample course is
+# built, the program starts, the screen shows code page 437 glyphs as
+# Unicode, keys arrive as the PC keyboard gives them (an arrow key in a name
+# field types the letter of its second code, as it always did), a student
+# signs on and reaches the course menu, ESC and RETURN lead back to sign-on,
+# and the program ends with status 0.
+# Usage: terminal_smoke.sh SOURCE_DIR
 set -u
-binary=$1
-source_dir=$2
+source_dir=$1
 . "$source_dir/unittests/smoke/tmux_lib.sh"
 
 session=qeb-smoke
@@ -13,29 +16,44 @@ fail() {
   echo "---- screen ----" >&2
   tmux_capture "$session" >&2
   echo "----------------" >&2
-  tmux_stop
   exit 1
 }
 
 tmux_ensure || { echo "FAIL: tmux is not available" >&2; exit 1; }
-trap tmux_stop EXIT
-export TERM=${TERM:-xterm}
-tmux_start "$session" 100 30 env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$binary" ||
-  fail "cannot start tmux"
+data=$(mktemp -d)
+trap 'tmux_stop; rm -rf "$data"' EXIT
+export TERM=${TERM:-xterm-256color}
+tmux_start "$session" 100 30 env LANG=C.UTF-8 LC_ALL=C.UTF-8 QEB_DATA_DIR="$data/course" \
+  bash "$source_dir/scripts/run.sh" || fail "cannot start tmux"
 
-tmux_wait_for "$session" "QEB terminal check" || fail "the title did not show"
-for glyph in ╔ ═ ╗ ║ ╚ ╝ ░ ▒ ▓ █ é; do
+# The first start builds the program and the course: allow for that.
+tmux_wait_for "$session" "Velmor QEB Assessment Test, Ver. 2.1" 1200 || fail "the welcome screen did not show"
+for glyph in █ ▀ ▄ ─; do
   tmux_capture "$session" | grep -qF "$glyph" || fail "glyph $glyph is missing"
 done
+tmux_keys "$session" Enter
+tmux_wait_for "$session" "Enter your FIRST name:" || fail "no sign-on prompt"
 
 tmux_keys "$session" Down
-tmux_wait_for "$session" "Key: 0 80" || fail "Down did not read as 0 80"
-tmux_keys "$session" Enter
-tmux_wait_for "$session" "Key: 13" || fail "RETURN did not read as 13"
-tmux_keys "$session" F1
-tmux_wait_for "$session" "Key: 0 59" || fail "F1 did not read as 0 59"
+tmux_wait_for "$session" "FIRST name: P" || fail "the down arrow did not arrive as 0, 80"
+tmux_keys "$session" BSpace smoke Enter
+tmux_wait_for "$session" "Enter your LAST name:" || fail "no last-name prompt"
+tmux_keys "$session" test Enter
+tmux_wait_for "$session" "Do you wish to add SMOKE TEST? (Y/N)" || fail "the add question did not show"
+tmux_keys "$session" y Enter
+tmux_wait_for "$session" "Please make a selection and press RETURN." || fail "the course menu did not show"
+for glyph in ╔ ═ ╗ ║ ╚ ╝; do
+  tmux_capture "$session" | grep -qF "$glyph" || fail "glyph $glyph is missing"
+done
+tmux_capture "$session" | grep -qF "SMOKE TEST" || fail "the student's name is not on the title row"
+
+tmux_keys "$session" Escape Enter
+tmux_wait_for "$session" "Enter your FIRST name:" || fail "ESC, RETURN did not lead back to sign-on"
 tmux_keys "$session" Escape
-tmux_wait_ended "$session" || fail "ESC did not end the program"
+tmux_wait_for "$session" "Press any key to continue ..." || fail "no closing text"
+tmux_keys "$session" Enter
+tmux_wait_ended "$session" 20 || fail "the program did not end"
 status=$(tmux_exit_status "$session")
 [ "$status" = 0 ] || fail "the program ended with status $status"
+[ -s "$data/course/QEB~STU.DAT" ] || fail "the student was not stored"
 echo "terminal smoke test passed"
