@@ -1,0 +1,358 @@
+#include "course/course_layout.h"
+
+#include <map>
+#include <set>
+
+#include "course/question_shape.h"
+#include "course/text_normalise.h"
+#include "course/word_wrap.h"
+
+namespace qeb::course {
+
+namespace {
+
+std::string Where(const SourcePlace& place) {
+  return place.line > 0 ? place.file + ":" + std::to_string(place.line) : place.file;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+// A DOS name of up to 8 characters with the extension ".BNK".
+bool IsBankFileName(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0 || dot > 8 || name.substr(dot) != ".BNK") return false;
+  for (std::size_t i = 0; i < dot; ++i) {
+    const char c = name[i];
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '~';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+struct Layout {
+  Diagnostics& diag;
+  std::map<std::string, SourcePlace> keys;
+  std::size_t itemCount = 0;
+
+  // A line of an item: within 80 characters, and never starting with "#",
+  // which would end the item there.
+  void CheckItemLine(const std::string& line, const SourcePlace& place, const std::string& what) {
+    if (line.size() > kMaxLine)
+      diag.Error(place,
+                 what + " is " + std::to_string(line.size()) + " characters long; at most 80 fit a line");
+    if (!line.empty() && line[0] == '#')
+      diag.Error(place, what + " may not begin with \"#\": that would end the item");
+  }
+
+  void CheckKey(const std::string& key, const SourcePlace& place, std::size_t limit,
+                const std::string& what) {
+    if (key.empty()) {
+      diag.Error(place, what + " is empty");
+      return;
+    }
+    if (key.size() > limit) {
+      const std::string why = limit == kMaxSectionKey ? " (it would never match in the section report)" : "";
+      diag.Error(place, what + " \"" + key + "\" is " + std::to_string(key.size()) + " characters; at most " +
+                            std::to_string(limit) + " are allowed" + why);
+    }
+    if (key[0] == '#' || key[0] == ' ')
+      diag.Error(place, what + " \"" + key + "\" may not begin with \"#\" or a blank");
+    const auto [at, fresh] = keys.emplace(key, place);
+    if (!fresh) diag.Error(place, "duplicate key \"" + key + "\" (first used at " + Where(at->second) + ")");
+  }
+
+  void CheckTitle(const std::string& title, const SourcePlace& place, const std::string& what) {
+    if (title.empty()) diag.Error(place, what + " is empty");
+    if (title.size() > kMaxTitle)
+      diag.Error(place, what + " \"" + title + "\" is " + std::to_string(title.size()) +
+                            " characters; at most 70 fit its menu");
+    CheckItemLine(title, place, what);
+  }
+
+  Item NewItem(const std::string& key, const SourcePlace& place) {
+    ++itemCount;
+    return Item{key, {"#" + key}, place};
+  }
+};
+
+// Wraps one source line into data lines; false (and an error) when a word is too wide.
+bool Wrap(const QuestionLine& line, std::vector<std::string>& out, std::vector<QuestionLineKind>& kinds,
+          Diagnostics& diag) {
+  std::size_t width = kQuestionWidth;
+  std::string indent;
+  QuestionLineKind restKind = line.kind;
+  if (line.kind == QuestionLineKind::kChoice) {
+    width = kChoiceWidth;
+    indent = "   ";  // the rest of a choice stands under its text, behind "A. "
+    restKind = QuestionLineKind::kContinuation;
+  } else if (line.kind == QuestionLineKind::kContinuation) {
+    width = kChoiceWidth;
+    indent = line.text.substr(0, line.text.find_first_not_of(' '));
+  }
+  const auto pieces = WrapLine(line.text, width, indent);
+  if (!pieces) {
+    diag.Error(line.place,
+               "a word of this line is too long to wrap into " + std::to_string(width) + " columns");
+    return false;
+  }
+  for (std::size_t i = 0; i < pieces->size(); ++i) {
+    out.push_back((*pieces)[i]);
+    kinds.push_back(i == 0 ? line.kind : restKind);
+  }
+  return true;
+}
+
+std::string KindName(QuestionLineKind kind) {
+  switch (kind) {
+    case QuestionLineKind::kChoice: return "a choice";
+    case QuestionLineKind::kContinuation: return "a continuation of a choice";
+    case QuestionLineKind::kEmpty: return "an empty line";
+    default: return "question text";
+  }
+}
+
+// The page-broken lines of a message section: "#NAME#n", the lines, "%%Pn"
+// between pages, so that each page is centred as the program expects.
+void MessageSection(const std::string& name, const std::vector<SourceLine>& text, std::size_t width,
+                    std::vector<std::string>& out, Diagnostics& diag) {
+  std::vector<std::vector<std::string>> pages(1);
+  for (const SourceLine& line : text) {
+    if (line.text.rfind("%%P", 0) == 0) {
+      pages.emplace_back();
+      continue;
+    }
+    if (!line.text.empty() && (line.text[0] == '#' || line.text[0] == '!'))
+      diag.Error(line.place,
+                 "a text line may not begin with \"#\" or \"!\" (the program reads them as markers)");
+    if (line.text.size() >= 3 && line.text[0] == '%' && line.text[2] == '%')
+      diag.Error(line.place,
+                 "a text line may not begin like \"%x%\" (the program skips it as a control line)");
+    const auto pieces = WrapLine(line.text, width, "");
+    if (!pieces) {
+      diag.Error(line.place,
+                 "a word of this line is too long to wrap into " + std::to_string(width) + " columns");
+      continue;
+    }
+    for (const std::string& piece : *pieces) {
+      if (pages.back().size() == kMessagePage) pages.emplace_back();
+      pages.back().push_back(piece);
+    }
+  }
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const std::string count = std::to_string(pages[p].size());
+    out.push_back(p == 0 ? "#" + name + "#" + count : "%%P" + count);
+    out.insert(out.end(), pages[p].begin(), pages[p].end());
+  }
+}
+
+// Checks the codes of a prescription line and gives its length once they are filled in.
+std::size_t ExpandedLength(const SourceLine& line, const std::map<std::string, SourceLine>& codes,
+                           Diagnostics& diag) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < line.text.size(); ++i) {
+    if (line.text[i] != '%') {
+      ++length;
+      continue;
+    }
+    const std::string code = line.text.substr(i + 1, 2);
+    const auto found = codes.find(code);
+    if (found == codes.end()) {
+      diag.Error(line.place, "\"%" + code + "\" names no prescription code (a \"%\" always starts a code)");
+    } else {
+      length += found->second.text.size();
+    }
+    i += 2;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string TestKeyOf(const std::string& bankFile) {
+  const std::string upper = Upper(bankFile);
+  return "b" + Lower(upper.substr(0, upper.find(".BNK")));
+}
+
+std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& diag) {
+  std::vector<std::string> lines;
+  std::vector<QuestionLineKind> kinds;
+  std::vector<SourcePlace> places;
+  for (const QuestionLine& line : question.lines) {
+    if (!line.text.empty() && line.text[0] == '#')
+      diag.Error(line.place, "a question line may not begin with \"#\": that would end the item");
+    const std::size_t before = lines.size();
+    Wrap(line, lines, kinds, diag);
+    places.resize(lines.size(), line.place);
+    (void)before;
+  }
+  if (lines.size() > kMaxQuestionLines)
+    diag.Error(question.place, "the question takes " + std::to_string(lines.size()) +
+                                   " lines after wrapping; at most 16 fit the screen");
+  // The program must read back exactly the shape that was meant.
+  const std::vector<QuestionLineKind> read = ClassifyQuestionLines(lines);
+  std::size_t choiceLines = 0;
+  int choices = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    QuestionLineKind meant = kinds[i];
+    if (lines[i].size() < 3 && meant == QuestionLineKind::kText && lines[i].empty())
+      meant = QuestionLineKind::kEmpty;
+    if (read[i] != meant) {
+      diag.Error(places[i], "\"" + lines[i] + "\" would be read as " + KindName(read[i]) + ", not as " +
+                                KindName(meant) +
+                                (lines[i].size() < 3 ? " (lines under 3 characters stand alone)" : ""));
+      continue;
+    }
+    if (meant == QuestionLineKind::kChoice) {
+      ++choices;
+      choiceLines = 0;
+    }
+    if (meant == QuestionLineKind::kChoice || meant == QuestionLineKind::kContinuation) {
+      if (++choiceLines == kMaxChoiceLines + 1)
+        diag.Error(places[i], "choice " + std::string(1, static_cast<char>('A' + choices - 1)) +
+                                  " takes more than 4 lines after wrapping");
+    }
+  }
+  if (choices == 0 && !question.lines.empty()) diag.Error(question.place, "the question has no choices");
+  if (choices > kMaxChoices) diag.Error(question.place, "the question has more than 10 choices");
+  return lines;
+}
+
+DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
+  DataPlan plan;
+  Layout layout{diag, {}, 0};
+  if (course.tests.size() > kMaxTests)
+    diag.Error(course.tests[kMaxTests].place, "more than 30 tests: the program shows at most 3 menus of 10");
+  std::map<int, SourcePlace> bankNumbers;
+  std::map<std::string, SourcePlace> bankFiles;
+
+  for (const Test& test : course.tests) {
+    BankPlan bank;
+    bank.bank = test.bank;
+    bank.fileName = Upper(test.bankFile);
+    if (!IsBankFileName(bank.fileName))
+      diag.Error(
+          test.place,
+          "bank file \"" + test.bankFile +
+              "\" must be a DOS name of 1 to 8 letters, digits, \"_\", \"-\" or \"~\" and end in .BNK");
+    if (const auto [at, fresh] = bankNumbers.emplace(test.bank, test.place); !fresh && test.bank != 0)
+      diag.Error(test.place, "bank number " + std::to_string(test.bank) + " is used twice (first at " +
+                                 Where(at->second) + ")");
+    if (const auto [at, fresh] = bankFiles.emplace(bank.fileName, test.place); !fresh)
+      diag.Error(test.place,
+                 "bank file " + bank.fileName + " is used twice (first at " + Where(at->second) + ")");
+    layout.CheckTitle(test.title, test.place, "the test title");
+    if (test.chapters.size() > kMaxMenuChapters)
+      diag.Warn(test.place, "the test has " + std::to_string(test.chapters.size()) +
+                                " chapters; only the first 10 (A to J) can be chosen");
+
+    const std::string testKey = TestKeyOf(bank.fileName);
+    layout.CheckKey(testKey, test.place, kMaxItemKey, "the test key");
+    Item testItem = layout.NewItem(testKey, test.place);
+    testItem.lines.push_back(test.title);
+    std::vector<Item> chapterItems;
+    const std::string stem = testKey.substr(1);
+    for (std::size_t c = 0; c < test.chapters.size(); ++c) {
+      const Chapter& chapter = test.chapters[c];
+      const std::string chapterKey = chapter.key.empty() ? stem + "-" + std::to_string(c + 1) : chapter.key;
+      layout.CheckKey(chapterKey, chapter.place, kMaxSectionKey, "the chapter key");
+      layout.CheckTitle(chapter.title, chapter.place, "the chapter title");
+      layout.CheckItemLine(chapter.header, chapter.place, "the chapter header");
+      if (chapter.questions.empty())
+        diag.Warn(chapter.place, "the chapter \"" + chapter.title + "\" has no questions");
+      testItem.lines.push_back(chapterKey);
+      Item chapterItem = layout.NewItem(chapterKey, chapter.place);
+      chapterItem.lines.push_back(chapter.title);
+      chapterItem.lines.push_back(chapter.header);
+      for (std::size_t q = 0; q < chapter.questions.size(); ++q) {
+        const Question& question = chapter.questions[q];
+        const std::string key =
+            question.key.empty() ? chapterKey + "-" + std::to_string(q + 1) : question.key;
+        layout.CheckKey(key, question.place, kMaxItemKey, "the question key");
+        layout.CheckItemLine(question.answer, question.place, "the ANSWER line");
+        layout.CheckItemLine(question.note, question.place, "the NOTE line");
+        chapterItem.lines.push_back(key);
+        Item item = layout.NewItem(key, question.place);
+        item.lines.push_back(question.answer);
+        item.lines.push_back(question.note);
+        for (std::string& line : LayOutQuestion(question, diag)) item.lines.push_back(std::move(line));
+        chapterItems.push_back(std::move(item));
+      }
+      // The chapter comes before its questions in the bank.
+      chapterItems.insert(chapterItems.end() - static_cast<std::ptrdiff_t>(chapter.questions.size()),
+                          std::move(chapterItem));
+    }
+    bank.items.push_back(std::move(testItem));
+    for (Item& item : chapterItems) bank.items.push_back(std::move(item));
+    plan.banks.push_back(std::move(bank));
+  }
+  if (layout.itemCount > kMaxItems)
+    diag.Error(SourcePlace{}, "the course has " + std::to_string(layout.itemCount) +
+                                  " items; the item index holds at most 32767");
+
+  MessageSection("WELCOME", course.welcome, kMessageWidth, plan.messageFile, diag);
+  plan.messageFile.push_back(kClosingLine);
+  MessageSection("CLOSING", course.closing, kMessageWidth, plan.closingFile, diag);
+  if (!course.general.empty())
+    MessageSection("GENERAL", course.general, kPrescriptionWidth, plan.closingFile, diag);
+  plan.closingFile.push_back(kClosingLine);
+
+  for (const auto& [code, text] : course.prescriptionCodes) {
+    if (text.text.empty()) diag.Error(text.place, "prescription code " + code + " has no text");
+    if (text.text.find('%') != std::string::npos)
+      diag.Error(text.place, "the text of a prescription code may not hold \"%\"");
+    if (text.text.size() > 78)
+      diag.Error(text.place, "the text of a prescription code is over 78 characters");
+    plan.codeFile.push_back("%" + code + text.text);
+  }
+  plan.codeFile.push_back(kClosingLine);
+
+  std::map<std::string, SourcePlace> titles;  // prescriptions find tests by title, whatever the case
+  for (const Test& test : course.tests) {
+    bool opened = false;
+    for (const Chapter& chapter : test.chapters) {
+      if (chapter.prescription.empty()) continue;
+      if (!opened) {
+        if (const auto [at, fresh] = titles.emplace(Upper(test.title), test.place); !fresh)
+          diag.Warn(test.place, "another test with prescriptions has the same title (" + Where(at->second) +
+                                    "); the program finds only the first");
+        plan.prescriptionFile.push_back("#b" + test.title);
+        opened = true;
+      }
+      plan.prescriptionFile.push_back("#c" + chapter.title);
+      for (const SourceLine& line : chapter.prescription) {
+        if (!line.text.empty() && line.text[0] == '#') {
+          diag.Error(line.place, "a prescription line may not begin with \"#\"");
+          continue;
+        }
+        if (line.text.find('%') == std::string::npos) {
+          const auto pieces = WrapLine(line.text, kPrescriptionWidth, "");
+          if (!pieces) {
+            diag.Error(line.place, "a word of this line is too long to wrap into 77 columns");
+            continue;
+          }
+          plan.prescriptionFile.insert(plan.prescriptionFile.end(), pieces->begin(), pieces->end());
+          continue;
+        }
+        const std::size_t length = ExpandedLength(line, course.prescriptionCodes, diag);
+        if (length > kPrescriptionWidth)
+          diag.Error(line.place, "the line is " + std::to_string(length) +
+                                     " characters with its codes filled in; at most 77 fit the screen");
+        plan.prescriptionFile.push_back(line.text);
+      }
+    }
+  }
+  plan.prescriptionFile.push_back(kClosingLine);
+  return plan;
+}
+
+}  // namespace qeb::course

@@ -1,0 +1,64 @@
+// Lays a course out as the program reads it: the items of each bank with
+// their lines (test item, chapter items, question items), and the lines of
+// the message and prescription files. Everything the program could not
+// show is refused here, before a single file is written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "course/course_model.h"
+#include "course/diagnostics.h"
+
+namespace qeb::course {
+
+// Screen limits of a question: lines from line 4 on are written from column
+// 5 and must end by column 79; a choice gets one blank added behind each of
+// its lines.
+inline constexpr std::size_t kQuestionWidth = 75;
+inline constexpr std::size_t kChoiceWidth = 74;
+inline constexpr std::size_t kMaxQuestionLines = 16;
+inline constexpr std::size_t kMaxChoiceLines = 4;
+inline constexpr int kMaxChoices = 10;
+inline constexpr std::size_t kMaxTests = 30;
+inline constexpr std::size_t kMaxMenuChapters = 10;
+inline constexpr std::size_t kMaxSectionKey = 13;
+inline constexpr std::size_t kMaxItemKey = 32;
+inline constexpr std::size_t kMaxLine = 80;
+// A title fits a course menu as " A - " + title + " " within a box of 80 columns.
+inline constexpr std::size_t kMaxTitle = 70;
+inline constexpr std::size_t kMessageWidth = 72;
+inline constexpr std::size_t kMessagePage = 18;
+inline constexpr std::size_t kPrescriptionWidth = 77;
+inline constexpr std::size_t kMaxItems = 32767;
+inline constexpr const char* kClosingLine = "#END#";
+
+struct Item {
+  std::string key;
+  std::vector<std::string> lines;  // line 1 is "#" + key
+  SourcePlace place;
+};
+
+struct BankPlan {
+  int bank = 0;
+  std::string fileName;  // upper case, e.g. "GEO.BNK"
+  std::vector<Item> items;
+};
+
+struct DataPlan {
+  std::vector<BankPlan> banks;
+  std::vector<std::string> messageFile;       // "QEB~MSG.TXT"
+  std::vector<std::string> closingFile;       // "TAMB.TXT"
+  std::vector<std::string> codeFile;          // "QEB~PRS.FIL"
+  std::vector<std::string> prescriptionFile;  // "QEB~PRE.FIL"
+};
+
+DataPlan LayOutCourse(const Course& course, Diagnostics& diag);
+
+// The question's lines from line 4 on, wrapped to fit; errors go to diag.
+std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& diag);
+
+// The test's item key for a bank file name ("GEO.BNK" -> "bgeo").
+std::string TestKeyOf(const std::string& bankFile);
+
+}  // namespace qeb::course

@@ -1,0 +1,179 @@
+#include "course/course_reader.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "course/aiken_reader.h"
+#include "course/text_normalise.h"
+
+namespace qeb::course {
+
+namespace {
+
+struct TomlReader {
+  std::string fileName;
+  Diagnostics& diag;
+
+  SourcePlace PlaceOf(const toml::node& node) const {
+    return SourcePlace{fileName, static_cast<int>(node.source().begin.line)};
+  }
+
+  // Warns about keys the format does not know (a typo would otherwise go unnoticed).
+  void CheckKeys(const toml::table& table, std::set<std::string> known, const std::string& where) {
+    for (const auto& [key, node] : table)
+      if (!known.count(std::string(key.str())))
+        diag.Warn(PlaceOf(node), "unknown key \"" + std::string(key.str()) + "\" in " + where + " (ignored)");
+  }
+
+  std::optional<std::string> Text(const toml::table& table, const char* key, bool required,
+                                  const SourcePlace& owner) {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) {
+      if (required) diag.Error(owner, std::string("\"") + key + "\" is missing");
+      return std::nullopt;
+    }
+    const auto* value = node->as_string();
+    if (value == nullptr) {
+      diag.Error(PlaceOf(*node), std::string("\"") + key + "\" must be a text");
+      return std::nullopt;
+    }
+    return value->get();
+  }
+
+  // A one-line text, in code page 437.
+  std::string Line(const toml::table& table, const char* key, bool required, const SourcePlace& owner) {
+    const auto raw = Text(table, key, required, owner);
+    if (!raw) return {};
+    const SourcePlace place = PlaceOf(*table.get(key));
+    if (raw->find('\n') != std::string::npos) {
+      diag.Error(place, std::string("\"") + key + "\" must be a single line");
+      return {};
+    }
+    return NormaliseLine(*raw, place, diag).value_or(std::string());
+  }
+
+  // A multi-line text; its first line stands one line below the opening quotes.
+  std::vector<SourceLine> Lines(const toml::table& table, const char* key) {
+    const auto raw = Text(table, key, false, {});
+    if (!raw) return {};
+    SourcePlace place = PlaceOf(*table.get(key));
+    if (raw->find('\n') != std::string::npos) ++place.line;
+    std::vector<SourceLine> lines = NormaliseText(*raw, place, diag);
+    // The indentation that every line shares belongs to the TOML file's layout, not to the text.
+    std::size_t common = std::string::npos;
+    for (const SourceLine& line : lines)
+      if (!line.text.empty()) common = std::min(common, line.text.find_first_not_of(' '));
+    for (SourceLine& line : lines)
+      if (!line.text.empty()) line.text.erase(0, common);
+    while (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+    return lines;
+  }
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
+  Course course;
+  const std::filesystem::path root(directory);
+  const std::string tomlName = (root / kCourseFileName).string();
+  toml::table doc;
+  try {
+    doc = toml::parse_file(tomlName);
+  } catch (const toml::parse_error& e) {
+    diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, std::string(e.description()));
+    return course;
+  }
+  TomlReader toml{tomlName, diag};
+  const SourcePlace top{tomlName, 0};
+  toml.CheckKeys(doc, {"welcome", "closing", "general", "prescription_codes", "test"}, "the course");
+  course.welcome = toml.Lines(doc, "welcome");
+  course.closing = toml.Lines(doc, "closing");
+  course.general = toml.Lines(doc, "general");
+
+  if (const toml::node* codes = doc.get("prescription_codes")) {
+    if (const toml::table* table = codes->as_table()) {
+      for (const auto& [code, node] : *table) {
+        const SourcePlace place = toml.PlaceOf(node);
+        const std::string name(code.str());
+        const auto* text = node.as_string();
+        if (name.size() != 2 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') {
+          diag.Error(place, "prescription code \"" + name + "\" must be two digits, such as \"01\"");
+        } else if (text == nullptr) {
+          diag.Error(place, "prescription code " + name + " must be a text");
+        } else if (auto line = NormaliseLine(text->get(), place, diag)) {
+          course.prescriptionCodes[name] = SourceLine{*line, place};
+        }
+      }
+    } else {
+      diag.Error(toml.PlaceOf(*codes), "\"prescription_codes\" must be a table of two-digit codes");
+    }
+  }
+
+  const toml::array* tests = doc["test"].as_array();
+  if (tests == nullptr) {
+    diag.Error(top, "the course has no [[test]]");
+    return course;
+  }
+  for (const toml::node& testNode : *tests) {
+    const toml::table* t = testNode.as_table();
+    if (t == nullptr) continue;
+    Test test;
+    test.place = toml.PlaceOf(testNode);
+    toml.CheckKeys(*t, {"bank", "file", "title", "chapter"}, "a [[test]]");
+    if (const toml::node* bank = t->get("bank")) {
+      const auto* number = bank->as_integer();
+      if (number == nullptr || number->get() < 1 || number->get() > 32767)
+        diag.Error(toml.PlaceOf(*bank), "\"bank\" must be a number from 1 to 32767");
+      else
+        test.bank = static_cast<int>(number->get());
+    } else {
+      diag.Error(test.place, "the test has no \"bank\" number");
+    }
+    test.bankFile = toml.Line(*t, "file", true, test.place);
+    test.title = toml.Line(*t, "title", true, test.place);
+    const toml::array* chapters = t->get("chapter") ? t->get("chapter")->as_array() : nullptr;
+    if (chapters == nullptr) {
+      diag.Error(test.place, "the test \"" + test.title + "\" has no [[test.chapter]]");
+    } else {
+      for (const toml::node& chapterNode : *chapters) {
+        const toml::table* c = chapterNode.as_table();
+        if (c == nullptr) continue;
+        Chapter chapter;
+        chapter.place = toml.PlaceOf(chapterNode);
+        toml.CheckKeys(*c, {"key", "title", "header", "questions", "prescription"}, "a [[test.chapter]]");
+        chapter.key = toml.Line(*c, "key", false, chapter.place);
+        chapter.title = toml.Line(*c, "title", true, chapter.place);
+        chapter.header = toml.Line(*c, "header", false, chapter.place);
+        chapter.questionFile = toml.Line(*c, "questions", true, chapter.place);
+        chapter.prescription = toml.Lines(*c, "prescription");
+        if (!chapter.questionFile.empty()) {
+          const std::filesystem::path path = root / chapter.questionFile;
+          bool ok = false;
+          const std::string content = ReadWholeFile(path, ok);
+          if (!ok)
+            diag.Error(toml.PlaceOf(*c->get("questions")), "cannot read the question file " + path.string());
+          else
+            chapter.questions = ReadAiken(content, path.string(), diag);
+        }
+        test.chapters.push_back(std::move(chapter));
+      }
+    }
+    course.tests.push_back(std::move(test));
+  }
+  return course;
+}
+
+}  // namespace qeb::course

@@ -1,0 +1,17 @@
+// Reads a course source directory: "course.toml" for the tests, chapters
+// and texts, and the Aiken files it names for the questions.
+#pragma once
+
+#include <string>
+
+#include "course/course_model.h"
+#include "course/diagnostics.h"
+
+namespace qeb::course {
+
+inline constexpr const char* kCourseFileName = "course.toml";
+
+// Everything that can be read is returned; problems go to diag.
+Course ReadCourseSource(const std::string& directory, Diagnostics& diag);
+
+}  // namespace qeb::course

@@ -1,0 +1,266 @@
+#include "course/data_dir_writer.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "course/bank_encoder.h"
+#include "course/word_table_builder.h"
+#include "itemdb/item_db.h"
+#include "itemdb/key_file.h"
+#include "itemdb/key_search.h"
+#include "platform/io_error.h"
+#include "platform/record_file.h"
+#include "platform/text_file.h"
+
+namespace qeb::course {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBlock = 128;
+constexpr std::size_t kItemRefSize = 6;
+constexpr std::size_t kStudentRecord = 58;
+constexpr std::size_t kStudentNameCapacity = 13;
+constexpr char kEndOfFile = 26;
+const char* const kStudentFile = "QEB~STU.DAT";
+
+struct EncodedBank {
+  std::string bytes;
+  std::vector<std::array<std::int16_t, 3>> refs;  // BankNo, BlockNo, Position per item
+};
+
+void PutInt16(std::string& out, std::int16_t value) {
+  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF));
+  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) >> 8));
+}
+
+void WriteRecords(platform::FileSystem& files, const char* name, const std::string& bytes, std::size_t size) {
+  platform::RecordFile file;
+  file.Assign(files, name, size);
+  file.Create();
+  for (std::size_t at = 0; at < bytes.size(); at += size) file.Write(bytes.data() + at);
+  file.Close();
+}
+
+void WriteText(platform::FileSystem& files, const std::string& name, const std::vector<std::string>& lines) {
+  platform::TextFile file;
+  file.Assign(files, name);
+  file.Create();
+  for (const std::string& line : lines) file.WriteLine(line);
+  file.Close();
+}
+
+bool KeyLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+// Adds a key as the program does; a key that only continues longer keys
+// so far gets its record on the entry already there.
+bool AddKey(itemdb::KeyFile& kf, const std::string& key, std::int16_t record) {
+  std::int16_t result = record;
+  itemdb::KeySearch(kf, itemdb::kAddMode, key, result);
+  if (result == record) return true;
+  result = -1;
+  itemdb::KeySearch(kf, itemdb::kFindMode, key, result);
+  return result == -1 && itemdb::GiveRecordAtCursor(kf, record);
+}
+
+// The students of an existing student file: their names and record numbers.
+std::vector<std::pair<std::string, std::int16_t>> ReadStudents(const fs::path& dir) {
+  std::vector<std::pair<std::string, std::int16_t>> students;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (name != kStudentFile) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::array<char, kStudentRecord> record{};
+    for (std::int16_t n = 0; in.read(record.data(), record.size()); ++n) {
+      const std::size_t length =
+          std::min<std::size_t>(static_cast<unsigned char>(record[0]), kStudentNameCapacity);
+      if (length > 0) students.emplace_back(std::string(record.data() + 1, length), n);
+    }
+  }
+  return students;
+}
+
+void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
+                  const std::vector<std::pair<std::string, std::int16_t>>& students, Diagnostics& diag,
+                  BuildFigures& figures) {
+  std::vector<std::pair<std::string, std::int16_t>> keys;
+  std::set<std::string> itemKeys;
+  std::int16_t record = 0;
+  for (const BankPlan& bank : plan.banks)
+    for (const Item& item : bank.items) {
+      keys.emplace_back(item.key, record++);
+      itemKeys.insert(item.key);
+    }
+  for (const auto& student : students) {
+    if (itemKeys.count(student.first)) {
+      diag.Warn(
+          {}, "student \"" + student.first + "\" has the name of an item key and will have to sign on anew");
+      continue;
+    }
+    keys.push_back(student);
+    ++figures.studentsKept;
+  }
+  // Shorter keys first: a key never arrives after longer keys that begin with it.
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
+
+  itemdb::KeyPools pools;
+  itemdb::KeyFile kf;
+  kf.Pools = &pools;
+  kf.File.Assign(files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
+  itemdb::KeyFileOpen(kf);
+  for (const auto& [key, number] : keys)
+    if (!AddKey(kf, key, number)) diag.Error({}, "the key file refused the key \"" + key + "\"");
+  // Every key must be found again, as the program will look for it.
+  for (const auto& [key, number] : keys) {
+    std::int16_t found = -1;
+    itemdb::KeySearch(kf, itemdb::kFindMode, key, found);
+    if (found != number || itemdb::KeyCurrentKey(kf) != key)
+      diag.Error({}, "the key \"" + key + "\" is not found again in the new key file");
+  }
+  itemdb::KeyFileClose(kf);
+}
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+// Moves the new files into an existing directory, replacing files of the
+// same name whatever their case, and drops banks the old course listed that
+// the new one does not.
+void MoveInto(const fs::path& built, const fs::path& target, const std::set<std::string>& oldBanks) {
+  std::map<std::string, fs::path> existing;
+  for (const auto& entry : fs::directory_iterator(target))
+    existing[Upper(entry.path().filename().string())] = entry.path();
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(built)) {
+    const std::string name = Upper(entry.path().filename().string());
+    written.insert(name);
+    if (auto old = existing.find(name); old != existing.end()) fs::remove(old->second);
+    fs::rename(entry.path(), target / entry.path().filename());
+  }
+  for (const std::string& bank : oldBanks)
+    if (!written.count(bank))
+      if (auto old = existing.find(bank); old != existing.end()) fs::remove(old->second);
+}
+
+std::set<std::string> BanksListedIn(const fs::path& dir) {
+  std::set<std::string> banks;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (Upper(entry.path().filename().string()) != itemdb::kBankListName) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (const std::size_t hash = line.find('#'); hash != std::string::npos)
+        banks.insert(Upper(line.substr(hash + 1)));
+    }
+  }
+  return banks;
+}
+
+}  // namespace
+
+bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnostics& diag,
+                        BuildFigures& figures) {
+  std::vector<std::string> allLines;
+  for (const BankPlan& bank : plan.banks)
+    for (const Item& item : bank.items) allLines.insert(allLines.end(), item.lines.begin(), item.lines.end());
+  const itemdb::WordTable table = ChooseWordTable(allLines);
+  const WordCoder coder = CoderFor(table);
+
+  std::string index;
+  std::vector<EncodedBank> banks;
+  for (const BankPlan& bank : plan.banks) {
+    EncodedBank encoded;
+    for (const Item& item : bank.items) {
+      const std::size_t at = encoded.bytes.size();
+      if (at / kBlock > 32767) {
+        diag.Error(item.place, "bank " + bank.fileName + " grows past 32767 blocks");
+        return false;
+      }
+      PutInt16(index, static_cast<std::int16_t>(bank.bank));
+      PutInt16(index, static_cast<std::int16_t>(at / kBlock));
+      PutInt16(index, static_cast<std::int16_t>(at % kBlock + 1));
+      for (const std::string& line : item.lines) {
+        EncodeLine(coder, line, encoded.bytes);
+        figures.textBytes += line.size() + 1;
+        if (figures.keepText) figures.text += line + '\n';
+      }
+      ++figures.items;
+    }
+    figures.bankBytes += encoded.bytes.size();
+    // The end of the bank reads as Ctrl-Z, which ends the last item.
+    encoded.bytes.append((kBlock - encoded.bytes.size() % kBlock) % kBlock, kEndOfFile);
+    figures.bankFileBytes += encoded.bytes.size();
+    banks.push_back(std::move(encoded));
+  }
+
+  const fs::path target = fs::absolute(fs::path(outDir)).lexically_normal();
+  const fs::path parent = target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
+  const std::string leaf = (target.has_filename() ? target : target.parent_path()).filename().string();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  std::string pattern = (parent / ("." + leaf + ".qeb-make-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    diag.Error({outDir, 0}, "cannot create a working directory beside " + target.string());
+    return false;
+  }
+  const fs::path work(pattern);
+  // mkdtemp keeps the directory private; the data directory is an ordinary one.
+  fs::permissions(work,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  ec);
+  const fs::path finalDir = parent / leaf;
+  try {
+    const bool exists = fs::is_directory(finalDir);
+    const auto students =
+        exists ? ReadStudents(finalDir) : std::vector<std::pair<std::string, std::int16_t>>{};
+    platform::FileSystem files(work.string());
+    WriteRecords(files, itemdb::kWordTableName, WordTableBytes(table), kBlock);
+    std::vector<std::string> bankList;
+    for (std::size_t b = 0; b < banks.size(); ++b) {
+      WriteRecords(files, plan.banks[b].fileName.c_str(), banks[b].bytes, kBlock);
+      bankList.push_back(std::to_string(plan.banks[b].bank) + "#" + plan.banks[b].fileName);
+    }
+    WriteText(files, itemdb::kBankListName, bankList);
+    WriteRecords(files, itemdb::kItemIndexName, index, kItemRefSize);
+    WriteKeyFile(files, plan, students, diag, figures);
+    WriteText(files, "QEB~MSG.TXT", plan.messageFile);
+    WriteText(files, "TAMB.TXT", plan.closingFile);
+    WriteText(files, "QEB~PRS.FIL", plan.codeFile);
+    WriteText(files, "QEB~PRE.FIL", plan.prescriptionFile);
+    if (diag.Failed()) {
+      fs::remove_all(work);
+      return false;
+    }
+    if (!exists) {
+      fs::rename(work, finalDir);
+    } else {
+      MoveInto(work, finalDir, BanksListedIn(finalDir));
+      fs::remove_all(work);
+    }
+  } catch (const platform::IoError& e) {
+    fs::remove_all(work, ec);
+    diag.Error({outDir, 0}, e.Report());
+    return false;
+  } catch (const fs::filesystem_error& e) {
+    fs::remove_all(work, ec);
+    diag.Error({outDir, 0}, e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qeb::course

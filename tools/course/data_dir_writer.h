@@ -1,0 +1,30 @@
+// Writes a laid-out course as a complete data directory. The files are made
+// in a fresh directory beside the target and moved into place only when
+// all of them are written, so a failed build leaves the target as it was.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "course/course_layout.h"
+#include "course/diagnostics.h"
+
+namespace qeb::course {
+
+struct BuildFigures {
+  std::size_t items = 0;
+  std::size_t textBytes = 0;  // the item lines as plain text, one LF per line
+  std::size_t bankBytes = 0;  // their codes, without the padding of the last block
+  std::size_t bankFileBytes = 0;
+  std::size_t studentsKept = 0;
+  bool keepText = false;  // set to collect the plain text below (for measurements)
+  std::string text;
+};
+
+// A target that exists keeps its other files (the program's student and
+// response files, the link to the program); students found in its student
+// file keep their keys in the new key file. False on failure (in diag).
+bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnostics& diag,
+                        BuildFigures& figures);
+
+}  // namespace qeb::course

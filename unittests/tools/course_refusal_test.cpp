@@ -1,0 +1,125 @@
+// What the program could not show is refused with the file and line, and a
+// refused build writes nothing.
+#include <gtest/gtest.h>
+
+#include "course/course_build.h"
+#include "course/course_layout.h"
+#include "support/scratch_dir.h"
+
+namespace qeb::course {
+namespace {
+
+std::string TestToml(int bank, const std::string& title, const std::string& chapters) {
+  return "[[test]]\nbank = " + std::to_string(bank) + "\nfile = \"T" + std::to_string(bank) +
+         ".BNK\"\ntitle = \"" + title + "\"\n" + chapters;
+}
+
+std::string ChapterToml(const std::string& key, const std::string& extra = "") {
+  return "[[test.chapter]]\nkey = \"" + key + "\"\ntitle = \"Chapter\"\nquestions = \"q.txt\"\n" + extra;
+}
+
+const char* const kGoodQuestion = "Question?\nA. yes\nB. no\nANSWER: A\n";
+
+struct Refusal {
+  const char* name;
+  std::string toml;
+  std::string questions;
+  const char* file;  // the file the error names
+  int line;
+  const char* words;
+};
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(CourseRefusals, EachRefusalNamesItsPlaceAndWritesNothing) {
+  std::string thirtyOne;
+  for (int t = 1; t <= 31; ++t) thirtyOne += TestToml(t, "Test", ChapterToml("c" + std::to_string(t)));
+  const std::string one = TestToml(1, "Test", ChapterToml("c1"));
+  const Refusal cases[] = {
+      {"key over 32 bytes", one, "Q?\nA. x\nANSWER: A\nKEY: " + std::string(33, 'k') + "\n", "q.txt", 1,
+       "at most 32"},
+      {"duplicate keys", one, "Q?\nA. x\nANSWER: A\nKEY: same\nQ?\nA. x\nANSWER: A\nKEY: same\n", "q.txt", 5,
+       "duplicate key \"same\""},
+      {"section key over 13", TestToml(1, "Test", ChapterToml("abcdefghijklmn")), kGoodQuestion,
+       "course.toml", 5, "never match in the section report"},
+      {"more than 30 tests", thirtyOne, kGoodQuestion, "course.toml", 241, "more than 30 tests"},
+      {"more than 10 choices", one,
+       "Q?\n" + Repeat("A. 1\n", 0) +
+           "A. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nG. 7\nH. 8\nI. 9\nJ. 10\nK. 11\nANSWER: A\n",
+       "q.txt", 12, "at most 10 choices"},
+      {"more than 4 lines in a choice", one, "Q?\nA. x\n   2\n   3\n   4\n   5\nANSWER: A\n", "q.txt", 6,
+       "more than 4 lines"},
+      {"choice wrapped past 4 lines", one, "Q?\nA. " + Repeat("wrapping words ", 22) + "\nANSWER: A\n",
+       "q.txt", 2, "more than 4 lines"},
+      {"more than 16 question lines", one, Repeat("Line\n", 15) + "A. x\nB. y\nANSWER: A\n", "q.txt", 1,
+       "at most 16"},
+      {"line over 80 characters",
+       TestToml(1, "Test", ChapterToml("c1", "header = \"" + std::string(81, 'h') + "\"\n")), kGoodQuestion,
+       "course.toml", 5, "at most 80"},
+      {"word too long to wrap", one, "Q " + std::string(76, 'w') + "\nA. x\nANSWER: A\n", "q.txt", 1,
+       "too long to wrap"},
+      {"title that does not fit its menu", TestToml(1, std::string(71, 't'), ChapterToml("c1")),
+       kGoodQuestion, "course.toml", 1, "at most 70 fit its menu"},
+      {"character without code page 437 form", one, "Price in \xE2\x82\xAC?\nA. x\nANSWER: A\n", "q.txt", 1,
+       "code page 437"},
+      {"question line starting with #", one, "#2 tag?\nA. x\nANSWER: A\n", "q.txt", 1, "end the item"},
+      {"bank file not a DOS name",
+       "[[test]]\nbank = 1\nfile = \"toolongname.bnk\"\ntitle = \"T\"\n" + ChapterToml("c1"), kGoodQuestion,
+       "course.toml", 1, "DOS name"},
+      {"prescription code not defined",
+       TestToml(1, "Test", ChapterToml("c1", "prescription = \"See %07\"\n")), kGoodQuestion, "course.toml",
+       9, "names no prescription code"},
+  };
+  for (const Refusal& c : cases) {
+    support::ScratchDir dir;
+    dir.WriteFile("src/course.toml", c.toml);
+    dir.WriteFile("src/q.txt", c.questions);
+    Diagnostics diag;
+    BuildFigures figures;
+    EXPECT_FALSE(BuildCourse(dir.PathOf("src"), dir.PathOf("out"), diag, figures)) << c.name;
+    ASSERT_FALSE(diag.errors.empty()) << c.name;
+    const Diagnostic& e = diag.errors[0];
+    EXPECT_EQ(std::filesystem::path(e.place.file).filename(), c.file) << c.name << ": " << e.message;
+    EXPECT_EQ(e.place.line, c.line) << c.name << ": " << e.message;
+    EXPECT_NE(e.message.find(c.words), std::string::npos) << c.name << ": " << e.message;
+    EXPECT_FALSE(dir.Exists("out")) << c.name;
+  }
+}
+
+TEST(CourseRefusals, MoreThan32767ItemsAreRefused) {
+  Course course;
+  course::Test test{1, "BIG.BNK", "Big", {}, {"course.toml", 1}};
+  Chapter chapter;
+  chapter.key = "big";
+  chapter.title = "All";
+  Question q;
+  q.answer = "A";
+  q.lines = {{QuestionLineKind::kText, "Q?", {}}, {QuestionLineKind::kChoice, "A. x", {}}};
+  chapter.questions.assign(32766, q);  // with the test and the chapter: 32768 items
+  test.chapters.push_back(chapter);
+  course.tests.push_back(test);
+  Diagnostics diag;
+  LayOutCourse(course, diag);
+  ASSERT_EQ(diag.errors.size(), 1u);
+  EXPECT_NE(diag.errors[0].message.find("at most 32767"), std::string::npos);
+}
+
+TEST(CourseRefusals, ElevenChaptersOnlyWarn) {
+  std::string chapters;
+  for (int c = 1; c <= 11; ++c) chapters += ChapterToml("c" + std::to_string(c));
+  support::ScratchDir dir;
+  dir.WriteFile("src/course.toml", TestToml(1, "Test", chapters));
+  dir.WriteFile("src/q.txt", "Q?\nA. x\nANSWER: A\n");
+  Diagnostics diag;
+  BuildFigures figures;
+  EXPECT_TRUE(BuildCourse(dir.PathOf("src"), dir.PathOf("out"), diag, figures));
+  ASSERT_EQ(diag.warnings.size(), 1u);
+  EXPECT_NE(diag.warnings[0].message.find("only the first 10"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qeb::course

@@ -1,0 +1,163 @@
+// qeb-make end to end: the sample course compiles, the program's own
+// FetchItem reads every item back as written, builds are byte-identical,
+// and a course exported with qeb-dump --source compiles to the same data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "course/course_build.h"
+#include "course/course_layout.h"
+#include "course/course_reader.h"
+#include "course/course_writer.h"
+#include "course/data_dir_reader.h"
+#include "itemdb/item_db.h"
+#include "itemdb/item_db_open.h"
+#include "support/scratch_dir.h"
+
+namespace qeb::course {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(QEB_SOURCE_DIR) + "/sample/course";
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> Files(const support::ScratchDir& dir, const std::string& sub) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir.PathOf(sub)))
+    files[entry.path().filename().string()] = dir.ReadFile(sub + "/" + entry.path().filename().string());
+  return files;
+}
+
+void Build(const std::string& source, const std::string& out) {
+  Diagnostics diag;
+  BuildFigures figures;
+  ASSERT_TRUE(BuildCourse(source, out, diag, figures))
+      << (diag.errors.empty() ? "" : FormatDiagnostic(diag.errors[0], "error"));
+}
+
+struct OpenData {
+  explicit OpenData(const std::string& dir) : files(dir), db(files, nodes) { itemdb::OpenItemDb(db); }
+  ~OpenData() { itemdb::CloseItemDb(db); }
+  std::vector<std::string> Fetch(const std::string& key, int* count = nullptr) {
+    frame::LineList lines = nullptr;
+    int n = 0;
+    itemdb::FetchItem(db, key, 0, lines, n);
+    std::vector<std::string> out;
+    for (frame::LineNode* node = lines; node != nullptr; node = node->Next) out.push_back(node->Text);
+    frame::FreeLineList(nodes, lines);
+    if (count) *count = n;
+    return out;
+  }
+  platform::FileSystem files;
+  frame::NodePool nodes;
+  itemdb::ItemDb db;
+};
+
+TEST(QebMake, SampleCourseReadsBackThroughFetchItem) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  Diagnostics diag;
+  const DataPlan plan = LayOutCourse(ReadCourseSource(kSample, diag), diag);
+  ASSERT_TRUE(diag.errors.empty());
+  ASSERT_GE(plan.banks.size(), 3u);
+
+  OpenData data(dir.PathOf("data"));
+  std::size_t items = 0;
+  for (const BankPlan& bank : plan.banks)
+    for (const Item& item : bank.items) {
+      int count = 0;
+      EXPECT_EQ(data.Fetch(item.key, &count), item.lines) << item.key;
+      EXPECT_EQ(count, static_cast<int>(item.lines.size()) + 1) << item.key;  // the closing "#" line counts
+      ++items;
+    }
+  EXPECT_GT(items, 50u);
+
+  // The test list finds each test by its bank's key, as the program does.
+  int tests = 0;
+  for (frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++tests) {
+    const std::vector<std::string> test = data.Fetch(itemdb::BankKey(*bank));
+    ASSERT_GE(test.size(), 3u);
+    EXPECT_EQ(test[0], "#" + itemdb::BankKey(*bank));
+  }
+  EXPECT_EQ(tests, 3);
+
+  // One question written out by hand: its long first line is wrapped to 75 columns.
+  const std::vector<std::string> falls = data.Fetch("georivers-9");
+  ASSERT_EQ(falls.size(), 9u);
+  EXPECT_EQ(falls[1], "B");
+  EXPECT_EQ(falls[3], "The Victoria Falls lie on which river? They are one of the largest");
+  EXPECT_EQ(falls[4], "waterfalls in the world and are known locally as \"the smoke that thunders\".");
+  EXPECT_EQ(falls[5], "A. The Congo");
+  // The chapter item: key, title, header, then its question keys.
+  const std::vector<std::string> chapter = data.Fetch("geocapitals");
+  ASSERT_EQ(chapter.size(), 11u);
+  EXPECT_EQ(chapter[1], "Capital Cities");
+  EXPECT_EQ(chapter[3], "geocapitals-1");
+  EXPECT_EQ(data.Fetch("geocapitals-2")[7],
+            "D. Montr\x82"
+            "al");  // code page 437 é
+}
+
+TEST(QebMake, TextFilesAreLaidOutForTheirReaders) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  const std::string msg = dir.ReadFile("data/QEB~MSG.TXT");
+  EXPECT_EQ(msg.rfind("#WELCOME#11\r\nWelcome to the Velmor QEB Assessment Test.\r\n", 0), 0u) << msg;
+  EXPECT_EQ(msg.substr(msg.size() - 7), "#END#\r\n");
+  const std::string tamb = dir.ReadFile("data/TAMB.TXT");
+  EXPECT_EQ(tamb.rfind("#CLOSING#2\r\nThank you", 0), 0u) << tamb;
+  EXPECT_NE(tamb.find("#GENERAL#1\r\n"), std::string::npos);
+  EXPECT_EQ(dir.ReadFile("data/QEB~PRS.FIL").rfind("%01Study a world atlas", 0), 0u);
+  const std::string pre = dir.ReadFile("data/QEB~PRE.FIL");
+  EXPECT_EQ(pre.rfind("#bWorld Geography\r\n#cRivers and Lakes\r\n%01\r\n%07\r\n#cCapital Cities\r\n", 0), 0u)
+      << pre;
+  EXPECT_EQ(dir.ReadFile("data/QEB~MST.FIL"), "1#GEO.BNK\r\n2#SCI.BNK\r\n3#HIST.BNK\r\n");
+  EXPECT_EQ(dir.ReadFile("data/WordTable.Fil").size(), 1920u);
+}
+
+TEST(QebMake, TwoBuildsAreByteIdentical) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("one"));
+  Build(kSample, dir.PathOf("two"));
+  const auto one = Files(dir, "one");
+  EXPECT_EQ(one.size(), 11u);
+  EXPECT_EQ(one, Files(dir, "two"));
+}
+
+TEST(QebMake, ExportedSourceRebuildsTheSameData) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  Diagnostics diag;
+  const Course course = ReadDataDirectory(dir.PathOf("data"), diag);
+  ASSERT_TRUE(diag.errors.empty());
+  EXPECT_TRUE(diag.warnings.empty());
+  ASSERT_TRUE(WriteCourseSource(course, dir.PathOf("source"), diag));
+  Build(dir.PathOf("source"), dir.PathOf("again"));
+  EXPECT_EQ(Files(dir, "data"), Files(dir, "again"));
+}
+
+TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  std::string record(58, '\0');
+  record[0] = 10;
+  record.replace(1, 10, "ANNA SMITH");
+  dir.WriteFile("data/QEB~STU.DAT", record);
+  dir.WriteFile("data/qeb~rsp.dat", "responses");
+  dir.WriteFile("data/OLD.BNK", "stale");
+  dir.WriteFile("data/QEB~MST.FIL", "1#GEO.BNK\r\n9#OLD.BNK\r\n");
+  Build(kSample, dir.PathOf("data"));
+  EXPECT_EQ(dir.ReadFile("data/QEB~STU.DAT"), record);
+  EXPECT_EQ(dir.ReadFile("data/qeb~rsp.dat"), "responses");
+  EXPECT_FALSE(dir.Exists("data/OLD.BNK"));
+  OpenData data(dir.PathOf("data"));
+  std::int16_t found = -1;
+  itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, "ANNA SMITH", found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
+}
+
+}  // namespace
+}  // namespace qeb::course
