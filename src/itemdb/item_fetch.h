@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "frame/line_list.h"
+#include "itemdb/bank_directory.h"
+#include "platform/record_file.h"
 
 namespace qeb::itemdb {
 
@@ -15,6 +17,10 @@ struct ItemDb;
 // ends met; no lines and count 0 when the key or its bank is not found.
 // maxLines 0 means no limit.
 void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& lines, int& count);
+
+// The ItemRef at record of the item index (6-byte records); a failed seek
+// or read raises the I/O error report.
+ItemRef ReadItemRef(platform::RecordFile& index, std::int16_t record);
 
 // The key of a bank's test item: "b" and the part of its file name between
 // the first "#" and the first ".BNK", in small letters.

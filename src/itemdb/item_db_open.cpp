@@ -1,0 +1,26 @@
+#include "itemdb/item_db_open.h"
+
+namespace qeb::itemdb {
+
+namespace {
+inline constexpr std::size_t kItemRefRecord = 6;
+}  // namespace
+
+void OpenItemDb(ItemDb& db) {
+  LoadBankDirectory(db);
+  LoadWordTable(db.fs, db.words);
+  db.keyFile.File.Assign(db.fs, kKeyFileName, kKeyPageSize);
+  db.keyFile.Pools = &db.pools;
+  KeyFileOpen(db.keyFile);
+  db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefRecord);
+  db.ItemIndex.Open();
+}
+
+void CloseItemDb(ItemDb& db) {
+  for (auto& slot : db.banks.OpenBanks) slot->File.Close();
+  db.banks.OpenBanks.clear();
+  KeyFileClose(db.keyFile);
+  db.ItemIndex.Close();
+}
+
+}  // namespace qeb::itemdb

@@ -1,0 +1,38 @@
+#include "data_dir.h"
+
+#include <filesystem>
+
+#include "itemdb/item_db_open.h"
+
+namespace qeb::dump {
+
+std::optional<std::string> OpenDataDir(DataDir& data) {
+  const std::string& dir = data.fs.CurrentDirectory();
+  if (!std::filesystem::is_directory(dir)) return dir + ": not a directory";
+  // Opening would create a missing key file or bank list; an inspector must not.
+  for (const char* name :
+       {itemdb::kBankListName, itemdb::kWordTableName, itemdb::kKeyFileName, itemdb::kItemIndexName}) {
+    std::string host;
+    if (data.fs.Resolve(name, true, host) != 0) return dir + ": " + name + " is missing";
+  }
+  itemdb::OpenItemDb(data.db);
+  return std::nullopt;
+}
+
+bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& key) {
+  key = itemdb::BankKey(bank);
+  if (key.size() > static_cast<std::size_t>(itemdb::kMaxKeyLength)) return false;
+  std::int16_t record = -1;
+  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, key, record);
+  if (record == -1) return false;
+  key = itemdb::KeyCurrentKey(db.keyFile);
+  if (key.size() < 2 || key[0] != 'b') return false;
+  frame::LineList lines = nullptr;
+  int count = 0;
+  itemdb::FetchItem(db, key, 2, lines, count);
+  const bool found = lines != nullptr;
+  frame::FreeLineList(db.nodes, lines);
+  return found;
+}
+
+}  // namespace qeb::dump

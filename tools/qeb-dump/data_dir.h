@@ -1,0 +1,31 @@
+// A data directory opened for inspection: the item database read through a
+// machine disk rooted at the directory. Nothing is created or changed in it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "frame/line_list.h"
+#include "itemdb/item_db.h"
+#include "platform/file_system.h"
+
+namespace qeb::dump {
+
+struct DataDir {
+  explicit DataDir(const std::string& hostDir) : fs(hostDir), db(fs, pool) {}
+  platform::FileSystem fs;
+  frame::NodePool pool;
+  itemdb::ItemDb db;
+};
+
+// Checks that dir is a directory holding every file of the item database,
+// then opens it. Returns the problem when it cannot; I/O errors while
+// reading raise platform::IoError.
+std::optional<std::string> OpenDataDir(DataDir& data);
+
+// Whether the test item of a bank is found, as the test list finds it:
+// the key at the cursor after a find must be longer than "b" and start
+// with 'b', and its item must yield a line. key receives that key.
+bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& key);
+
+}  // namespace qeb::dump

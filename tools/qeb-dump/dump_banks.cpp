@@ -1,0 +1,35 @@
+// qeb-dump banks DIR: one line per bank list entry.
+#include <iostream>
+#include <memory>
+
+#include "data_dir.h"
+#include "dump_commands.h"
+#include "platform/cp437.h"
+
+namespace qeb::dump {
+
+void AddBanksCommand(CLI::App& app, int& exitCode) {
+  auto dir = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand(
+      "banks",
+      "List the bank list: number, file name, bank key, and whether its test item is found or missing.");
+  sub->add_option("DIR", *dir, "data directory")->required();
+  sub->callback([dir, &exitCode] {
+    DataDir data(*dir);
+    if (auto problem = OpenDataDir(data)) {
+      std::cerr << "qeb-dump: " << *problem << "\n";
+      exitCode = kExitDataError;
+      return;
+    }
+    for (const frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
+      std::string key;
+      const bool found = FindTestItem(data.db, *bank, key);
+      std::cout << bank->Number << '\t' << platform::EscapeCp437(bank->Text) << '\t'
+                << platform::EscapeCp437(itemdb::BankKey(*bank)) << '\t' << (found ? "found" : "missing")
+                << '\n';
+    }
+    exitCode = kExitOk;
+  });
+}
+
+}  // namespace qeb::dump

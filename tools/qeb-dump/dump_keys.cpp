@@ -1,0 +1,31 @@
+// qeb-dump keys DIR: every stored key in key order.
+#include <iostream>
+#include <memory>
+
+#include "data_dir.h"
+#include "dump_commands.h"
+#include "itemdb/key_walk.h"
+#include "platform/cp437.h"
+
+namespace qeb::dump {
+
+void AddKeysCommand(CLI::App& app, int& exitCode) {
+  auto dir = std::make_shared<std::string>();
+  CLI::App* sub =
+      app.add_subcommand("keys", "List every key of the key file in key order: record number, key.");
+  sub->add_option("DIR", *dir, "data directory")->required();
+  sub->callback([dir, &exitCode] {
+    DataDir data(*dir);
+    if (auto problem = OpenDataDir(data)) {
+      std::cerr << "qeb-dump: " << *problem << "\n";
+      exitCode = kExitDataError;
+      return;
+    }
+    itemdb::WalkKeys(data.db.keyFile, [](std::string_view key, std::int16_t record) {
+      std::cout << record << '\t' << platform::EscapeCp437(key) << '\n';
+    });
+    exitCode = kExitOk;
+  });
+}
+
+}  // namespace qeb::dump

@@ -1,0 +1,30 @@
+// qeb-dump --source DATADIR OUTDIR: writes a data directory back out as
+// course source (course.toml and Aiken files) that qeb-make compiles again.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "course/course_writer.h"
+#include "course/data_dir_reader.h"
+#include "dump_commands.h"
+
+namespace qeb::dump {
+
+int RunSourceExport(int argc, char** argv) {
+  CLI::App app{"Write a data directory back out as course source for qeb-make."};
+  bool source = false;
+  std::string dataDir;
+  std::string outDir;
+  app.add_flag("--source", source, "export the course source")->required();
+  app.add_option("DATADIR", dataDir, "data directory to read")->required()->check(CLI::ExistingDirectory);
+  app.add_option("OUTDIR", outDir, "directory for course.toml and the question files")->required();
+  CLI11_PARSE(app, argc, argv);
+
+  course::Diagnostics diag;
+  const course::Course course = course::ReadDataDirectory(dataDir, diag);
+  if (!diag.Failed()) course::WriteCourseSource(course, outDir, diag);
+  for (const auto& w : diag.warnings) std::cerr << course::FormatDiagnostic(w, "warning") << '\n';
+  for (const auto& e : diag.errors) std::cerr << course::FormatDiagnostic(e, "error") << '\n';
+  return diag.Failed() ? kExitDataError : kExitOk;
+}
+
+}  // namespace qeb::dump

@@ -1,0 +1,36 @@
+// qeb-dump: the instructor's inspector for a data directory of the
+// practice-test program. Output is tab-separated UTF-8 text.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "dump_commands.h"
+#include "platform/io_error.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--source") return qeb::dump::RunSourceExport(argc, argv);
+  CLI::App app{"Inspect the item database of a Velmor QEB data directory."};
+  app.footer(
+      "Text is UTF-8: bytes 128-255 as their code page 437 characters, bytes below 32 and 127 as \\xNN,\n"
+      "a backslash as \\\\. Keys on the command line are read the same way.\n"
+      "Exit codes: 0 success, 1 not found or problems found, 2 usage error, 3 data cannot be read.");
+  app.require_subcommand(1);
+  int exitCode = qeb::dump::kExitOk;
+  qeb::dump::AddBanksCommand(app, exitCode);
+  qeb::dump::AddKeysCommand(app, exitCode);
+  qeb::dump::AddItemCommand(app, exitCode);
+  qeb::dump::AddCheckCommand(app, exitCode);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return qeb::dump::kExitUsage;
+  } catch (const qeb::platform::IoError& e) {
+    std::cerr << "qeb-dump: " << e.Report() << "\n";
+    return qeb::dump::kExitDataError;
+  }
+  return exitCode;
+}

@@ -1,0 +1,185 @@
+// Runs the qeb-dump binary on small data directories built in the test.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/bank_builder.h"
+#include "support/scratch_dir.h"
+
+namespace qeb {
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+RunResult RunDump(const support::ScratchDir& scratch, const std::vector<std::string>& args) {
+  std::string command = Quote(std::string(QEB_BINARY_DIR) + "/tools/qeb-dump");
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " 2>" + Quote(scratch.PathOf("stderr.txt"));
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = scratch.ReadFile("stderr.txt");
+  return result;
+}
+
+// One test with two chapters of questions in bank 1; bank 2 holds no test item.
+support::DataSetSpec SoundData() {
+  support::DataSetSpec spec;
+  spec.words = {"THE", "TEST", "WHAT"};
+  spec.banks.push_back(support::BankSpec{1,
+                                         "t1.bnk",
+                                         {{"bt1", "#t1\nFirst Test\nc1\nc2\n"},
+                                          {"c1", "#c1\nChapter one\nheader\nq1\nq2\n"},
+                                          {"c2", "#c2\nChapter two\nheader\nq3\n"},
+                                          {"q1", "#q1\nWhat is the test?\n"},
+                                          {"q2", "#q2\nA caf\x82 question\n"},
+                                          {"q3", "#q3\nthe last\n"}},
+                                         {}});
+  return spec;
+}
+
+class QebDump : public ::testing::Test {
+ protected:
+  support::ScratchDir scratch;
+  std::string data;
+  void SetUp() override {
+    scratch.MakeDir("data");
+    data = scratch.PathOf("data");
+  }
+};
+
+TEST_F(QebDump, ListsBanksWithTheirKeys) {
+  support::DataSetSpec spec = SoundData();
+  spec.banks.push_back(support::BankSpec{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
+  support::WriteDataSet(data, spec);
+  const RunResult r = RunDump(scratch, {"banks", data});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "1\tT1.BNK\tbt1\tfound\n2\tX#NONE.BNK\tbnone\tmissing\n");
+}
+
+TEST_F(QebDump, ListsKeysInKeyOrder) {
+  support::DataSetSpec spec = SoundData();
+  spec.otherKeys.emplace_back("ANN LEE", 0);
+  support::WriteDataSet(data, spec);
+  const RunResult r = RunDump(scratch, {"keys", data});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "0\tANN LEE\n0\tbt1\n1\tc1\n2\tc2\n3\tq1\n4\tq2\n5\tq3\n");
+}
+
+TEST_F(QebDump, PrintsAnItemAsFetched) {
+  support::WriteDataSet(data, SoundData());
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"item", data, "bt1"}, "#t1\nFirst Test\nc1\nc2\n"},
+      {{"item", data, "bt1", "--max", "2"}, "#t1\nFirst Test\n"},
+      {{"item", data, "bt1", "--count"}, "5\n"},
+      {{"item", data, "bt1", "--max", "1", "--count"}, "1\n"},
+      {{"item", data, "q1"}, "#q1\nWhat is the test?\n"},
+      {{"item", data, "q2"}, "#q2\nA caf\u00e9 question\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = RunDump(scratch, c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.args.back() << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+  }
+}
+
+TEST_F(QebDump, ReadsKeysInTheEscapedForm) {
+  support::DataSetSpec spec = SoundData();
+  spec.banks[0].items.push_back({"k\x82\\\x01", "#odd\nfound it\n"});
+  support::WriteDataSet(data, spec);
+  const RunResult r = RunDump(scratch, {"item", data, "k\u00e9\\\\\\x01"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "#odd\nfound it\n");
+}
+
+TEST_F(QebDump, AMissingItemExitsWithOne) {
+  support::WriteDataSet(data, SoundData());
+  const RunResult r = RunDump(scratch, {"item", data, "nothing"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err, "");
+}
+
+TEST_F(QebDump, ASoundDirectoryChecksClean) {
+  support::DataSetSpec spec = SoundData();
+  // A student key whose record lies past the index is no problem.
+  spec.otherKeys.emplace_back("ANN LEE", 40);
+  support::WriteDataSet(data, spec);
+  std::string student(58 * 41, '\0');
+  student.replace(58 * 40, 8,
+                  "\x07"
+                  "ANN LEE");
+  scratch.WriteFile("data/QEB~STU.DAT", student);
+  const RunResult r = RunDump(scratch, {"check", data});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(QebDump, CheckReportsEachProblemOnALine) {
+  support::DataSetSpec spec = SoundData();
+  spec.banks[0].items[2].text = "#c2\nChapter two\nheader\nq3\nq4\n";
+  spec.banks.push_back(support::BankSpec{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
+  spec.otherKeys.emplace_back("far", 7);
+  spec.otherKeys.emplace_back("ghost", 50);
+  support::WriteDataSet(data, spec);
+  scratch.WriteFile("data/QEB~IDX.FIL",
+                    scratch.ReadFile("data/QEB~IDX.FIL") + support::ItemRefBytes({1, 99, 1}));
+
+  const RunResult r = RunDump(scratch, {"check", data});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::vector<std::string> expected = {
+      "key \"far\": record 7 points to block 99 position 1, outside T1.BNK",
+      "key \"ghost\": record 50 lies outside QEB~IDX.FIL (8 records)",
+      "bank 2 (X#NONE.BNK): test item \"bnone\" not found",
+      "chapter \"c2\": question key \"q4\" not found",
+  };
+  for (const std::string& problem : expected) EXPECT_NE(r.out.find(problem), std::string::npos) << problem;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(expected.size())) << r.out;
+}
+
+TEST_F(QebDump, UsageAndDataErrors) {
+  EXPECT_EQ(RunDump(scratch, {}).exitCode, 2);
+  EXPECT_EQ(RunDump(scratch, {"frobnicate"}).exitCode, 2);
+  EXPECT_EQ(RunDump(scratch, {"item", data}).exitCode, 2);
+  const RunResult help = RunDump(scratch, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("check"), std::string::npos);
+
+  // An empty directory lacks the data files; nothing is created in it.
+  const RunResult empty = RunDump(scratch, {"banks", data});
+  EXPECT_EQ(empty.exitCode, 3);
+  EXPECT_NE(empty.err.find("missing"), std::string::npos);
+  EXPECT_FALSE(scratch.Exists("data/QEB~MST.FIL"));
+  EXPECT_FALSE(scratch.Exists("data/QEB~KEY.FIL"));
+
+  // A short word table ends in the I/O error report.
+  support::WriteDataSet(data, SoundData());
+  scratch.WriteFile("data/WordTable.Fil", "short");
+  const RunResult shortTable = RunDump(scratch, {"banks", data});
+  EXPECT_EQ(shortTable.exitCode, 3);
+  EXPECT_NE(shortTable.err.find("WordTable.Fil"), std::string::npos) << shortTable.err;
+}
+
+}  // namespace
+}  // namespace qeb
