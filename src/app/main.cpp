@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     qeb::platform::SystemClock clock;
     qeb::platform::StandardRandom random;
     qeb::platform::Machine machine(cwd, terminal, &terminal, clock, random);
-    machine.programPath = qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
+    machine.programPath =
+        qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
     for (int i = 1; i < argc; ++i) machine.params.emplace_back(argv[i]);
     qeb::RunOutcome outcome = qeb::RunProgram(machine);
     terminal.Stop();

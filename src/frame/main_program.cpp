@@ -26,7 +26,9 @@ using screen::WriteAt;
 
 constexpr const char* kDebugLogName = "DEBUG.TXT";
 
-void Tick(Qeb& q) { frame::BusyTick(q.frame.Busy, q.m.console); }
+void Tick(Qeb& q) {
+  frame::BusyTick(q.frame.Busy, q.m.console);
+}
 
 // Creates the debug log in the start directory. When it cannot be created
 // the run goes on without it; the caller tells the student once.

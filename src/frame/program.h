@@ -21,8 +21,7 @@ struct ProgramMenus {
 };
 
 struct Qeb {
-  explicit Qeb(platform::Machine& machine)
-      : m(machine), screen(machine), db(machine.files, frame.Nodes) {}
+  explicit Qeb(platform::Machine& machine) : m(machine), screen(machine), db(machine.files, frame.Nodes) {}
   Qeb(const Qeb&) = delete;
   Qeb& operator=(const Qeb&) = delete;
 

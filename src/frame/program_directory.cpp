@@ -1,6 +1,5 @@
 #include "frame/program_directory.h"
 
-
 namespace qeb::frame {
 
 std::string ProgramDirectory(std::string_view programPath) {

@@ -83,8 +83,8 @@ void EntryData(const KeyPage& page, int pos, std::int16_t& child, std::int16_t& 
 void GetEntry(const KeyPage& page, int pos, int& kind, int& length, std::uint8_t fragment[kMaxKeyLength],
               std::int16_t& child, std::int16_t& record);
 // Writes an entry of key bytes from..to (1-based) at pos; pos ends behind it.
-void PutEntry(KeyPage& page, int& pos, int kind, const std::uint8_t* key, int from, int to, std::int16_t child,
-              std::int16_t record);
+void PutEntry(KeyPage& page, int& pos, int kind, const std::uint8_t* key, int from, int to,
+              std::int16_t child, std::int16_t record);
 
 void PathSet(KeyFile& kf, std::int16_t pageNo, std::int16_t index, std::int16_t level);
 void ClearPath(KeyFile& kf);

@@ -57,8 +57,8 @@ class Console {
   int WindowRight() const { return x2_; }
   int WindowBottom() const { return y2_; }
 
-  void ClrScr();  // blanks in the current colours, cursor to (1, 1)
-  void ClrEol();  // from the cursor to the window's right edge
+  void ClrScr();              // blanks in the current colours, cursor to (1, 1)
+  void ClrEol();              // from the cursor to the window's right edge
   void GotoXY(int x, int y);  // relative to the window; outside: ignored
   int WhereX() const { return curX_; }
   int WhereY() const { return curY_; }

@@ -95,7 +95,8 @@ std::vector<std::string> Components(const std::string& path) {
 
 // Resolves every component of path under base; the last one may be missing
 // when lastMayBeMissing. Returns 0, 2 or 3.
-int ResolveComponents(const std::string& base, const std::string& path, bool lastMayBeMissing, std::string& out) {
+int ResolveComponents(const std::string& base, const std::string& path, bool lastMayBeMissing,
+                      std::string& out) {
   std::string dir = (!path.empty() && path[0] == '/') ? "" : base;
   std::vector<std::string> parts = Components(path);
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -29,7 +29,8 @@ std::string LexicallyNormal(std::string_view absolutePath) {
   return out.empty() ? "/" : out;
 }
 
-std::string ProgramPath(std::string_view argv0, std::string_view currentDirectory, std::string_view searchPath) {
+std::string ProgramPath(std::string_view argv0, std::string_view currentDirectory,
+                        std::string_view searchPath) {
   std::string name(argv0);
   if (name.find('/') == std::string::npos) {
     std::size_t start = 0;

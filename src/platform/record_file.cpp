@@ -48,9 +48,15 @@ int RecordFile::OpenWith(OpenMode mode) {
   return fs_->Open(name_, mode, handle_);
 }
 
-int RecordFile::TryOpen() { return OpenWith(OpenMode::kReadWrite); }
-int RecordFile::TryOpenReadOnly() { return OpenWith(OpenMode::kReadOnly); }
-int RecordFile::TryCreate() { return OpenWith(OpenMode::kCreate); }
+int RecordFile::TryOpen() {
+  return OpenWith(OpenMode::kReadWrite);
+}
+int RecordFile::TryOpenReadOnly() {
+  return OpenWith(OpenMode::kReadOnly);
+}
+int RecordFile::TryCreate() {
+  return OpenWith(OpenMode::kCreate);
+}
 
 int RecordFile::TrySeek(std::int32_t record) {
   if (handle_ < 0) return kFileNotOpen;

@@ -23,9 +23,9 @@ class RecordFile {
   // Binds the file to a DOS name and a record size (Pascal Assign).
   void Assign(FileSystem& fs, std::string dosName, std::size_t recordSize);
 
-  int TryOpen();     // an existing file, read-write (Reset)
+  int TryOpen();  // an existing file, read-write (Reset)
   int TryOpenReadOnly();
-  int TryCreate();   // create or empty (Rewrite)
+  int TryCreate();  // create or empty (Rewrite)
   int TrySeek(std::int32_t record);
   int TryRead(void* record);  // one whole record; a short one is error 100
   // Raw block read: up to one record; got tells how many bytes came (0 at end).

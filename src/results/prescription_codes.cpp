@@ -7,7 +7,9 @@ namespace qeb::results {
 namespace {
 constexpr std::size_t kLineCapacity = 81;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 }  // namespace
 
 bool LoadPrescriptions(platform::FileSystem& fs, PrescriptionCodes& codes) {

@@ -1,5 +1,7 @@
 // The disk as the program sees it: DOS names on a case-sensitive host,
 // record and text files, fault injection and the printer device.
+#include "platform/file_system.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/printer.h"
 #include "platform/record_file.h"
@@ -28,9 +29,13 @@ TEST(FileSystemTest, NamesAreFoundWithoutRegardToCaseAndBackslashesSeparate) {
     const char* name;
     int error;
   } cases[] = {
-      {"DATA\\QEB~KEY.FIL", 0},        {"data/QEB~key.fil", 0},  {"C:DATA\\qeb~key.fil", 0},
+      {"DATA\\QEB~KEY.FIL", 0},
+      {"data/QEB~key.fil", 0},
+      {"C:DATA\\qeb~key.fil", 0},
       {"DATA\\CH-312.BNK", kFileNotFound},  // looked up in the first DATA only
-      {"Data\\ch-312.BNK", 0},        {"NOPE\\X.FIL", kPathNotFound}, {"DATA\\MISSING.FIL", kFileNotFound},
+      {"Data\\ch-312.BNK", 0},
+      {"NOPE\\X.FIL", kPathNotFound},
+      {"DATA\\MISSING.FIL", kFileNotFound},
   };
   for (const Case& c : cases) {
     std::string host;

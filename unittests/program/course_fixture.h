@@ -26,8 +26,10 @@ inline support::DataSetSpec Course(int tests) {
     support::BankSpec bank{static_cast<std::int16_t>(i), "GEO" + n + ".BNK", {}, {}};
     bank.items.push_back({"bgeo" + n, "#bgeo" + n + "\nGeography " + std::to_string(i) + "\nc" + n + "a\n"});
     bank.items.push_back({"c" + n + "a", "#c" + n + "a\nCapitals\n\nq" + n + "a1\nq" + n + "a2\n"});
-    bank.items.push_back({"q" + n + "a1", "#q" + n + "a1\nB\n\nWhat is the capital of France?\nA. Lyon\nB. Paris\n"});
-    bank.items.push_back({"q" + n + "a2", "#q" + n + "a2\nA\n\nWhat is the capital of Peru?\nA. Lima\nB. Cusco\n"});
+    bank.items.push_back(
+        {"q" + n + "a1", "#q" + n + "a1\nB\n\nWhat is the capital of France?\nA. Lyon\nB. Paris\n"});
+    bank.items.push_back(
+        {"q" + n + "a2", "#q" + n + "a2\nA\n\nWhat is the capital of Peru?\nA. Lima\nB. Cusco\n"});
     spec.banks.push_back(bank);
   }
   return spec;
@@ -36,8 +38,9 @@ inline support::DataSetSpec Course(int tests) {
 // Writes the course and the message texts into dir.
 inline void WriteCourse(const support::ScratchDir& dir, int tests, bool prescriptions = true) {
   support::WriteDataSet(dir.path(), Course(tests));
-  dir.WriteFile("QEB~MSG.TXT",
-                "! the welcome text\r\n#WELCOME#2\r\nWelcome to the practice tests.\r\nGood luck!\r\n#END#\r\n");
+  dir.WriteFile(
+      "QEB~MSG.TXT",
+      "! the welcome text\r\n#WELCOME#2\r\nWelcome to the practice tests.\r\nGood luck!\r\n#END#\r\n");
   dir.WriteFile("TAMB.TXT", "#CLOSING#1\r\nThank you for practising.\r\n#END#\r\n");
   if (prescriptions) dir.WriteFile("QEB~PRS.FIL", "%01Read the atlas.\r\n#END\r\n");
 }

@@ -68,7 +68,8 @@ TEST(ProgramScenarioTest, ANameTooLongIsRefusedAndAskedAgain) {
   ScratchDir data;
   WriteCourse(data, 1);
   ProgramRun run(data.path(), data.path());
-  RunOutcome out = run.Run(std::string(kPastWelcome) + "elizabeth<CR>lee<CR><SNAP:too_long> <SNAP:again><ESC> ");
+  RunOutcome out =
+      run.Run(std::string(kPastWelcome) + "elizabeth<CR>lee<CR><SNAP:too_long> <SNAP:again><ESC> ");
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
   ExpectScreen(run.Snapshot("too_long"), "program/name_too_long");
@@ -82,7 +83,8 @@ TEST(ProgramScenarioTest, AnEmptyLastNameEndsTheProgramWithTheClosingText) {
   RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR><CR><SNAP:closing> ");
   ASSERT_FALSE(run.scriptRanOut);
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_NE(platform::ScreenChars(run.Snapshot("closing")).find("Thank you for practising."), std::string::npos);
+  EXPECT_NE(platform::ScreenChars(run.Snapshot("closing")).find("Thank you for practising."),
+            std::string::npos);
   EXPECT_FALSE(data.Exists("QEB~STU.DAT") && data.ReadFile("QEB~STU.DAT").size() > 0);
 }
 
@@ -91,8 +93,9 @@ TEST(ProgramScenarioTest, ElevenTestsGiveTwoCourseMenusThatPageIntoEachOther) {
   WriteCourse(data, 11);
   ProgramRun run(data.path(), data.path());
   // M moves to the next-menu item, RETURN pages.
-  RunOutcome out = run.Run(std::string(kPastWelcome) +
-                           "ann<CR>lee<CR>y<CR><SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:menu1_again><ESC><CR><ESC> ");
+  RunOutcome out =
+      run.Run(std::string(kPastWelcome) +
+              "ann<CR>lee<CR>y<CR><SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:menu1_again><ESC><CR><ESC> ");
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
   ExpectScreen(run.Snapshot("menu1"), "program/eleven_tests_menu1");
@@ -104,7 +107,8 @@ TEST(ProgramScenarioTest, DebugWritesTheLogInTheStartDirectoryWithTheMenuDump) {
   ScratchDir data, start;
   WriteCourse(data, 2);
   ProgramRun run(start.path(), data.path());
-  RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"debug", "extra"});
+  RunOutcome out =
+      run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"debug", "extra"});
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
   ASSERT_TRUE(start.Exists("DEBUG.TXT"));
@@ -183,10 +187,12 @@ TEST(ProgramScenarioTest, ADebugLogThatCannotBeCreatedIsAnnouncedAndTheRunGoesOn
   WriteCourse(data, 1);
   start.MakeDir("DEBUG.TXT");  // a directory in its place: the log cannot be created
   ProgramRun run(start.path(), data.path());
-  RunOutcome out = run.Run(std::string(kPastWelcome) + "<SNAP:no_log> ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"DEBUG"});
+  RunOutcome out =
+      run.Run(std::string(kPastWelcome) + "<SNAP:no_log> ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"DEBUG"});
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_NE(platform::ScreenRow(run.Snapshot("no_log"), 23).find("DEBUG.TXT cannot be created"), std::string::npos);
+  EXPECT_NE(platform::ScreenRow(run.Snapshot("no_log"), 23).find("DEBUG.TXT cannot be created"),
+            std::string::npos);
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);  // the student was still added
 }
 
