@@ -22,6 +22,7 @@ constexpr const char* kPastWelcome = "<SNAP:welcome> ";
 TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
   ScratchDir data;
   WriteCourse(data, 3);
+  const std::string keysBefore = data.ReadFile("QEB~KEY.FIL");
   {
     ProgramRun run(data.path(), data.path());
     RunOutcome out = run.Run(std::string(kPastWelcome) +
@@ -52,6 +53,22 @@ TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
   expected += std::string("\xFF\xFF\xFF\xFF", 4);
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT"), expected);
 
+  // The key file: ANN LEE sorts before every item key ('A' < 'b'), so the
+  // root page (page 1) gets a RecordOnly entry for it at position 1, the
+  // entries behind it move up by its 11 bytes, and no other page changes.
+  const std::string keysAfter = data.ReadFile("QEB~KEY.FIL");
+  ASSERT_EQ(keysAfter.size(), keysBefore.size());
+  std::string root = keysBefore.substr(128, 4) +
+                     std::string(
+                         "\x02\x07"
+                         "ANN LEE"
+                         "\x00\x00",
+                         11) +
+                     keysBefore.substr(128 + 4, 128 - 4 - 11);
+  EXPECT_EQ(keysAfter.substr(128, 128), root);
+  EXPECT_EQ(keysAfter.substr(0, 128), keysBefore.substr(0, 128));
+  EXPECT_EQ(keysAfter.substr(256), keysBefore.substr(256));
+
   {
     ProgramRun run(data.path(), data.path());
     RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR><SNAP:known><ESC><CR><ESC> ");
@@ -62,6 +79,7 @@ TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
     EXPECT_NE(platform::ScreenChars(run.Snapshot("known")).find("Test List"), std::string::npos);
   }
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);
+  EXPECT_EQ(data.ReadFile("QEB~KEY.FIL"), keysAfter);  // a known student adds nothing
 }
 
 TEST(ProgramScenarioTest, ANameTooLongIsRefusedAndAskedAgain) {
