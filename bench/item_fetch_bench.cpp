@@ -146,8 +146,11 @@ void BM_FetchItemByItem(benchmark::State& state) {
   BenchData& data = Data();
   std::size_t decoded = 0;
   int item = 0;
+  std::string key;
   for (auto _ : state) {
-    decoded += data.Fetch("q" + std::to_string(item));
+    key = "q";
+    key += std::to_string(item);
+    decoded += data.Fetch(key);
     item = (item + 1) % kItems;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(decoded));
