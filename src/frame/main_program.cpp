@@ -112,7 +112,7 @@ void MainProgram(Qeb& q) {
   OpenDatabase(q);
   if (!results::LoadPrescriptions(q.m.files, q.results.Codes))
     StatusPause(q, "Prescriptions are not available.  ");
-  if (debugLogFailed) StatusPause(q, "DEBUG.TXT cannot be created; the run goes on without a log.  ");
+  if (debugLogFailed) StatusPause(q, "DEBUG.TXT cannot be created; no debug log.  ");
   ClearArea(q.screen, 2, 23, 79, 23);
 
   do {

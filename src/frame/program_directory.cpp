@@ -5,13 +5,16 @@ namespace qeb::frame {
 std::string ProgramDirectory(std::string_view programPath) {
   // Host paths are longer than the old 50-character text could hold; the
   // whole path is searched so that a deep data directory still works.
-  std::string path(programPath);
-  for (char& c : path)
+  std::string upper(programPath);
+  for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  if (path.size() <= 3) return {};
-  std::size_t last = path.rfind("QEB");
+  if (upper.size() <= 3) return {};
+  const std::size_t last = upper.rfind("QEB");
   if (last == std::string::npos) return {};
-  std::string dir = path.substr(0, last);
+  // The program word is looked for in capitals, but the directory keeps the
+  // case it has: on a host where Course and COURSE are two directories, the
+  // capitals alone could name the wrong one.
+  std::string dir(programPath.substr(0, last));
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   return dir;
 }

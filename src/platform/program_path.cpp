@@ -1,10 +1,21 @@
 #include "platform/program_path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 namespace qeb::platform {
+
+namespace {
+
+// What the shell would run: an executable file, not a directory of that name.
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
 
 std::string LexicallyNormal(std::string_view absolutePath) {
   std::vector<std::string> parts;
@@ -40,7 +51,7 @@ std::string ProgramPath(std::string_view argv0, std::string_view currentDirector
       std::string dir(searchPath.substr(start, end - start));
       if (dir.empty()) dir = ".";
       std::string candidate = dir + "/" + name;
-      if (::access(candidate.c_str(), X_OK) == 0) {
+      if (IsExecutableFile(candidate)) {
         name = candidate;
         break;
       }

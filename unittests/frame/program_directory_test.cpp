@@ -2,8 +2,10 @@
 #include "frame/program_directory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/program_path.h"
+#include "support/scratch_dir.h"
 
 namespace qeb::frame {
 namespace {
@@ -18,12 +20,15 @@ TEST(ProgramDirectoryTest, TheLastQebOfThePathDecides) {
       {"C:\\QEB\\RUN.EXE", "C:"},  // the file name has none: the directory's counts
       {"C:\\TOOLS\\RUN.EXE", ""},
       {"C:\\QEB\\QEB2.EXE", "C:\\QEB"},
-      {"/home/ann/course/QEB", "/HOME/ANN/COURSE"},
-      {"/srv/qeb-data/build/qeb", "/SRV/QEB-DATA/BUILD"},
+      {"/home/ann/course/QEB", "/home/ann/course"},
+      // Found in any case; the directory keeps its own, since Course and
+      // COURSE may be two directories.
+      {"/srv/qeb-data/build/qeb", "/srv/qeb-data/build"},
+      {"/data/Course/Qeb", "/data/Course"},
       {"/QEB", ""},
       {"QEB", ""},  // three characters or fewer: no change
       {"/a/deep/path/that/runs/well/past/fifty/characters/of/text/course/QEB",
-       "/A/DEEP/PATH/THAT/RUNS/WELL/PAST/FIFTY/CHARACTERS/OF/TEXT/COURSE"},
+       "/a/deep/path/that/runs/well/past/fifty/characters/of/text/course"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProgramDirectory(c.path), c.dir) << c.path;
 }
@@ -34,6 +39,15 @@ TEST(ProgramPathTest, KeepsLinksAndFoldsDotsLexically) {
   EXPECT_EQ(ProgramPath("../course/QEB", "/data/other", ""), "/data/course/QEB");
   EXPECT_EQ(ProgramPath("/data//course/./QEB", "/", ""), "/data/course/QEB");
   EXPECT_EQ(ProgramPath("sh", "/x", "/nonexistent:/bin"), "/bin/sh");
+}
+
+TEST(ProgramPathTest, ASearchSkipsADirectoryOfTheProgramsName) {
+  support::ScratchDir dir;
+  dir.MakeDir("first/qebrun");
+  dir.WriteFile("second/qebrun", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(dir.PathOf("second/qebrun").c_str(), 0755), 0);
+  EXPECT_EQ(platform::ProgramPath("qebrun", "/x", dir.PathOf("first") + ":" + dir.PathOf("second")),
+            dir.PathOf("second/qebrun"));
 }
 
 }  // namespace

@@ -35,14 +35,18 @@ inline support::DataSetSpec Course(int tests) {
   return spec;
 }
 
-// Writes the course and the message texts into dir.
-inline void WriteCourse(const support::ScratchDir& dir, int tests, bool prescriptions = true) {
-  support::WriteDataSet(dir.path(), Course(tests));
+// Writes the course and the message texts into dir, or into its
+// subdirectory sub.
+inline void WriteCourse(const support::ScratchDir& dir, int tests, bool prescriptions = true,
+                        const std::string& sub = "") {
+  if (!sub.empty()) dir.MakeDir(sub);
+  const std::string prefix = sub.empty() ? "" : sub + "/";
+  support::WriteDataSet(sub.empty() ? dir.path() : dir.PathOf(sub), Course(tests));
   dir.WriteFile(
-      "QEB~MSG.TXT",
+      prefix + "QEB~MSG.TXT",
       "! the welcome text\r\n#WELCOME#2\r\nWelcome to the practice tests.\r\nGood luck!\r\n#END#\r\n");
-  dir.WriteFile("TAMB.TXT", "#CLOSING#1\r\nThank you for practising.\r\n#END#\r\n");
-  if (prescriptions) dir.WriteFile("QEB~PRS.FIL", "%01Read the atlas.\r\n#END\r\n");
+  dir.WriteFile(prefix + "TAMB.TXT", "#CLOSING#1\r\nThank you for practising.\r\n#END#\r\n");
+  if (prescriptions) dir.WriteFile(prefix + "QEB~PRS.FIL", "%01Read the atlas.\r\n#END\r\n");
 }
 
 }  // namespace qeb::program

@@ -149,6 +149,19 @@ TEST(ProgramScenarioTest, ThirtyOneTestsEndInTheFatalErrorReport) {
   ExpectScreen(run.Screen(), "program/fatal_31_tests");
 }
 
+TEST(ProgramScenarioTest, TheProgramDirectoryKeepsTheCaseOfThePath) {
+  ScratchDir root;
+  WriteCourse(root, 1, true, "Course");
+  WriteCourse(root, 2, true, "COURSE");  // another course whose name differs only in case
+  ProgramRun run(root.path(), root.PathOf("Course"));
+  RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR><SNAP:menu><ESC><CR><ESC> ");
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(platform::ScreenChars(run.Snapshot("menu")).find("Geography 2"), std::string::npos);
+  EXPECT_TRUE(root.Exists("Course/QEB~STU.DAT"));
+  EXPECT_FALSE(root.Exists("COURSE/QEB~STU.DAT"));
+}
+
 TEST(ProgramScenarioTest, OtherParametersAreRefused) {
   for (const char* param : {"DEBUGX", "/?"}) {
     ScratchDir data, start;
@@ -209,8 +222,11 @@ TEST(ProgramScenarioTest, ADebugLogThatCannotBeCreatedIsAnnouncedAndTheRunGoesOn
       run.Run(std::string(kPastWelcome) + "<SNAP:no_log> ann<CR>lee<CR>y<CR><ESC><CR><ESC> ", {"DEBUG"});
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
-  EXPECT_NE(platform::ScreenRow(run.Snapshot("no_log"), 23).find("DEBUG.TXT cannot be created"),
-            std::string::npos);
+  // The notice fits the status line: the frame around it stays whole.
+  EXPECT_EQ(platform::ScreenRow(run.Snapshot("no_log"), 23),
+            "█ DEBUG.TXT cannot be created; no debug log.  Press any key to continue ...    █");
+  EXPECT_EQ(platform::ScreenRow(run.Snapshot("no_log"), 24),
+            platform::ScreenRow(run.Snapshot("welcome"), 24));
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);  // the student was still added
 }
 
