@@ -46,10 +46,13 @@ void Console::GotoXY(int x, int y) {
   Touch();
 }
 
-// The old runtime keeps the blink bit only through the background call;
-// a foreground colour replaces the whole low nibble.
+// As in the old runtime: a foreground colour replaces the low nibble and
+// the blink bit, which it sets only for colours above 15 (colour + 128
+// blinks); the background call keeps the blink bit.
 void Console::TextColor(int foreground) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0xF0) | (foreground & 0x0F));
+  std::uint8_t colour = static_cast<std::uint8_t>(foreground);
+  if ((colour & 0xF0) != 0) colour = static_cast<std::uint8_t>((colour & 0x0F) | 0x80);
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | colour);
 }
 
 void Console::TextBackground(int background) {

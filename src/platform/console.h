@@ -63,7 +63,7 @@ class Console {
   int WhereX() const { return curX_; }
   int WhereY() const { return curY_; }
 
-  void TextColor(int foreground);       // 0-15
+  void TextColor(int foreground);       // 0-15; above 15: blinking
   void TextBackground(int background);  // 0-7
   void SetAttr(std::uint8_t attr) { attr_ = attr; }
   std::uint8_t Attr() const { return attr_; }

@@ -117,6 +117,15 @@ void RecordFile::Open() {
 void RecordFile::Create() {
   if (int e = TryCreate()) RaiseIoError(e, name_, "creating");
 }
+int RecordFile::TryOpenOrCreate() {
+  int e = TryOpen();
+  if (e == kFileNotFound) e = TryCreate();
+  return e;
+}
+
+void RecordFile::OpenOrCreate() {
+  if (int e = TryOpenOrCreate()) RaiseIoError(e, name_, "opening");
+}
 void RecordFile::Seek(std::int32_t record) {
   if (int e = TrySeek(record)) RaiseIoError(e, name_, "seeking in");
 }

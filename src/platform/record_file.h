@@ -26,6 +26,9 @@ class RecordFile {
   int TryOpen();  // an existing file, read-write (Reset)
   int TryOpenReadOnly();
   int TryCreate();  // create or empty (Rewrite)
+  // Opens the file, creating it only when it does not exist: a file that is
+  // there but cannot be opened is reported, never emptied.
+  int TryOpenOrCreate();
   int TrySeek(std::int32_t record);
   int TryRead(void* record);  // one whole record; a short one is error 100
   // Raw block read: up to one record; got tells how many bytes came (0 at end).
@@ -36,6 +39,7 @@ class RecordFile {
 
   void Open();
   void Create();
+  void OpenOrCreate();
   void Seek(std::int32_t record);
   void Read(void* record);
   void Write(const void* record);

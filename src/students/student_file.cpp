@@ -44,12 +44,12 @@ std::int16_t StudentRecordOf(Qeb& q, const std::string& name) {
 void OpenStudentFile(Qeb& q) {
   platform::RecordFile& file = q.students.StudentFile;
   file.Assign(q.m.files, kStudentFileName, kStudentRecordSize);
-  if (file.TryOpen() != platform::kIoOk) file.Create();
+  file.OpenOrCreate();
 }
 
 void OpenResponseFile(Qeb& q, platform::RecordFile& file) {
   file.Assign(q.m.files, kResponseFileName, kResponseRecordSize);
-  if (file.TryOpen() == platform::kIoOk || file.TryCreate() == platform::kIoOk) return;
+  if (file.TryOpenOrCreate() == platform::kIoOk) return;
   screen::WriteAt(q.screen, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
   screen::WaitAnyKey(q.screen);
   ExitProgram(q);

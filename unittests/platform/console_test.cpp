@@ -73,10 +73,32 @@ TEST(Console, WritesInTheCurrentColours) {
   console.TextBackground(1);
   console.Write("A");
   EXPECT_EQ(console.Image().At(1, 1), (Cell{'A', 0x1E}));
-  // A foreground above 15 keeps only its low nibble; the background only bits 0-2.
-  console.TextColor(0x1F);
-  console.TextBackground(9);
-  EXPECT_EQ(console.Attr(), 0x1F);
+}
+
+TEST(Console, ColourCallsTreatTheBlinkBitAsTheOldRuntimeDid) {
+  struct {
+    std::uint8_t before;
+    bool foreground;  // TextColor, else TextBackground
+    int colour;
+    std::uint8_t after;
+  } const cases[] = {
+      {0x1E, true, 0x1F, 0x9F},  // above 15: low nibble and blink
+      {0x9E, true, 7, 0x17},     // 0-15 clears the blink bit
+      {0x9E, true, 0x8C, 0x9C},  // colour + 128 blinks
+      {0x9E, false, 2, 0xAE},    // the background keeps blink and foreground
+      {0x1E, false, 9, 0x1E},    // only bits 0-2 of the background count
+  };
+  for (const auto& c : cases) {
+    Console console;
+    console.SetAttr(c.before);
+    if (c.foreground) {
+      console.TextColor(c.colour);
+    } else {
+      console.TextBackground(c.colour);
+    }
+    EXPECT_EQ(console.Attr(), c.after)
+        << std::hex << int{c.before} << (c.foreground ? " fg " : " bg ") << c.colour;
+  }
 }
 
 TEST(Console, WrapAndScrollStayInsideTheWindow) {

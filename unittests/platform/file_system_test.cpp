@@ -91,6 +91,25 @@ TEST(RecordFileTest, RecordsAreReadWrittenSoughtAndCounted) {
   EXPECT_EQ(dir.ReadFile("QEB~STU.DAT"), "BBBBBBBB");
 }
 
+TEST(RecordFileTest, OpenOrCreateNeverEmptiesAFileThatIsThere) {
+  ScratchDir dir;
+  dir.WriteFile("QEB~STU.DAT", "keep");
+  FileSystem fs(dir.path());
+  RecordFile f;
+  f.Assign(fs, "QEB~STU.DAT", 2);
+  fs.FailOperation(1, kTooManyOpenFiles);  // the open fails for another reason
+  EXPECT_EQ(f.TryOpenOrCreate(), kTooManyOpenFiles);
+  EXPECT_EQ(dir.ReadFile("QEB~STU.DAT"), "keep");
+  EXPECT_EQ(f.TryOpenOrCreate(), 0);
+  EXPECT_EQ(f.Size(), 2);
+  f.Close();
+
+  RecordFile g;
+  g.Assign(fs, "QEB~RSP.DAT", 2);
+  EXPECT_EQ(g.TryOpenOrCreate(), 0);  // missing: created empty
+  EXPECT_EQ(g.Size(), 0);
+}
+
 TEST(RecordFileTest, APartialLastBlockIsReadAsFarAsItGoes) {
   ScratchDir dir;
   dir.WriteFile("bank.bnk", std::string(130, 'x'));
