@@ -99,6 +99,23 @@ std::vector<AddCase> AddCases() {
        Plus(FullRootAdds(), {{"0", 9, 9}}),
        {header, Page(3, -1, Leaf("0", 9) + std::string(1, '\0') + kFullRoot.substr(6)), Page(-1, 3),
         Page(2, 1, kFullRoot)}},
+      {"InsertInTheMiddleOfAFullPageMovesTheRestOn",
+       "",
+       Plus(FullRootAdds(), {{"D", 6, 6}}),
+       {header,
+        Page(3, -1, kFullRoot.substr(0, 48) + Leaf("D", 6) + std::string(1, '\0') + kFullRoot.substr(54)),
+        Page(-1, 3), Page(2, 1, kFullRoot.substr(48))}},
+      {"AddPastAFullPageGoesOnAlongTheChain",
+       "",
+       Plus(FullRootAdds(), {{"J", 6, 6}}),
+       {header, Page(2, -1, kFullRoot), Page(-1, 1, Leaf("J", 6))}},
+      // The parent outgrows the removed entry and the page: it leads a new
+      // page chained in behind the root, and its child page comes first.
+      {"SplitParentThatNoLongerFitsMovesToANewPage",
+       "",
+       Plus(FullRootAdds(), {{kI24 + "x", 6, 6}}),
+       {header, Page(4, -1, kFullRoot.substr(0, 96) + std::string(1, '\0') + kFullRoot.substr(97)),
+        Page(-1, 4), Page(-1, -1, Leaf("x", 6)), Page(2, 1, Entry(kChildAndRecord, kI24, 3, 5))}},
       {"NewEntryLeadsTheMovedTail",
        "",
        Plus(FullRootAdds(), {{Repeat('H', 25), 8, 8}}),
@@ -118,7 +135,13 @@ TEST(KeySearchAddTest, SequencesOfAddsWriteExactlyThesePages) {
     KeyFileFixture f;
     if (!c.initialFile.empty()) f.dir.WriteFile(kKeyFile, c.initialFile);
     f.Open();
-    for (const Add& add : c.adds) EXPECT_EQ(f.Add(add.key, add.record), add.result) << add.key;
+    for (const Add& add : c.adds) {
+      EXPECT_EQ(f.Add(add.key, add.record), add.result) << add.key;
+      // The cursor names the new entry, whichever way its page was split.
+      if (add.result != -1) {
+        EXPECT_EQ(KeyCurrentKey(f.kf), add.key);
+      }
+    }
     const std::string bytes = f.Bytes();
     ASSERT_EQ(bytes.size(), c.pages.size() * kKeyPageSize);
     for (std::size_t n = 0; n < c.pages.size(); ++n)
