@@ -58,11 +58,15 @@ void KeyFileOpen(KeyFile& kf) {
   DropWholeCache(kf);
   ClearPath(kf);
   kf.CursorOnExactHit = false;
-  if (kf.File.TryOpen() != platform::kIoOk) {
+  // Only a missing file is created: one that is there but cannot be opened
+  // is reported rather than emptied.
+  const int opened = kf.File.TryOpen();
+  if (opened == platform::kFileNotFound) {
     kf.File.Create();
     GetPage(kf, 0);
     return;
   }
+  if (opened != platform::kIoOk) platform::RaiseIoError(opened, kf.File.Name(), "opening");
   // A file of length 0 (left by a crash or made by hand) is taken as a new
   // key file: it gets its header page, and the root follows on first use.
   if (kf.File.Size() == 0) GetPage(kf, 0);

@@ -76,6 +76,17 @@ TEST(KeyFileOpenTest, FailingCreateRaisesIoErrorNamingTheFile) {
   }
 }
 
+TEST(KeyFileOpenTest, AFileThatIsThereButCannotBeOpenedIsReportedNotEmptied) {
+  KeyFileFixture f;
+  f.Open();
+  f.Add("ANN LEE", 0);
+  const std::string before = f.Bytes();
+  KeyFileClose(f.kf);
+  f.fs.FailOperation(1, platform::kTooManyOpenFiles);
+  EXPECT_THROW(f.Open(), platform::IoError);
+  EXPECT_EQ(f.Bytes(), before);
+}
+
 TEST(GetPageTest, PageCountAppendsAnEmptyPageAndOneMoreYieldsNone) {
   KeyFileFixture f;
   f.Open();
