@@ -1,5 +1,6 @@
 #include "course/course_layout.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -43,6 +44,7 @@ struct Layout {
   Diagnostics& diag;
   std::map<std::string, SourcePlace> keys;
   std::size_t itemCount = 0;
+  SourcePlace firstTooMany;  // the item that the item index has no room for
 
   // A line of an item: within 80 characters, and never starting with "#",
   // which would end the item there.
@@ -71,16 +73,17 @@ struct Layout {
     if (!fresh) diag.Error(place, "duplicate key \"" + key + "\" (first used at " + Where(at->second) + ")");
   }
 
-  void CheckTitle(const std::string& title, const SourcePlace& place, const std::string& what) {
+  void CheckTitle(const std::string& title, const SourcePlace& place, const std::string& what,
+                  std::size_t limit) {
     if (title.empty()) diag.Error(place, what + " is empty");
-    if (title.size() > kMaxTitle)
+    if (title.size() > limit)
       diag.Error(place, what + " \"" + title + "\" is " + std::to_string(title.size()) +
-                            " characters; at most 70 fit its menu");
+                            " characters; at most " + std::to_string(limit) + " fit its menu");
     CheckItemLine(title, place, what);
   }
 
   Item NewItem(const std::string& key, const SourcePlace& place) {
-    ++itemCount;
+    if (++itemCount == kMaxItems + 1) firstTooMany = place;
     return Item{key, {"#" + key}, place};
   }
 };
@@ -123,20 +126,16 @@ std::string KindName(QuestionLineKind kind) {
 
 // The page-broken lines of a message section: "#NAME#n", the lines, "%%Pn"
 // between pages, so that each page is centred as the program expects.
-void MessageSection(const std::string& name, const std::vector<SourceLine>& text, std::size_t width,
-                    std::vector<std::string>& out, Diagnostics& diag) {
+// A text that is only ever listed (the general text below the prescriptions)
+// is not paged: the listing would show a "%%P" line as text.
+std::size_t MessageSection(const std::string& name, const std::vector<SourceLine>& text, std::size_t width,
+                           bool paged, std::vector<std::string>& out, Diagnostics& diag) {
   std::vector<std::vector<std::string>> pages(1);
   for (const SourceLine& line : text) {
-    if (line.text.rfind("%%P", 0) == 0) {
+    if (paged && line.text.rfind("%%P", 0) == 0) {
       pages.emplace_back();
       continue;
     }
-    if (!line.text.empty() && (line.text[0] == '#' || line.text[0] == '!'))
-      diag.Error(line.place,
-                 "a text line may not begin with \"#\" or \"!\" (the program reads them as markers)");
-    if (line.text.size() >= 3 && line.text[0] == '%' && line.text[2] == '%')
-      diag.Error(line.place,
-                 "a text line may not begin like \"%x%\" (the program skips it as a control line)");
     const auto pieces = WrapLine(line.text, width, "");
     if (!pieces) {
       diag.Error(line.place,
@@ -144,7 +143,13 @@ void MessageSection(const std::string& name, const std::vector<SourceLine>& text
       continue;
     }
     for (const std::string& piece : *pieces) {
-      if (pages.back().size() == kMessagePage) pages.emplace_back();
+      if (!piece.empty() && (piece[0] == '#' || piece[0] == '!'))
+        diag.Error(line.place,
+                   "a text line may not begin with \"#\" or \"!\" (the program reads them as markers)");
+      if (piece.size() >= 3 && piece[0] == '%' && piece[2] == '%')
+        diag.Error(line.place,
+                   "a text line may not begin like \"%x%\" (the program skips it as a control line)");
+      if (paged && pages.back().size() == kMessagePage) pages.emplace_back();
       pages.back().push_back(piece);
     }
   }
@@ -153,6 +158,7 @@ void MessageSection(const std::string& name, const std::vector<SourceLine>& text
     out.push_back(p == 0 ? "#" + name + "#" + count : "%%P" + count);
     out.insert(out.end(), pages[p].begin(), pages[p].end());
   }
+  return pages.size();
 }
 
 // Checks the codes of a prescription line and gives its length once they are filled in.
@@ -176,6 +182,24 @@ std::size_t ExpandedLength(const SourceLine& line, const std::map<std::string, S
   return length;
 }
 
+// A course menu is as wide as the longest title so far (its width carries
+// over from menu to menu); " Quit " must stay inside its box.
+void CheckCourseMenuWidths(const std::vector<Test>& tests, Diagnostics& diag) {
+  const std::size_t needed = tests.size() > kMaxMenuChapters ? kMinLinkedMenuItem : kMinMenuItem;
+  std::size_t item = 0;
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    item = std::max(item, tests[t].title.size() + 6);
+    const bool lastOfMenu = t + 1 == tests.size() || (t + 1) % kMaxMenuChapters == 0;
+    if (lastOfMenu && item < needed) {
+      diag.Warn(tests[t - t % kMaxMenuChapters].place,
+                "the course menu is too narrow for its exit items: \" Quit \" runs over its border (a test "
+                "title of " +
+                    std::to_string(needed - 6) + " characters or more avoids it)");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::string TestKeyOf(const std::string& bankFile) {
@@ -188,12 +212,24 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
   std::vector<QuestionLineKind> kinds;
   std::vector<SourcePlace> places;
   for (const QuestionLine& line : question.lines) {
-    if (!line.text.empty() && line.text[0] == '#')
-      diag.Error(line.place, "a question line may not begin with \"#\": that would end the item");
     const std::size_t before = lines.size();
     Wrap(line, lines, kinds, diag);
     places.resize(lines.size(), line.place);
-    (void)before;
+    for (std::size_t i = before; i < lines.size(); ++i)
+      if (!lines[i].empty() && lines[i][0] == '#')
+        diag.Error(line.place, "a question line may not begin with \"#\": that would end the item");
+  }
+  // The answer menu's start slot, twenty blanks, is drawn on the row above
+  // choice A; that row must be empty or it would blank the question's text.
+  const auto first = std::find(kinds.begin(), kinds.end(), QuestionLineKind::kChoice);
+  if (first != kinds.end()) {
+    const auto at = static_cast<std::size_t>(first - kinds.begin());
+    if (at == 0 || !lines[at - 1].empty()) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+      kinds.insert(kinds.begin() + static_cast<std::ptrdiff_t>(at), QuestionLineKind::kEmpty);
+      const SourcePlace place = places[at];
+      places.insert(places.begin() + static_cast<std::ptrdiff_t>(at), place);
+    }
   }
   if (lines.size() > kMaxQuestionLines)
     diag.Error(question.place, "the question takes " + std::to_string(lines.size()) +
@@ -229,11 +265,13 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
 
 DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
   DataPlan plan;
-  Layout layout{diag, {}, 0};
+  Layout layout{diag, {}, 0, {}};
   if (course.tests.size() > kMaxTests)
     diag.Error(course.tests[kMaxTests].place, "more than 30 tests: the program shows at most 3 menus of 10");
   std::map<int, SourcePlace> bankNumbers;
   std::map<std::string, SourcePlace> bankFiles;
+  std::map<std::string, SourcePlace> testTitles;
+  CheckCourseMenuWidths(course.tests, diag);
 
   for (const Test& test : course.tests) {
     BankPlan bank;
@@ -250,7 +288,11 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
     if (const auto [at, fresh] = bankFiles.emplace(bank.fileName, test.place); !fresh)
       diag.Error(test.place,
                  "bank file " + bank.fileName + " is used twice (first at " + Where(at->second) + ")");
-    layout.CheckTitle(test.title, test.place, "the test title");
+    layout.CheckTitle(test.title, test.place, "the test title", kMaxTestTitle);
+    // The program finds prescriptions by the titles, compared in capitals.
+    if (const auto [at, fresh] = testTitles.emplace(Upper(test.title), test.place); !fresh)
+      diag.Warn(test.place, "another test has the same title (" + Where(at->second) +
+                                "); the program would show its prescriptions for both");
     if (test.chapters.size() > kMaxMenuChapters)
       diag.Warn(test.place, "the test has " + std::to_string(test.chapters.size()) +
                                 " chapters; only the first 10 (A to J) can be chosen");
@@ -261,11 +303,17 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
     testItem.lines.push_back(test.title);
     std::vector<Item> chapterItems;
     const std::string stem = testKey.substr(1);
+    std::map<std::string, SourcePlace> chapterTitles;
+    std::size_t sectionItem = test.title.size() + 2;  // the box is at least as wide as its title
     for (std::size_t c = 0; c < test.chapters.size(); ++c) {
       const Chapter& chapter = test.chapters[c];
       const std::string chapterKey = chapter.key.empty() ? stem + "-" + std::to_string(c + 1) : chapter.key;
       layout.CheckKey(chapterKey, chapter.place, kMaxSectionKey, "the chapter key");
-      layout.CheckTitle(chapter.title, chapter.place, "the chapter title");
+      layout.CheckTitle(chapter.title, chapter.place, "the chapter title", kMaxChapterTitle);
+      if (const auto [at, fresh] = chapterTitles.emplace(Upper(chapter.title), chapter.place); !fresh)
+        diag.Warn(chapter.place, "another chapter of the test has the same title (" + Where(at->second) +
+                                     "); the program would show its prescriptions for both");
+      if (c < kMaxMenuChapters) sectionItem = std::max(sectionItem, chapter.title.size() + 6);
       layout.CheckItemLine(chapter.header, chapter.place, "the chapter header");
       if (chapter.questions.empty())
         diag.Warn(chapter.place, "the chapter \"" + chapter.title + "\" has no questions");
@@ -291,19 +339,26 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
       chapterItems.insert(chapterItems.end() - static_cast<std::ptrdiff_t>(chapter.questions.size()),
                           std::move(chapterItem));
     }
+    if (!test.chapters.empty() && sectionItem < kMinMenuItem)
+      diag.Warn(test.place,
+                "the section menu is too narrow for \" Options \" and \" Quit \": \" Quit \" runs "
+                "over its border (a chapter title of 12 characters or more avoids it)");
     bank.items.push_back(std::move(testItem));
     for (Item& item : chapterItems) bank.items.push_back(std::move(item));
     plan.banks.push_back(std::move(bank));
   }
   if (layout.itemCount > kMaxItems)
-    diag.Error(SourcePlace{}, "the course has " + std::to_string(layout.itemCount) +
-                                  " items; the item index holds at most 32767");
+    diag.Error(layout.firstTooMany, "the course has " + std::to_string(layout.itemCount) +
+                                        " items; the item index holds at most 32767");
 
-  MessageSection("WELCOME", course.welcome, kMessageWidth, plan.messageFile, diag);
+  MessageSection("WELCOME", course.welcome, kMessageWidth, true, plan.messageFile, diag);
   plan.messageFile.push_back(kClosingLine);
-  MessageSection("CLOSING", course.closing, kMessageWidth, plan.closingFile, diag);
+  if (MessageSection("CLOSING", course.closing, kMessageWidth, true, plan.closingFile, diag) > 1)
+    diag.Warn(course.closing.front().place,
+              "the closing text takes more than one page; TAMB.TXT is also listed below every list of "
+              "prescriptions, where its page breaks show as \"%%P\" lines");
   if (!course.general.empty())
-    MessageSection("GENERAL", course.general, kPrescriptionWidth, plan.closingFile, diag);
+    MessageSection("GENERAL", course.general, kPrescriptionWidth, false, plan.closingFile, diag);
   plan.closingFile.push_back(kClosingLine);
 
   for (const auto& [code, text] : course.prescriptionCodes) {
@@ -316,15 +371,11 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
   }
   plan.codeFile.push_back(kClosingLine);
 
-  std::map<std::string, SourcePlace> titles;  // prescriptions find tests by title, whatever the case
   for (const Test& test : course.tests) {
     bool opened = false;
     for (const Chapter& chapter : test.chapters) {
       if (chapter.prescription.empty()) continue;
       if (!opened) {
-        if (const auto [at, fresh] = titles.emplace(Upper(test.title), test.place); !fresh)
-          diag.Warn(test.place, "another test with prescriptions has the same title (" + Where(at->second) +
-                                    "); the program finds only the first");
         plan.prescriptionFile.push_back("#b" + test.title);
         opened = true;
       }
@@ -340,6 +391,9 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
             diag.Error(line.place, "a word of this line is too long to wrap into 77 columns");
             continue;
           }
+          for (const std::string& piece : *pieces)
+            if (!piece.empty() && piece[0] == '#')
+              diag.Error(line.place, "a prescription line may not begin with \"#\"");
           plan.prescriptionFile.insert(plan.prescriptionFile.end(), pieces->begin(), pieces->end());
           continue;
         }

@@ -25,8 +25,17 @@ inline constexpr std::size_t kMaxMenuChapters = 10;
 inline constexpr std::size_t kMaxSectionKey = 13;
 inline constexpr std::size_t kMaxItemKey = 32;
 inline constexpr std::size_t kMaxLine = 80;
-// A title fits a course menu as " A - " + title + " " within a box of 80 columns.
-inline constexpr std::size_t kMaxTitle = 70;
+// Menu items read " A - " + title + " ". A course menu's box is the item
+// plus its two borders, placed at column (80 - (item + 4)) div 2 + 1; a
+// section menu's box starts at column 39 - W div 2, W its items' width.
+// Either box must start right of the screen frame in column 1.
+inline constexpr std::size_t kMaxTestTitle = 68;
+inline constexpr std::size_t kMaxChapterTitle = 69;
+// The exit items (" Sign-on " or " Options ", then " Quit ") are placed
+// from the first item's column whatever the box; an item narrower than this
+// lets " Quit " run over the box's right border.
+inline constexpr std::size_t kMinMenuItem = 18;
+inline constexpr std::size_t kMinLinkedMenuItem = 29;  // with the next-menu item before " Quit "
 inline constexpr std::size_t kMessageWidth = 72;
 inline constexpr std::size_t kMessagePage = 18;
 inline constexpr std::size_t kPrescriptionWidth = 77;

@@ -15,7 +15,8 @@ std::string TestToml(int bank, const std::string& title, const std::string& chap
 }
 
 std::string ChapterToml(const std::string& key, const std::string& extra = "") {
-  return "[[test.chapter]]\nkey = \"" + key + "\"\ntitle = \"Chapter\"\nquestions = \"q.txt\"\n" + extra;
+  return "[[test.chapter]]\nkey = \"" + key + "\"\ntitle = \"The chapter " + key +
+         "\"\nquestions = \"q.txt\"\n" + extra;
 }
 
 const char* const kGoodQuestion = "Question?\nA. yes\nB. no\nANSWER: A\n";
@@ -62,11 +63,19 @@ TEST(CourseRefusals, EachRefusalNamesItsPlaceAndWritesNothing) {
        "course.toml", 5, "at most 80"},
       {"word too long to wrap", one, "Q " + std::string(76, 'w') + "\nA. x\nANSWER: A\n", "q.txt", 1,
        "too long to wrap"},
-      {"title that does not fit its menu", TestToml(1, std::string(71, 't'), ChapterToml("c1")),
-       kGoodQuestion, "course.toml", 1, "at most 70 fit its menu"},
+      {"test title that does not fit the course menu", TestToml(1, std::string(69, 't'), ChapterToml("c1")),
+       kGoodQuestion, "course.toml", 1, "at most 68 fit its menu"},
+      {"chapter title that does not fit the section menu",
+       TestToml(1, "Test",
+                "[[test.chapter]]\ntitle = \"" + std::string(70, 't') + "\"\nquestions = \"q.txt\"\n"),
+       kGoodQuestion, "course.toml", 5, "at most 69 fit its menu"},
       {"character without code page 437 form", one, "Price in \xE2\x82\xAC?\nA. x\nANSWER: A\n", "q.txt", 1,
        "code page 437"},
       {"question line starting with #", one, "#2 tag?\nA. x\nANSWER: A\n", "q.txt", 1, "end the item"},
+      {"question line wrapped to start with #", one, std::string(72, 'w') + " #tag?\nA. x\nANSWER: A\n",
+       "q.txt", 1, "end the item"},
+      {"welcome line wrapped to start with !", "welcome = \"" + std::string(71, 'w') + " !\"\n" + one,
+       kGoodQuestion, "course.toml", 1, "may not begin with"},
       {"bank file not a DOS name",
        "[[test]]\nbank = 1\nfile = \"toolongname.bnk\"\ntitle = \"T\"\n" + ChapterToml("c1"), kGoodQuestion,
        "course.toml", 1, "DOS name"},
@@ -100,19 +109,22 @@ TEST(CourseRefusals, MoreThan32767ItemsAreRefused) {
   q.answer = "A";
   q.lines = {{QuestionLineKind::kText, "Q?", {}}, {QuestionLineKind::kChoice, "A. x", {}}};
   chapter.questions.assign(32766, q);  // with the test and the chapter: 32768 items
+  chapter.questions.back().place = {"big.txt", 7};
   test.chapters.push_back(chapter);
   course.tests.push_back(test);
   Diagnostics diag;
   LayOutCourse(course, diag);
   ASSERT_EQ(diag.errors.size(), 1u);
   EXPECT_NE(diag.errors[0].message.find("at most 32767"), std::string::npos);
+  EXPECT_EQ(diag.errors[0].place.file, "big.txt");
+  EXPECT_EQ(diag.errors[0].place.line, 7);
 }
 
 TEST(CourseRefusals, ElevenChaptersOnlyWarn) {
   std::string chapters;
   for (int c = 1; c <= 11; ++c) chapters += ChapterToml("c" + std::to_string(c));
   support::ScratchDir dir;
-  dir.WriteFile("src/course.toml", TestToml(1, "Test", chapters));
+  dir.WriteFile("src/course.toml", TestToml(1, "A test of eleven chapters", chapters));
   dir.WriteFile("src/q.txt", "Q?\nA. x\nANSWER: A\n");
   Diagnostics diag;
   BuildFigures figures;

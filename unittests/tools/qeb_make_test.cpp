@@ -83,19 +83,21 @@ TEST(QebMake, SampleCourseReadsBackThroughFetchItem) {
   }
   EXPECT_EQ(tests, 3);
 
-  // One question written out by hand: its long first line is wrapped to 75 columns.
+  // One question written out by hand: its long first line is wrapped to 75
+  // columns, and an empty row keeps the answer menu's start slot off the text.
   const std::vector<std::string> falls = data.Fetch("georivers-9");
-  ASSERT_EQ(falls.size(), 9u);
+  ASSERT_EQ(falls.size(), 10u);
   EXPECT_EQ(falls[1], "B");
-  EXPECT_EQ(falls[3], "The Victoria Falls lie on which river? They are one of the largest");
-  EXPECT_EQ(falls[4], "waterfalls in the world and are known locally as \"the smoke that thunders\".");
-  EXPECT_EQ(falls[5], "A. The Congo");
+  EXPECT_EQ(falls[3], "The Victoria Falls, known locally as \"the smoke that thunders\", are one of");
+  EXPECT_EQ(falls[4], "the largest waterfalls in the world. On which river do they lie?");
+  EXPECT_EQ(falls[5], "");
+  EXPECT_EQ(falls[6], "A. The Congo");
   // The chapter item: key, title, header, then its question keys.
   const std::vector<std::string> chapter = data.Fetch("geocapitals");
   ASSERT_EQ(chapter.size(), 11u);
   EXPECT_EQ(chapter[1], "Capital Cities");
   EXPECT_EQ(chapter[3], "geocapitals-1");
-  EXPECT_EQ(data.Fetch("geocapitals-2")[7],
+  EXPECT_EQ(data.Fetch("geocapitals-2")[8],
             "D. Montr\x82"
             "al");  // code page 437 é
 }
