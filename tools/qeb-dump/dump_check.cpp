@@ -10,6 +10,7 @@
 #include "dump_commands.h"
 #include "itemdb/key_walk.h"
 #include "platform/cp437.h"
+#include "platform/io_error.h"
 #include "platform/record_file.h"
 
 namespace qeb::dump {
@@ -101,51 +102,81 @@ struct Checker {
     if (students.IsOpen()) students.TryClose();
   }
 
-  std::vector<std::string> Fetch(std::string_view key, int maxLines) {
+  // The item's lines as the program fetches them. A fetch that would end
+  // the program (a record past the index) is reported and yields no lines,
+  // so that one damaged key does not hide the other problems.
+  std::vector<std::string> Fetch(const std::string& where, std::string_view key, int maxLines) {
     frame::LineList lines = nullptr;
     int count = 0;
-    itemdb::FetchItem(data.db, key, maxLines, lines, count);
+    try {
+      itemdb::FetchItem(data.db, key, maxLines, lines, count);
+    } catch (const platform::IoError& e) {
+      Report(where + ": " + e.Report());
+    }
     std::vector<std::string> out;
     for (const frame::LineNode* n = lines; n != nullptr; n = n->Next) out.push_back(n->Text);
     frame::FreeLineList(data.pool, lines);
     return out;
   }
 
-  // Lines from index first on that are keys of further items; reports those
-  // that are not found. Returns the items found, with their keys.
-  std::vector<std::pair<std::string, std::vector<std::string>>> FollowKeys(
-      const std::string& owner, const std::vector<std::string>& lines, std::size_t first, const char* what,
-      int maxLines) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> found;
-    for (std::size_t i = first; i < lines.size(); ++i) {
-      const std::string& key = lines[i];
-      if (key.empty()) continue;
-      const std::string where = owner + ": " + what + " key " + Quoted(key);
-      if (key.size() > static_cast<std::size_t>(itemdb::kMaxKeyLength)) {
-        Report(where + " is longer than 32 bytes");
-        continue;
-      }
-      std::vector<std::string> item = Fetch(key, maxLines);
-      if (item.empty())
-        Report(where + " not found");
-      else
-        found.emplace_back(key, std::move(item));
+  // The lines of the item under key, or a problem when the key cannot serve
+  // as one or names no item.
+  std::vector<std::string> FetchKey(const std::string& where, const std::string& key, int maxLines) {
+    if (key.empty()) {
+      Report(where + " is empty");
+      return {};
     }
-    return found;
+    if (key.size() > static_cast<std::size_t>(itemdb::kMaxKeyLength)) {
+      Report(where + " is longer than 32 bytes");
+      return {};
+    }
+    std::vector<std::string> item = Fetch(where, key, maxLines);
+    if (item.empty()) Report(where + " not found");
+    return item;
+  }
+
+  // Follows a test the way the test list and the test loading do: the test
+  // key is the catalogue line without its marker; each further non-empty
+  // line of the test item names a chapter, whose first line (without its
+  // marker) is the key of the section item; a section's lines from the
+  // fourth on are the keys of its questions.
+  void CheckTest(const std::string& catalogueKey) {
+    const std::vector<std::string> head = Fetch("test " + Quoted(catalogueKey), catalogueKey, 2);
+    if (head.empty()) return;
+    const std::string testKey = head[0].empty() ? std::string() : head[0].substr(1);
+    const std::string test = "test " + Quoted(testKey);
+    const std::vector<std::string> lines =
+        FetchKey("test item " + Quoted(catalogueKey) + ": test key " + Quoted(testKey), testKey, 0);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+      if (lines[i].empty()) continue;
+      const std::vector<std::string> chapter =
+          FetchKey(test + ": chapter key " + Quoted(lines[i]), lines[i], 2);
+      if (chapter.empty()) continue;
+      const std::string sectionKey = chapter[0].empty() ? std::string() : chapter[0].substr(1);
+      const std::vector<std::string> section =
+          FetchKey("chapter " + Quoted(lines[i]) + ": section key " + Quoted(sectionKey), sectionKey, 0);
+      for (std::size_t q = 3; q < section.size(); ++q)
+        FetchKey("section " + Quoted(sectionKey) + ": question key " + Quoted(section[q]), section[q], 1);
+    }
   }
 
   void CheckTests() {
     for (const frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
-      std::string testKey;
-      if (!FindTestItem(data.db, *bank, testKey)) {
-        Report("bank " + std::to_string(bank->Number) + " (" + platform::EscapeCp437(bank->Text) +
-               "): test item " + Quoted(itemdb::BankKey(*bank)) + " not found");
+      const std::string where =
+          "bank " + std::to_string(bank->Number) + " (" + platform::EscapeCp437(bank->Text) + ")";
+      std::string catalogueKey;
+      bool found = false;
+      try {
+        found = FindTestItem(data.db, *bank, catalogueKey);
+      } catch (const platform::IoError& e) {
+        Report(where + ": " + e.Report());
         continue;
       }
-      // A test item's lines 3.. name its chapters; a chapter's lines 4.. its questions.
-      const auto chapters = FollowKeys("test " + Quoted(testKey), Fetch(testKey, 0), 2, "chapter", 0);
-      for (const auto& [chapterKey, chapterLines] : chapters)
-        FollowKeys("chapter " + Quoted(chapterKey), chapterLines, 3, "question", 1);
+      if (!found) {
+        Report(where + ": test item " + Quoted(itemdb::BankKey(*bank)) + " not found");
+        continue;
+      }
+      CheckTest(catalogueKey);
     }
   }
 

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Text is UTF-8: bytes 128-255 as their code page 437 characters, bytes below 32 and 127 as \\xNN,\n"
       "a backslash as \\\\. Keys on the command line are read the same way.\n"
-      "Exit codes: 0 success, 1 not found or problems found, 2 usage error, 3 data cannot be read.");
+      "Exit codes: 0 success, 1 not found or problems found, 2 usage error, 3 data cannot be read.\n"
+      "qeb-dump --source DATADIR OUTDIR writes the directory back out as course source for qeb-make.");
   app.require_subcommand(1);
   int exitCode = qeb::dump::kExitOk;
   qeb::dump::AddBanksCommand(app, exitCode);

@@ -133,6 +133,12 @@ TEST(OpenBankAt, KeepsEightBanksMostRecentlyUsedFirst) {
   EXPECT_EQ(rig.OpenOrder(), (std::vector<int>{9, 5, 8, 7, 6, 4, 3, 2}));
   EXPECT_EQ(rig.fs.OpenHandleCount(), 8);
   EXPECT_EQ(ReadCode(rig.db).First(), 9);
+
+  // A new bank makes room before it is looked up, so a bank that is not
+  // listed still pushes out the one used longest ago.
+  EXPECT_FALSE(OpenBankAt(rig.db, ItemRef{77, 0, 1}));
+  EXPECT_EQ(rig.OpenOrder(), (std::vector<int>{9, 5, 8, 7, 6, 4, 3}));
+  EXPECT_EQ(rig.fs.OpenHandleCount(), 7);
 }
 
 TEST(OpenBankAt, FailsWithoutTouchingTheOpenBanks) {

@@ -45,7 +45,7 @@ support::DataSetSpec SoundData() {
   spec.words = {"THE", "TEST", "WHAT"};
   spec.banks.push_back(support::BankSpec{1,
                                          "t1.bnk",
-                                         {{"bt1", "#t1\nFirst Test\nc1\nc2\n"},
+                                         {{"bt1", "#bt1\nFirst Test\nc1\nc2\n"},
                                           {"c1", "#c1\nChapter one\nheader\nq1\nq2\n"},
                                           {"c2", "#c2\nChapter two\nheader\nq3\n"},
                                           {"q1", "#q1\nWhat is the test?\n"},
@@ -90,8 +90,8 @@ TEST_F(QebDump, PrintsAnItemAsFetched) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {{"item", data, "bt1"}, "#t1\nFirst Test\nc1\nc2\n"},
-      {{"item", data, "bt1", "--max", "2"}, "#t1\nFirst Test\n"},
+      {{"item", data, "bt1"}, "#bt1\nFirst Test\nc1\nc2\n"},
+      {{"item", data, "bt1", "--max", "2"}, "#bt1\nFirst Test\n"},
       {{"item", data, "bt1", "--count"}, "5\n"},
       {{"item", data, "bt1", "--max", "1", "--count"}, "1\n"},
       {{"item", data, "q1"}, "#q1\nWhat is the test?\n"},
@@ -152,10 +152,52 @@ TEST_F(QebDump, CheckReportsEachProblemOnALine) {
       "key \"far\": record 7 points to block 99 position 1, outside T1.BNK",
       "key \"ghost\": record 50 lies outside QEB~IDX.FIL (8 records)",
       "bank 2 (X#NONE.BNK): test item \"bnone\" not found",
-      "chapter \"c2\": question key \"q4\" not found",
+      "section \"c2\": question key \"q4\" not found",
   };
   for (const std::string& problem : expected) EXPECT_NE(r.out.find(problem), std::string::npos) << problem;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(expected.size())) << r.out;
+}
+
+// The check follows a test as the program loads it: the test key is the
+// test item's first line, a chapter's section is named by the chapter
+// item's first line, and a key that would end the program is a problem
+// like any other.
+TEST_F(QebDump, CheckFollowsTheKeysTheProgramLoads) {
+  struct Case {
+    const char* name;
+    std::vector<support::ItemSpec> items;
+    std::vector<std::pair<std::string, std::int16_t>> otherKeys;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {"test key taken from the first line",
+       {{"bt1", "#t1\nFirst Test\nc1\n"}, {"c1", "#c1\nChapter\nheader\nq1\n"}, {"q1", "#q1\nA\n"}},
+       {},
+       {"test item \"bt1\": test key \"t1\" not found"}},
+      {"section named by the chapter's first line",
+       {{"bt1", "#bt1\nFirst Test\nc1\n"},
+        {"c1", "#s1\nChapter\nheader\nq1\n"},
+        {"s1", "#s1\nSection\nheader\nq2\n"},
+        {"q1", "#q1\nA\n"}},
+       {},
+       {"section \"s1\": question key \"q2\" not found"}},
+      {"chapter key past the index",
+       {{"bt1", "#bt1\nFirst Test\nc9\nc1\n"}, {"c1", "#c1\nChapter\nheader\nq1\n"}, {"q1", "#q1\nA\n"}},
+       {{"c9", 60}},
+       {"key \"c9\": record 60 lies outside QEB~IDX.FIL",
+        "test \"bt1\": chapter key \"c9\": ", "QEB~IDX.FIL"}},
+  };
+  for (const Case& c : cases) {
+    support::DataSetSpec spec;
+    spec.words = {"THE"};
+    spec.banks.push_back(support::BankSpec{1, "t1.bnk", c.items, {}});
+    spec.otherKeys = c.otherKeys;
+    support::WriteDataSet(data, spec);
+    const RunResult r = RunDump(scratch, {"check", data});
+    EXPECT_EQ(r.exitCode, 1) << c.name << r.err;
+    for (const std::string& problem : c.problems)
+      EXPECT_NE(r.out.find(problem), std::string::npos) << c.name << ": " << problem << "\n" << r.out;
+  }
 }
 
 TEST_F(QebDump, UsageAndDataErrors) {
