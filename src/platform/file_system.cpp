@@ -175,6 +175,10 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   handle = -1;
   std::string name(dosName);
   if (int e = Check(FileOpKind::kOpen, name)) return e;
+  if (writeProtected_) {
+    if (mode == OpenMode::kCreate || mode == OpenMode::kAppend) return kWriteProtected;
+    if (mode == OpenMode::kReadWrite) mode = OpenMode::kReadOnly;
+  }
   std::string path;
   bool create = mode == OpenMode::kCreate;
   if (int e = Resolve(name, !create, path)) return e;
@@ -221,6 +225,7 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
   auto it = handles_.find(handle);
   if (int e = Check(FileOpKind::kWrite, it == handles_.end() ? std::string() : it->second.name)) return e;
   if (it == handles_.end()) return kFileNotOpen;
+  if (writeProtected_) return kWriteProtected;
   const auto* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {

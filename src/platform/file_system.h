@@ -64,6 +64,11 @@ class FileSystem {
   std::string NameOf(int handle) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
 
+  // A write-protected disk: files open only for reading, and creating or
+  // writing fails with error 150. The inspector reads data this way, so it
+  // can never change what it looks at.
+  void SetWriteProtected(bool on) { writeProtected_ = on; }
+
   // Fault injection: called before every operation; a non-zero result makes
   // the operation fail with that error number and do nothing.
   using FaultHook = std::function<int(const FileOp&)>;
@@ -84,6 +89,7 @@ class FileSystem {
   int nextHandle_ = 5;  // 0-4 belong to the standard devices on the old machine
   std::int64_t operations_ = 0;
   FaultHook fault_;
+  bool writeProtected_ = false;
 };
 
 // Splits a DOS name into components: backslashes and slashes separate, a

@@ -17,6 +17,7 @@ std::string_view IoErrorName(int code) {
     case kFileNotOpenForInput: return "file not open for input";
     case kFileNotOpenForOutput: return "file not open for output";
     case kInvalidNumericFormat: return "invalid numeric format";
+    case kWriteProtected: return "disk is write-protected";
     case kDiskReadError: return "disk read error";
     case kOutOfMemory: return "out of memory";
     default: return "I/O error";

@@ -26,6 +26,7 @@ enum IoErrorCode : int {
   kFileNotOpenForInput = 104,
   kFileNotOpenForOutput = 105,
   kInvalidNumericFormat = 106,
+  kWriteProtected = 150,
   kDiskReadError = 154,  // "sector not found": a low-level read failure
   kOutOfMemory = 203,
 };

@@ -14,7 +14,12 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
        {itemdb::kBankListName, itemdb::kWordTableName, itemdb::kKeyFileName, itemdb::kItemIndexName}) {
     std::string host;
     if (data.fs.Resolve(name, true, host) != 0) return dir + ": " + name + " is missing";
+    if (name == std::string(itemdb::kKeyFileName) && std::filesystem::file_size(host) == 0)
+      return dir + ": " + name + " is empty";
   }
+  // The inspector never changes the data: a write would fail as on a
+  // write-protected disk instead.
+  data.fs.SetWriteProtected(true);
   itemdb::OpenItemDb(data.db);
   return std::nullopt;
 }

@@ -166,6 +166,25 @@ TEST(FaultInjectionTest, TheNthOperationFailsWithTheChosenNumber) {
   EXPECT_EQ(seen[0].name, "X.DAT");
 }
 
+TEST(FileSystemTest, AWriteProtectedDiskOnlyReads) {
+  ScratchDir dir;
+  dir.WriteFile("QEB~KEY.FIL", "page");
+  FileSystem fs(dir.path());
+  fs.SetWriteProtected(true);
+  RecordFile f;
+  f.Assign(fs, "QEB~KEY.FIL", 4);
+  ASSERT_EQ(f.TryOpen(), 0);  // read-write opens read-only
+  char rec[4];
+  EXPECT_EQ(f.TryRead(rec), 0);
+  EXPECT_EQ(f.TryWrite("XXXX"), kWriteProtected);
+  f.Close();
+  RecordFile g;
+  g.Assign(fs, "NEW.DAT", 4);
+  EXPECT_EQ(g.TryCreate(), kWriteProtected);
+  EXPECT_FALSE(dir.Exists("NEW.DAT"));
+  EXPECT_EQ(dir.ReadFile("QEB~KEY.FIL"), "page");
+}
+
 struct LineCase {
   const char* name;
   std::string bytes;

@@ -223,5 +223,26 @@ TEST_F(QebDump, UsageAndDataErrors) {
   EXPECT_NE(shortTable.err.find("WordTable.Fil"), std::string::npos) << shortTable.err;
 }
 
+TEST_F(QebDump, NeverChangesTheDataItLooksAt) {
+  support::WriteDataSet(data, SoundData());
+  scratch.WriteFile("data/QEB~KEY.FIL", "");  // the program would write a header page into it
+  const RunResult empty = RunDump(scratch, {"keys", data});
+  EXPECT_EQ(empty.exitCode, 3);
+  EXPECT_NE(empty.err.find("QEB~KEY.FIL is empty"), std::string::npos) << empty.err;
+  EXPECT_EQ(scratch.ReadFile("data/QEB~KEY.FIL"), "");
+
+  // A link to the page just past the end would make a find append an empty
+  // page; on the inspector's write-protected disk it is an I/O error instead.
+  support::WriteDataSet(data, SoundData());
+  std::string keys = scratch.ReadFile("data/QEB~KEY.FIL");
+  const std::int16_t pages = static_cast<std::int16_t>(keys.size() / 128);
+  keys[128] = static_cast<char>(pages & 0xFF);  // the root's NextPage
+  keys[129] = static_cast<char>(pages >> 8);
+  scratch.WriteFile("data/QEB~KEY.FIL", keys);
+  RunDump(scratch, {"check", data});
+  RunDump(scratch, {"item", data, "zzz"});
+  EXPECT_EQ(scratch.ReadFile("data/QEB~KEY.FIL"), keys);
+}
+
 }  // namespace
 }  // namespace qeb
