@@ -3,6 +3,7 @@
 #include <array>
 
 #include "itemdb/item_db.h"
+#include "platform/little_endian.h"
 
 namespace qeb::itemdb {
 
@@ -11,7 +12,7 @@ namespace {
 inline constexpr std::size_t kItemRefSize = 6;
 
 std::int16_t Int16At(const std::uint8_t* bytes) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+  return platform::ReadInt16(bytes);
 }
 
 }  // namespace

@@ -6,19 +6,18 @@
 #include <cstring>
 
 #include "itemdb/key_file.h"
+#include "platform/little_endian.h"
 
 namespace qeb::itemdb {
 
 namespace {
 
 std::int16_t ReadWord(const std::uint8_t* at) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
+  return platform::ReadInt16(at);
 }
 
 void WriteWord(std::uint8_t* at, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  at[0] = static_cast<std::uint8_t>(bits & 0xFF);
-  at[1] = static_cast<std::uint8_t>(bits >> 8);
+  platform::WriteInt16(at, value);
 }
 
 }  // namespace

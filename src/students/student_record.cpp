@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/little_endian.h"
+
 namespace qeb::students {
 
 namespace {
@@ -36,13 +38,11 @@ std::string GetText(std::span<const std::uint8_t> bytes, std::size_t offset, std
 }
 
 void PutInt(std::span<std::uint8_t> bytes, std::size_t offset, std::int16_t value) {
-  const auto raw = static_cast<std::uint16_t>(value);
-  bytes[offset] = static_cast<std::uint8_t>(raw & 0xFF);
-  bytes[offset + 1] = static_cast<std::uint8_t>(raw >> 8);
+  platform::WriteInt16(&bytes[offset], value);
 }
 
 std::int16_t GetInt(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
+  return platform::ReadInt16(&bytes[offset]);
 }
 
 }  // namespace
