@@ -47,6 +47,12 @@ for glyph in ╔ ═ ╗ ║ ╚ ╝; do
 done
 tmux_capture "$session" | grep -qF "SMOKE TEST" || fail "the student's name is not on the title row"
 
+# The down arrow moves the highlight (black on light grey) to the second test.
+tmux_keys "$session" Down
+highlighted() { tmux -L "$TMUX_SOCKET" capture-pane -p -e -t "$session" | grep -qF $'\e[47m B - '; }
+for _ in $(seq 1 100); do highlighted && break; sleep 0.1; done
+highlighted || fail "the down arrow did not move the highlight to B"
+
 tmux_keys "$session" Escape Enter
 tmux_wait_for "$session" "Enter your FIRST name:" || fail "ESC, RETURN did not lead back to sign-on"
 tmux_keys "$session" Escape
