@@ -1,7 +1,9 @@
 #include "data_dir.h"
 
 #include <filesystem>
+#include <iostream>
 
+#include "dump_commands.h"
 #include "itemdb/item_db_open.h"
 
 namespace qeb::dump {
@@ -22,6 +24,15 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   data.fs.SetWriteProtected(true);
   itemdb::OpenItemDb(data.db);
   return std::nullopt;
+}
+
+bool OpenDataDirOrSay(DataDir& data, int& exitCode) {
+  if (auto problem = OpenDataDir(data)) {
+    std::cerr << "qeb-dump: " << *problem << "\n";
+    exitCode = kExitDataError;
+    return false;
+  }
+  return true;
 }
 
 bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& key) {

@@ -23,6 +23,10 @@ struct DataDir {
 // reading raise platform::IoError.
 std::optional<std::string> OpenDataDir(DataDir& data);
 
+// OpenDataDir for a sub-command: a problem goes to stderr and sets the
+// data-error exit code; false then.
+bool OpenDataDirOrSay(DataDir& data, int& exitCode);
+
 // Whether the test item of a bank is found, as the test list finds it:
 // the key at the cursor after a find must be longer than "b" and start
 // with 'b', and its item must yield a line. key receives that key.

@@ -16,11 +16,7 @@ void AddBanksCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     DataDir data(*dir);
-    if (auto problem = OpenDataDir(data)) {
-      std::cerr << "qeb-dump: " << *problem << "\n";
-      exitCode = kExitDataError;
-      return;
-    }
+    if (!OpenDataDirOrSay(data, exitCode)) return;
     for (const frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       std::string key;
       const bool found = FindTestItem(data.db, *bank, key);

@@ -195,11 +195,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     DataDir data(*dir);
-    if (auto problem = OpenDataDir(data)) {
-      std::cerr << "qeb-dump: " << *problem << "\n";
-      exitCode = kExitDataError;
-      return;
-    }
+    if (!OpenDataDirOrSay(data, exitCode)) return;
     Checker checker{data, {}, {}, {}, 0};
     checker.CheckTree();
     checker.CheckKeys();

@@ -35,11 +35,7 @@ void AddItemCommand(CLI::App& app, int& exitCode) {
       return;
     }
     DataDir data(options->dir);
-    if (auto problem = OpenDataDir(data)) {
-      std::cerr << "qeb-dump: " << *problem << "\n";
-      exitCode = kExitDataError;
-      return;
-    }
+    if (!OpenDataDirOrSay(data, exitCode)) return;
     frame::LineList lines = nullptr;
     int count = 0;
     itemdb::FetchItem(data.db, *key, options->maxLines, lines, count);

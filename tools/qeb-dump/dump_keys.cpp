@@ -16,11 +16,7 @@ void AddKeysCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     DataDir data(*dir);
-    if (auto problem = OpenDataDir(data)) {
-      std::cerr << "qeb-dump: " << *problem << "\n";
-      exitCode = kExitDataError;
-      return;
-    }
+    if (!OpenDataDirOrSay(data, exitCode)) return;
     itemdb::WalkKeys(data.db.keyFile, [](std::string_view key, std::int16_t record) {
       std::cout << record << '\t' << platform::EscapeCp437(key) << '\n';
     });

@@ -28,9 +28,9 @@ struct FetchRig {
   ItemDb db{fs, pool};
   int ticks = 0;
 
-  explicit FetchRig(support::DataSetSpec spec) {
-    if (spec.words.empty()) spec.words = kWords;
-    support::WriteDataSet(dir.path(), spec);
+  explicit FetchRig(support::DataSetPlan plan) {
+    if (plan.words.empty()) plan.words = kWords;
+    support::WriteDataSet(dir.path(), plan);
   }
   void Open() {
     OpenItemDb(db);
@@ -50,10 +50,10 @@ struct FetchRig {
   }
 };
 
-support::DataSetSpec OneBank(std::vector<support::ItemSpec> items, std::string tail = {}) {
-  support::DataSetSpec spec;
-  spec.banks.push_back(support::BankSpec{1, "items.bnk", std::move(items), std::move(tail)});
-  return spec;
+support::DataSetPlan OneBank(std::vector<support::ItemPlan> items, std::string tail = {}) {
+  support::DataSetPlan plan;
+  plan.banks.push_back(support::BankPlan{1, "items.bnk", std::move(items), std::move(tail)});
+  return plan;
 }
 
 struct FetchCase {
@@ -168,9 +168,9 @@ TEST(FetchItem, DamagedItemRefsYieldNoText) {
 }
 
 TEST(FetchItem, ARecordPastTheIndexIsAnIoErrorNamingTheIndex) {
-  support::DataSetSpec spec = OneBank({{"k", "#A\nb\n"}});
-  spec.otherKeys.emplace_back("student", 7);
-  FetchRig rig(spec);
+  support::DataSetPlan plan = OneBank({{"k", "#A\nb\n"}});
+  plan.otherKeys.emplace_back("student", 7);
+  FetchRig rig(plan);
   rig.Open();
   try {
     rig.Fetch("student");
@@ -196,16 +196,16 @@ TEST(FetchItem, AFailedIndexReadIsAnIoError) {
 }
 
 TEST(FetchItem, MovesBetweenBanksAndItems) {
-  support::DataSetSpec spec;
+  support::DataSetPlan plan;
   for (int b = 1; b <= 10; ++b) {
     const std::string n = std::to_string(b);
-    spec.banks.push_back(support::BankSpec{
+    plan.banks.push_back(support::BankPlan{
         static_cast<std::int16_t>(b),
         "b" + n + ".bnk",
         {{"b" + n, "#b" + n + "\nBank " + n + "\n"}, {"q" + n, "#q" + n + "\nthe question " + n + "\n"}},
         {}});
   }
-  FetchRig rig(spec);
+  FetchRig rig(plan);
   rig.Open();
   for (int round = 0; round < 2; ++round)
     for (int b = 10; b >= 1; --b) {

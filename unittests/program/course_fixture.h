@@ -18,21 +18,21 @@ inline std::string Two(int n) {
 
 // Test n lives in bank n, "GEO<nn>.BNK", whose test item "bgeo<nn>" names
 // one chapter "c<nn>a" with two questions.
-inline support::DataSetSpec Course(int tests) {
-  support::DataSetSpec spec;
-  spec.words = {"THE", "OF", "WHAT", "IS", "CAPITAL"};
+inline support::DataSetPlan Course(int tests) {
+  support::DataSetPlan plan;
+  plan.words = {"THE", "OF", "WHAT", "IS", "CAPITAL"};
   for (int i = 1; i <= tests; ++i) {
     const std::string n = Two(i);
-    support::BankSpec bank{static_cast<std::int16_t>(i), "GEO" + n + ".BNK", {}, {}};
+    support::BankPlan bank{static_cast<std::int16_t>(i), "GEO" + n + ".BNK", {}, {}};
     bank.items.push_back({"bgeo" + n, "#bgeo" + n + "\nGeography " + std::to_string(i) + "\nc" + n + "a\n"});
     bank.items.push_back({"c" + n + "a", "#c" + n + "a\nCapitals\n\nq" + n + "a1\nq" + n + "a2\n"});
     bank.items.push_back(
         {"q" + n + "a1", "#q" + n + "a1\nB\n\nWhat is the capital of France?\nA. Lyon\nB. Paris\n"});
     bank.items.push_back(
         {"q" + n + "a2", "#q" + n + "a2\nA\n\nWhat is the capital of Peru?\nA. Lima\nB. Cusco\n"});
-    spec.banks.push_back(bank);
+    plan.banks.push_back(bank);
   }
-  return spec;
+  return plan;
 }
 
 // Writes the course and the message texts into dir, or into its

@@ -7,6 +7,7 @@
 
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
+#include "student_bytes.h"
 #include "students/student_file.h"
 #include "support/golden.h"
 #include "support/qeb_rig.h"
@@ -15,20 +16,10 @@ namespace qeb::students {
 namespace {
 
 using support::QebRig;
+using testing::Bytes;
+using testing::Student;
 
 const std::string kBlankRow(80, ' ');
-
-std::string Bytes(const StudentRecord& record) {
-  const StudentBytes b = PackStudent(record);
-  return std::string(b.begin(), b.end());
-}
-
-StudentRecord Student(const std::string& name) {
-  StudentRecord record;
-  record.Name = name;
-  record.LastFirstName = "X/Y";
-  return record;
-}
 
 std::int16_t Find(QebRig& rig, const std::string& key) {
   std::int16_t recNo = -1;
@@ -43,16 +34,16 @@ std::string StudentFileBytes(QebRig& rig) {
 // A data directory with the given student keys and records.
 struct StudentsRig : QebRig {
   StudentsRig(std::vector<std::pair<std::string, std::int16_t>> keys, const std::vector<std::string>& records)
-      : QebRig(Spec(std::move(keys))) {
+      : QebRig(Plan(std::move(keys))) {
     std::string bytes;
     for (const std::string& name : records) bytes += Bytes(Student(name));
     if (!records.empty()) dir.WriteFile(kStudentFileName, bytes);
     Open();
   }
-  static support::DataSetSpec Spec(std::vector<std::pair<std::string, std::int16_t>> keys) {
-    support::DataSetSpec spec;
-    spec.otherKeys = std::move(keys);
-    return spec;
+  static support::DataSetPlan Plan(std::vector<std::pair<std::string, std::int16_t>> keys) {
+    support::DataSetPlan plan;
+    plan.otherKeys = std::move(keys);
+    return plan;
   }
   void SignedOnAs(const std::string& first, const std::string& last) {
     q.students.FirstName = first;
@@ -83,7 +74,7 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
       {"<CR>", "", " "},
   };
   for (const NameCase& c : cases) {
-    QebRig rig{support::DataSetSpec{}};
+    QebRig rig{support::DataSetPlan{}};
     rig.Type(c.script);
     std::string text = "old";
     NameField(rig.q, text);
@@ -95,7 +86,7 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
 }
 
 TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Type("abcdefghijklmnopq<SNAP:full><CR>");
   std::string text;
   NameField(rig.q, text);
@@ -104,7 +95,7 @@ TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
 }
 
 TEST(NameField, EscapeEmptiesTheFieldButLeavesTheEcho) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Type("abc<ESC>");
   std::string text = "old";
   NameField(rig.q, text);
@@ -113,7 +104,7 @@ TEST(NameField, EscapeEmptiesTheFieldButLeavesTheEcho) {
 }
 
 TEST(NameField, DropsKeysTypedAheadOfTheReturn) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Type("{ab<CR>cd}");
   std::string text;
   NameField(rig.q, text);
@@ -137,7 +128,7 @@ TEST(SignOn, JoinsTheNamesOrLeavesAnEmptyName) {
       {"ann<CR><ESC>", ""},
   };
   for (const SignOnCase& c : cases) {
-    QebRig rig{support::DataSetSpec{}};
+    QebRig rig{support::DataSetPlan{}};
     rig.Type(c.script);
     SignOn(rig.q);
     EXPECT_EQ(rig.q.students.StudentName, c.studentName) << c.script;
@@ -147,7 +138,7 @@ TEST(SignOn, JoinsTheNamesOrLeavesAnEmptyName) {
 }
 
 TEST(SignOn, ShowsBothPromptsWithTheirColonsInLine) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Type("<SNAP:first>ann<CR><SNAP:last>lee<CR>");
   SignOn(rig.q);
   EXPECT_EQ(platform::ScreenRow(rig.Snap("first"), 21).substr(2, 18), "Press ESC to exit.");
@@ -159,7 +150,7 @@ TEST(SignOn, ShowsBothPromptsWithTheirColonsInLine) {
 }
 
 TEST(SignOn, RejectsANameLongerThanTwelveAndAsksAgain) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Type("elizabeth<CR>lee<CR><SNAP:too_long>x<SNAP:again>anna<CR>lee<CR>");
   SignOn(rig.q);
   support::ExpectScreen(rig.Snap("too_long"), "students/sign_on_too_long");

@@ -6,29 +6,15 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "student_bytes.h"
 #include "support/qeb_rig.h"
 
 namespace qeb::students {
 namespace {
 
 using support::QebRig;
-
-std::string Bytes(const StudentRecord& record) {
-  const StudentBytes b = PackStudent(record);
-  return std::string(b.begin(), b.end());
-}
-
-std::string Bytes(const ResponseRecord& record) {
-  const ResponseBytes b = PackResponse(record);
-  return std::string(b.begin(), b.end());
-}
-
-StudentRecord Student(const std::string& name) {
-  StudentRecord record;
-  record.Name = name;
-  record.LastFirstName = "X/Y";
-  return record;
-}
+using testing::Bytes;
+using testing::Student;
 
 // n response records of some earlier student, each its own one-record test.
 std::string OtherResponses(int n) {
@@ -74,10 +60,10 @@ std::size_t ResponseCount(const QebRig& rig) {
 }
 
 // BOB ROY is student 0 and ANN LEE student 1: their keys and records.
-support::DataSetSpec AnnLee() {
-  support::DataSetSpec spec;
-  spec.otherKeys = {{"BOB ROY", 0}, {"ANN LEE", 1}};
-  return spec;
+support::DataSetPlan AnnLee() {
+  support::DataSetPlan plan;
+  plan.otherKeys = {{"BOB ROY", 0}, {"ANN LEE", 1}};
+  return plan;
 }
 
 struct SaveRig : QebRig {
@@ -92,19 +78,19 @@ struct SaveRig : QebRig {
 };
 
 TEST(StudentFile, IsCreatedEmptyWhenMissingAndKeptWhenPresent) {
-  QebRig fresh{support::DataSetSpec{}};
+  QebRig fresh{support::DataSetPlan{}};
   fresh.Open();
   EXPECT_TRUE(fresh.dir.Exists(kStudentFileName));
   EXPECT_EQ(fresh.q.students.StudentFile.Size(), 0);
 
-  QebRig kept{support::DataSetSpec{}};
+  QebRig kept{support::DataSetPlan{}};
   kept.dir.WriteFile(kStudentFileName, Bytes(Student("ANN LEE")));
   kept.Open();
   EXPECT_EQ(kept.q.students.StudentFile.Size(), 1);
 }
 
 TEST(StudentFile, AFailedCreateIsAnIoError) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   itemdb::OpenItemDb(rig.q.db);
   rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
     return op.kind == platform::FileOpKind::kOpen && op.name == kStudentFileName ? platform::kAccessDenied
@@ -114,7 +100,7 @@ TEST(StudentFile, AFailedCreateIsAnIoError) {
 }
 
 TEST(ResponseFile, EnsureCreatesItEmptyAndLeavesItClosed) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Open();
   const int handles = rig.pc.machine.files.OpenHandleCount();
   EnsureResponseFile(rig.q);
@@ -127,7 +113,7 @@ TEST(ResponseFile, EnsureCreatesItEmptyAndLeavesItClosed) {
 }
 
 TEST(ResponseFile, NeitherOpenNorCreateTellsTheStudentAndEndsTheProgram) {
-  QebRig rig{support::DataSetSpec{}};
+  QebRig rig{support::DataSetPlan{}};
   rig.Open();
   rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
     return op.kind == platform::FileOpKind::kOpen && op.name == kResponseFileName ? platform::kAccessDenied

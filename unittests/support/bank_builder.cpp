@@ -164,16 +164,16 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
   return out;
 }
 
-std::string BuildBank(const std::vector<std::string>& words, const BankSpec& spec,
+std::string BuildBank(const std::vector<std::string>& words, const BankPlan& plan,
                       std::vector<BuiltItemRef>* refs) {
   std::string bytes;
-  for (const ItemSpec& item : spec.items) {
+  for (const ItemPlan& item : plan.items) {
     if (refs != nullptr)
-      refs->push_back(BuiltItemRef{spec.number, static_cast<std::int16_t>(bytes.size() / 128),
+      refs->push_back(BuiltItemRef{plan.number, static_cast<std::int16_t>(bytes.size() / 128),
                                    static_cast<std::int16_t>(bytes.size() % 128 + 1)});
     bytes += item.raw ? item.text : EncodeText(words, item.text);
   }
-  return bytes + spec.tail;
+  return bytes + plan.tail;
 }
 
 std::string ItemRefBytes(const BuiltItemRef& ref) {
@@ -186,25 +186,25 @@ std::string ItemRefBytes(const BuiltItemRef& ref) {
   return out;
 }
 
-void WriteDataSet(const std::string& dir, const DataSetSpec& spec) {
-  WriteHostFile(dir + "/WordTable.Fil", BuildWordTable(spec.words));
+void WriteDataSet(const std::string& dir, const DataSetPlan& plan) {
+  WriteHostFile(dir + "/WordTable.Fil", BuildWordTable(plan.words));
   std::string list;
   std::string index;
   std::vector<std::pair<std::string, std::int16_t>> keys;
-  for (const BankSpec& bank : spec.banks) {
+  for (const BankPlan& bank : plan.banks) {
     list += std::to_string(bank.number) + "#" + bank.fileName + "\r\n";
     std::vector<BuiltItemRef> refs;
-    WriteHostFile(dir + "/" + bank.fileName, BuildBank(spec.words, bank, &refs));
+    WriteHostFile(dir + "/" + bank.fileName, BuildBank(plan.words, bank, &refs));
     for (std::size_t i = 0; i < refs.size(); ++i) {
       const auto record = static_cast<std::int16_t>(index.size() / 6);
       index += ItemRefBytes(refs[i]);
       if (!bank.items[i].key.empty()) keys.emplace_back(bank.items[i].key, record);
     }
   }
-  for (const std::string& line : spec.extraListLines) list += line + "\r\n";
+  for (const std::string& line : plan.extraListLines) list += line + "\r\n";
   WriteHostFile(dir + "/QEB~MST.FIL", list);
   WriteHostFile(dir + "/QEB~IDX.FIL", index);
-  keys.insert(keys.end(), spec.otherKeys.begin(), spec.otherKeys.end());
+  keys.insert(keys.end(), plan.otherKeys.begin(), plan.otherKeys.end());
 
   platform::FileSystem fs(dir);
   itemdb::KeyPools pools;

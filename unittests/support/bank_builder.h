@@ -28,22 +28,22 @@ std::string WordCode(int n);
 // itself.
 std::string EncodeText(const std::vector<std::string>& words, std::string_view text);
 
-struct ItemSpec {
+struct ItemPlan {
   std::string key;   // empty: the item is in the bank but not in the key file
   std::string text;  // readable text, or bank codes when raw is set
   bool raw = false;
 };
 
-struct BankSpec {
+struct BankPlan {
   std::int16_t number = 0;
   std::string fileName;  // as listed in the bank list
-  std::vector<ItemSpec> items;
+  std::vector<ItemPlan> items;
   std::string tail;  // bank codes written behind the last item
 };
 
-struct DataSetSpec {
+struct DataSetPlan {
   std::vector<std::string> words;
-  std::vector<BankSpec> banks;
+  std::vector<BankPlan> banks;
   // Keys whose record is not an item (student keys), with their records.
   std::vector<std::pair<std::string, std::int16_t>> otherKeys;
   // Lines of the bank list beyond the "number#name" lines made from banks.
@@ -57,8 +57,8 @@ struct BuiltItemRef {
   std::int16_t position;
 };
 
-// The bytes of a bank file holding spec's items, and where each item begins.
-std::string BuildBank(const std::vector<std::string>& words, const BankSpec& spec,
+// The bytes of a bank file holding plan's items, and where each item begins.
+std::string BuildBank(const std::vector<std::string>& words, const BankPlan& plan,
                       std::vector<BuiltItemRef>* refs = nullptr);
 
 // The 6-byte item index record.
@@ -67,6 +67,6 @@ std::string ItemRefBytes(const BuiltItemRef& ref);
 // Writes "WordTable.Fil", "QEB~MST.FIL", the bank files, "QEB~IDX.FIL" (one
 // record per item, in bank order) and "QEB~KEY.FIL" (every item key with its
 // index record, then otherKeys) into the host directory dir.
-void WriteDataSet(const std::string& dir, const DataSetSpec& spec);
+void WriteDataSet(const std::string& dir, const DataSetPlan& plan);
 
 }  // namespace qeb::support

@@ -19,9 +19,9 @@ namespace qeb::support {
 
 struct QebRig {
   // Writes the data set (a one-word table when it names no words).
-  explicit QebRig(DataSetSpec spec) {
-    if (spec.words.empty()) spec.words = {"TEST"};
-    WriteDataSet(dir.path(), spec);
+  explicit QebRig(DataSetPlan plan) {
+    if (plan.words.empty()) plan.words = {"TEST"};
+    WriteDataSet(dir.path(), plan);
   }
   // Opens what startup opens, in its order.
   void Open() {

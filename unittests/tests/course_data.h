@@ -19,18 +19,18 @@ inline std::string Two(int n) {
   return text;
 }
 
-inline support::DataSetSpec CourseData(int tests) {
-  support::DataSetSpec spec;
-  spec.otherKeys = {{"ANN LEE", 0}};
+inline support::DataSetPlan CourseData(int tests) {
+  support::DataSetPlan plan;
+  plan.otherKeys = {{"ANN LEE", 0}};
   for (int i = 1; i <= tests; ++i) {
     const std::string n = Two(i);
-    support::BankSpec bank{static_cast<std::int16_t>(i), "T" + n + ".BNK", {}, {}};
+    support::BankPlan bank{static_cast<std::int16_t>(i), "T" + n + ".BNK", {}, {}};
     bank.items.push_back({"bt" + n, "#T" + n + "\nTest " + std::to_string(i) + "\n"});
     bank.items.push_back({"T" + n, "#T" + n + "\nTest " + std::to_string(i) + "\nC" + n + "\n"});
     bank.items.push_back({"C" + n, "#C" + n + "\nChapter " + std::to_string(i) + "\n"});
-    spec.banks.push_back(bank);
+    plan.banks.push_back(bank);
   }
-  return spec;
+  return plan;
 }
 
 // A rig over CourseData with ANN LEE signed on and her record stored.

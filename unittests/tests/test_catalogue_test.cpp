@@ -43,13 +43,13 @@ std::size_t FreeNodes(const frame::NodePool& pool) {
   return n;
 }
 
-support::BankSpec Bank(std::int16_t number, std::string name, std::vector<support::ItemSpec> items) {
-  return support::BankSpec{number, std::move(name), std::move(items), {}};
+support::BankPlan Bank(std::int16_t number, std::string name, std::vector<support::ItemPlan> items) {
+  return support::BankPlan{number, std::move(name), std::move(items), {}};
 }
 
 TEST(BuildTestCatalogue, TakesEachBanksTestItemInDirectoryOrder) {
-  support::DataSetSpec spec;
-  spec.banks = {
+  support::DataSetPlan plan;
+  plan.banks = {
       Bank(1, "ALG.BNK", {{"balg", "#TALG\nAlgebra\nmore\n"}}),
       Bank(2, "NOTEST.BNK", {{"other", "#X\nNot under the bank key\n"}}),
       // The key file holds a longer key than the bank key: it is the test's.
@@ -58,7 +58,7 @@ TEST(BuildTestCatalogue, TakesEachBanksTestItemInDirectoryOrder) {
       // Without ".BNK" the bank key is "b" alone, which names no test.
       Bank(5, "NOTES.DAT", {{"b", "#TB\nNot a test\n"}}),
   };
-  QebRig rig(spec);
+  QebRig rig(plan);
   rig.Open();
   frame::LineList catalogue = nullptr;
   BuildTestCatalogue(rig.q, catalogue);
@@ -68,18 +68,18 @@ TEST(BuildTestCatalogue, TakesEachBanksTestItemInDirectoryOrder) {
 }
 
 TEST(BuildTestCatalogue, IsEmptyWithoutTests) {
-  support::DataSetSpec spec;
-  spec.banks = {Bank(1, "A.BNK", {{"x", "#X\nx\n"}})};
-  QebRig rig(spec);
+  support::DataSetPlan plan;
+  plan.banks = {Bank(1, "A.BNK", {{"x", "#X\nx\n"}})};
+  QebRig rig(plan);
   rig.Open();
   frame::LineList catalogue = nullptr;
   BuildTestCatalogue(rig.q, catalogue);
   EXPECT_EQ(catalogue, nullptr);
 }
 
-support::DataSetSpec ChapterData() {
-  support::DataSetSpec spec;
-  spec.banks = {Bank(1, "A.BNK",
+support::DataSetPlan ChapterData() {
+  support::DataSetPlan plan;
+  plan.banks = {Bank(1, "A.BNK",
                      {
                          {"T1", "#T1\nTitle\nC1\nC2\nC3\n"},
                          {"C1", "#C1\nChapter One\n"},
@@ -90,7 +90,7 @@ support::DataSetSpec ChapterData() {
                          {"T2", "#T2\nTitle Two\n\nC9\n" + std::string(33, 'C') + "\nC1\n"},
                          {"T3", "#T3\n"},
                      })};
-  return spec;
+  return plan;
 }
 
 TEST(LoadChapters, BuildsTheTestPairAndOnePairPerChapter) {

@@ -72,9 +72,9 @@ TEST(TestList, ATestItemOfTheSecondMenuLoadsThatTestAndComesBack) {
 }
 
 TEST(TestList, ATestThatCannotBeLoadedLeadsBackToTheMenu) {
-  support::DataSetSpec spec = CourseData(0);
-  spec.banks.push_back({1, "GHOST.BNK", {{"bghost", "#GONE\nGhost Test\n"}}, {}});
-  support::QebRig rig(spec);
+  support::DataSetPlan plan = CourseData(0);
+  plan.banks.push_back({1, "GHOST.BNK", {{"bghost", "#GONE\nGhost Test\n"}}, {}});
+  support::QebRig rig(plan);
   rig.dir.WriteFile(students::kStudentFileName, [] {
     students::StudentRecord ann;
     ann.Name = "ANN LEE";

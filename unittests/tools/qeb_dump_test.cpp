@@ -40,10 +40,10 @@ RunResult RunDump(const support::ScratchDir& scratch, const std::vector<std::str
 }
 
 // One test with two chapters of questions in bank 1; bank 2 holds no test item.
-support::DataSetSpec SoundData() {
-  support::DataSetSpec spec;
-  spec.words = {"THE", "TEST", "WHAT"};
-  spec.banks.push_back(support::BankSpec{1,
+support::DataSetPlan SoundData() {
+  support::DataSetPlan plan;
+  plan.words = {"THE", "TEST", "WHAT"};
+  plan.banks.push_back(support::BankPlan{1,
                                          "t1.bnk",
                                          {{"bt1", "#bt1\nFirst Test\nc1\nc2\n"},
                                           {"c1", "#c1\nChapter one\nheader\nq1\nq2\n"},
@@ -52,7 +52,7 @@ support::DataSetSpec SoundData() {
                                           {"q2", "#q2\nA caf\x82 question\n"},
                                           {"q3", "#q3\nthe last\n"}},
                                          {}});
-  return spec;
+  return plan;
 }
 
 class QebDump : public ::testing::Test {
@@ -66,18 +66,18 @@ class QebDump : public ::testing::Test {
 };
 
 TEST_F(QebDump, ListsBanksWithTheirKeys) {
-  support::DataSetSpec spec = SoundData();
-  spec.banks.push_back(support::BankSpec{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
-  support::WriteDataSet(data, spec);
+  support::DataSetPlan plan = SoundData();
+  plan.banks.push_back(support::BankPlan{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
+  support::WriteDataSet(data, plan);
   const RunResult r = RunDump(scratch, {"banks", data});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "1\tT1.BNK\tbt1\tfound\n2\tX#NONE.BNK\tbnone\tmissing\n");
 }
 
 TEST_F(QebDump, ListsKeysInKeyOrder) {
-  support::DataSetSpec spec = SoundData();
-  spec.otherKeys.emplace_back("ANN LEE", 0);
-  support::WriteDataSet(data, spec);
+  support::DataSetPlan plan = SoundData();
+  plan.otherKeys.emplace_back("ANN LEE", 0);
+  support::WriteDataSet(data, plan);
   const RunResult r = RunDump(scratch, {"keys", data});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "0\tANN LEE\n0\tbt1\n1\tc1\n2\tc2\n3\tq1\n4\tq2\n5\tq3\n");
@@ -105,9 +105,9 @@ TEST_F(QebDump, PrintsAnItemAsFetched) {
 }
 
 TEST_F(QebDump, ReadsKeysInTheEscapedForm) {
-  support::DataSetSpec spec = SoundData();
-  spec.banks[0].items.push_back({"k\x82\\\x01", "#odd\nfound it\n"});
-  support::WriteDataSet(data, spec);
+  support::DataSetPlan plan = SoundData();
+  plan.banks[0].items.push_back({"k\x82\\\x01", "#odd\nfound it\n"});
+  support::WriteDataSet(data, plan);
   const RunResult r = RunDump(scratch, {"item", data, "k\u00e9\\\\\\x01"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "#odd\nfound it\n");
@@ -122,10 +122,10 @@ TEST_F(QebDump, AMissingItemExitsWithOne) {
 }
 
 TEST_F(QebDump, ASoundDirectoryChecksClean) {
-  support::DataSetSpec spec = SoundData();
+  support::DataSetPlan plan = SoundData();
   // A student key whose record lies past the index is no problem.
-  spec.otherKeys.emplace_back("ANN LEE", 40);
-  support::WriteDataSet(data, spec);
+  plan.otherKeys.emplace_back("ANN LEE", 40);
+  support::WriteDataSet(data, plan);
   std::string student(58 * 41, '\0');
   student.replace(58 * 40, 8,
                   "\x07"
@@ -137,12 +137,12 @@ TEST_F(QebDump, ASoundDirectoryChecksClean) {
 }
 
 TEST_F(QebDump, CheckReportsEachProblemOnALine) {
-  support::DataSetSpec spec = SoundData();
-  spec.banks[0].items[2].text = "#c2\nChapter two\nheader\nq3\nq4\n";
-  spec.banks.push_back(support::BankSpec{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
-  spec.otherKeys.emplace_back("far", 7);
-  spec.otherKeys.emplace_back("ghost", 50);
-  support::WriteDataSet(data, spec);
+  support::DataSetPlan plan = SoundData();
+  plan.banks[0].items[2].text = "#c2\nChapter two\nheader\nq3\nq4\n";
+  plan.banks.push_back(support::BankPlan{2, "x#none.bnk", {{"other", "#o\nx\n"}}, {}});
+  plan.otherKeys.emplace_back("far", 7);
+  plan.otherKeys.emplace_back("ghost", 50);
+  support::WriteDataSet(data, plan);
   scratch.WriteFile("data/QEB~IDX.FIL",
                     scratch.ReadFile("data/QEB~IDX.FIL") + support::ItemRefBytes({1, 99, 1}));
 
@@ -165,7 +165,7 @@ TEST_F(QebDump, CheckReportsEachProblemOnALine) {
 TEST_F(QebDump, CheckFollowsTheKeysTheProgramLoads) {
   struct Case {
     const char* name;
-    std::vector<support::ItemSpec> items;
+    std::vector<support::ItemPlan> items;
     std::vector<std::pair<std::string, std::int16_t>> otherKeys;
     std::vector<std::string> problems;
   };
@@ -188,11 +188,11 @@ TEST_F(QebDump, CheckFollowsTheKeysTheProgramLoads) {
         "test \"bt1\": chapter key \"c9\": ", "QEB~IDX.FIL"}},
   };
   for (const Case& c : cases) {
-    support::DataSetSpec spec;
-    spec.words = {"THE"};
-    spec.banks.push_back(support::BankSpec{1, "t1.bnk", c.items, {}});
-    spec.otherKeys = c.otherKeys;
-    support::WriteDataSet(data, spec);
+    support::DataSetPlan plan;
+    plan.words = {"THE"};
+    plan.banks.push_back(support::BankPlan{1, "t1.bnk", c.items, {}});
+    plan.otherKeys = c.otherKeys;
+    support::WriteDataSet(data, plan);
     const RunResult r = RunDump(scratch, {"check", data});
     EXPECT_EQ(r.exitCode, 1) << c.name << r.err;
     for (const std::string& problem : c.problems)
