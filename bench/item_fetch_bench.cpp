@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 
@@ -74,7 +74,7 @@ std::string QuestionLine(std::mt19937& rng) {
 struct BenchData {
   fs::path dir = fs::temp_directory_path() / ("qeb-item-bench-" + std::to_string(::getpid()));
   std::unique_ptr<qeb::platform::FileSystem> files;
-  qeb::frame::NodePool pool;
+  qeb::common::NodePool pool;
   std::unique_ptr<qeb::itemdb::ItemDb> db;
   std::size_t bankBytes = 0;
 
@@ -125,12 +125,12 @@ struct BenchData {
 
   // Fetches key and returns the decoded characters (line ends included).
   std::size_t Fetch(const std::string& key) {
-    qeb::frame::LineList lines = nullptr;
+    qeb::common::LineList lines = nullptr;
     int count = 0;
     qeb::itemdb::FetchItem(*db, key, 0, lines, count);
     std::size_t bytes = 0;
-    for (const qeb::frame::LineNode* n = lines; n != nullptr; n = n->Next) bytes += n->Text.size() + 1;
-    qeb::frame::FreeLineList(pool, lines);
+    for (const qeb::common::LineNode* n = lines; n != nullptr; n = n->Next) bytes += n->Text.size() + 1;
+    qeb::common::FreeLineList(pool, lines);
     return bytes;
   }
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "platform/io_error.h"
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteHostFile(dir / "QEB~MST.FIL", "1#b1.bnk\r\n2#b2.bnk\r\n$3#B1.BNK\r\n");
 
   qeb::platform::FileSystem fs(dir.string());
-  qeb::frame::NodePool pool;
+  qeb::common::NodePool pool;
   qeb::itemdb::ItemDb db(fs, pool);
   try {
     qeb::itemdb::OpenItemDb(db);
@@ -74,16 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const int maxLines = data[4] % 4;
     for (std::string_view key : {"bt1", "q2", "c1", "q1", "b", "zz"}) {
-      qeb::frame::LineList lines = nullptr;
+      qeb::common::LineList lines = nullptr;
       int count = 0;
       try {
         qeb::itemdb::FetchItem(db, key, maxLines, lines, count);
       } catch (const qeb::platform::IoError&) {
         // A record past the index: the program would end with the report.
       }
-      for (const qeb::frame::LineNode* n = lines; n != nullptr; n = n->Next)
-        if (n->Text.size() > qeb::frame::kLineCapacity) __builtin_trap();
-      qeb::frame::FreeLineList(pool, lines);
+      for (const qeb::common::LineNode* n = lines; n != nullptr; n = n->Next)
+        if (n->Text.size() > qeb::common::kLineCapacity) __builtin_trap();
+      qeb::common::FreeLineList(pool, lines);
     }
     qeb::itemdb::CloseItemDb(db);
   } catch (const qeb::platform::IoError&) {

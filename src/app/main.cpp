@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/main_program.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "platform/terminal.h"
+#include "program/main_program.h"
 
 namespace {
 

@@ -68,8 +68,8 @@ bool ReadByte(BankSlot& slot, std::uint8_t& byte) {
   return true;
 }
 
-const frame::LineNode* FindBank(const BankFiles& banks, std::int16_t bankNo) {
-  for (const frame::LineNode* node = banks.BankDirectory; node != nullptr; node = node->Next)
+const common::LineNode* FindBank(const BankFiles& banks, std::int16_t bankNo) {
+  for (const common::LineNode* node = banks.BankDirectory; node != nullptr; node = node->Next)
     if (node->Number == bankNo) return node;
   return nullptr;
 }
@@ -88,17 +88,17 @@ void LoadBankDirectory(ItemDb& db) {
     list.Close();
     list.OpenRead();
   }
-  frame::LineNode* tail = nullptr;
+  common::LineNode* tail = nullptr;
   while (!list.Eof()) {
     const std::string line = list.ReadLine(kDirectoryLineLength);
     const std::size_t hash = line.find('#');
     if (hash == std::string::npos) continue;
     db.Tick();
-    auto node = std::make_unique<frame::LineNode>();
+    auto node = std::make_unique<common::LineNode>();
     node->Number = ReadBankNumber(std::string_view(line).substr(0, hash));
     node->Text = line.substr(hash + 1);
-    frame::UpcaseText(node->Text);
-    frame::LineNode* added = node.get();
+    common::UpcaseText(node->Text);
+    common::LineNode* added = node.get();
     banks.DirectoryNodes.push_back(std::move(node));
     if (tail == nullptr)
       banks.BankDirectory = added;
@@ -120,7 +120,7 @@ bool OpenBankAt(ItemDb& db, const ItemRef& ref) {
       slots.back()->File.Close();
       slots.pop_back();
     }
-    const frame::LineNode* node = FindBank(db.banks, ref.BankNo);
+    const common::LineNode* node = FindBank(db.banks, ref.BankNo);
     if (node == nullptr) return false;
     auto slot = std::make_unique<BankSlot>();
     slot->File.Assign(db.fs, node->Text, kBlockSize);

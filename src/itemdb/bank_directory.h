@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/word_table.h"
 #include "platform/record_file.h"
 
@@ -33,9 +33,9 @@ struct BankSlot {
 };
 
 struct BankFiles {
-  frame::LineList BankDirectory = nullptr;
+  common::LineList BankDirectory = nullptr;
   // Nodes of the directory, allocated for it alone, alive for the whole run.
-  std::vector<std::unique_ptr<frame::LineNode>> DirectoryNodes;
+  std::vector<std::unique_ptr<common::LineNode>> DirectoryNodes;
   std::vector<std::unique_ptr<BankSlot>> OpenBanks;  // most recently used first
 };
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/bank_directory.h"
 #include "itemdb/item_fetch.h"
 #include "itemdb/key_file.h"
@@ -21,9 +21,9 @@ inline constexpr const char* kBankListName = "QEB~MST.FIL";
 inline constexpr const char* kWordTableName = "WordTable.Fil";
 
 struct ItemDb {
-  ItemDb(platform::FileSystem& files, frame::NodePool& nodePool) : fs(files), nodes(nodePool) {}
+  ItemDb(platform::FileSystem& files, common::NodePool& nodePool) : fs(files), nodes(nodePool) {}
   platform::FileSystem& fs;
-  frame::NodePool& nodes;
+  common::NodePool& nodes;
   // Called once per directory line and per decoded line (the busy indicator).
   std::function<void()> busyTick;
 

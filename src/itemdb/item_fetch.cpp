@@ -24,7 +24,7 @@ ItemRef ReadItemRef(platform::RecordFile& index, std::int16_t record) {
   return ItemRef{Int16At(&bytes[0]), Int16At(&bytes[2]), Int16At(&bytes[4])};
 }
 
-void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& lines, int& count) {
+void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList& lines, int& count) {
   lines = nullptr;
   count = 0;
   // A line text used as a key may be longer than any key the file can hold.
@@ -38,7 +38,7 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& 
   DecoderState state;
   int hashLines = 0;
   if (!OpenBankAt(db, ref)) return;
-  frame::LineNode* tail = nullptr;
+  common::LineNode* tail = nullptr;
   for (bool done = false; !done;) {
     const Code code = ReadCode(db);
     const std::string text = DecodeToken(db.words, state, code);
@@ -46,7 +46,7 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& 
     if (b == 13) continue;
     if (b != 26 && b != 0x0A) {
       line += text;
-      if (line.size() > frame::kLineCapacity) line.resize(frame::kLineCapacity);
+      if (line.size() > common::kLineCapacity) line.resize(common::kLineCapacity);
       continue;
     }
     db.Tick();
@@ -55,7 +55,7 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& 
     else if (!line.empty() && line[0] == '#')
       ++hashLines;
     if (hashLines < 2) {
-      frame::LineNode* node = frame::NewLineNode(db.nodes);
+      common::LineNode* node = common::NewLineNode(db.nodes);
       node->Text = line;
       if (tail == nullptr)
         lines = node;
@@ -69,7 +69,7 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& 
   }
 }
 
-std::string BankKey(const frame::LineNode& directoryNode) {
+std::string BankKey(const common::LineNode& directoryNode) {
   const std::string& name = directoryNode.Text;
   const std::size_t hash = name.find('#');
   const std::size_t from = hash == std::string::npos ? 0 : hash + 1;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/bank_directory.h"
 #include "platform/record_file.h"
 
@@ -16,7 +16,7 @@ struct ItemDb;
 // The item's lines (new nodes from the NodePool) and the number of line
 // ends met; no lines and count 0 when the key or its bank is not found.
 // maxLines 0 means no limit.
-void FetchItem(ItemDb& db, std::string_view key, int maxLines, frame::LineList& lines, int& count);
+void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList& lines, int& count);
 
 // The ItemRef at record of the item index (6-byte records); a failed seek
 // or read raises the I/O error report.
@@ -24,6 +24,6 @@ ItemRef ReadItemRef(platform::RecordFile& index, std::int16_t record);
 
 // The key of a bank's test item: "b" and the part of its file name between
 // the first "#" and the first ".BNK", in small letters.
-std::string BankKey(const frame::LineNode& directoryNode);
+std::string BankKey(const common::LineNode& directoryNode);
 
 }  // namespace qeb::itemdb

@@ -23,7 +23,7 @@ std::string ReportLine(std::int16_t code) {
 
 }  // namespace
 
-void FatalError(Screen& s, frame::FrameState& frame, std::int16_t code) {
+void FatalError(Screen& s, common::Services& services, std::int16_t code) {
   const std::string rule(64, '=');
   FullScreen(s);
   s.con.ClrScr();
@@ -35,9 +35,9 @@ void FatalError(Screen& s, frame::FrameState& frame, std::int16_t code) {
   s.con.WriteLn(rule);
   s.con.Present();
   // The log is closed, not abandoned, so it is complete up to the error.
-  if (frame.DebugOn && frame.DebugLog.IsOpen()) {
-    frame.DebugOn = false;
-    frame.DebugLog.Close();
+  if (services.DebugOn && services.DebugLog.IsOpen()) {
+    services.DebugOn = false;
+    services.DebugLog.Close();
   }
   throw platform::ProgramExit{0};
 }

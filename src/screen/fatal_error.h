@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/frame_state.h"
+#include "common/services.h"
 #include "screen/screen.h"
 
 namespace qeb::screen {
@@ -16,6 +16,6 @@ enum FatalErrorCode : std::int16_t {
 
 // Clears the screen, writes the report, closes the debug log when it is
 // open and ends the program with exit code 0 (throws platform::ProgramExit).
-[[noreturn]] void FatalError(Screen& s, frame::FrameState& frame, std::int16_t code);
+[[noreturn]] void FatalError(Screen& s, common::Services& services, std::int16_t code);
 
 }  // namespace qeb::screen

@@ -72,7 +72,8 @@ void MenuAddExitItems(MenuRecord& menu, std::int16_t kind) {
   menu.ItemCount = static_cast<std::int16_t>(n + 1);
 }
 
-void BuildCourseMenus(Screen& s, frame::FrameState& frame, frame::LineList catalogue, CourseMenuSet& menus) {
+void BuildCourseMenus(Screen& s, common::Services& services, common::LineList catalogue,
+                      CourseMenuSet& menus) {
   // Starting from empty records keeps neighbours of an earlier, different
   // build from leaking into this one.
   for (MenuRecord& menu : menus.Menus) MenuReset(menu);
@@ -81,13 +82,13 @@ void BuildCourseMenus(Screen& s, frame::FrameState& frame, frame::LineList catal
   std::int16_t maxLength = 0;
   int m = 1;
   char letter = 'A' - 1;
-  const frame::LineNode* node = catalogue;
+  const common::LineNode* node = catalogue;
   while (node != nullptr && node->Next != nullptr) {
     ++letter;
     if (letter > 'A' + kTestsPerCourseMenu - 1) {
       FinishCourseMenu(menus.Menu(m), i - 1, maxLength);
       ++m;
-      if (m > kMaxCourseMenus) FatalError(s, frame, 1);
+      if (m > kMaxCourseMenus) FatalError(s, services, 1);
       letter = 'A';
       i = 1;
     }
@@ -127,9 +128,9 @@ void LayoutCourseMenu(MenuRecord& menu, std::int16_t maxLength) {
   }
 }
 
-void InsertNextMenuItem(Screen& s, frame::FrameState& frame, MenuRecord& menu, char digit) {
+void InsertNextMenuItem(Screen& s, common::Services& services, MenuRecord& menu, char digit) {
   const int n = menu.ItemCount;
-  if (n >= kMaxMenuItems) FatalError(s, frame, 2);
+  if (n >= kMaxMenuItems) FatalError(s, services, 2);
   menu.Item(n + 1) = menu.Item(n);  // Quit moves one slot on
 
   MenuItem& next = menu.Item(n);  // keeps Quit's place and its way up to Sign-on
@@ -150,14 +151,14 @@ void InsertNextMenuItem(Screen& s, frame::FrameState& frame, MenuRecord& menu, c
   menu.ItemCount = static_cast<std::int16_t>(n + 1);
 }
 
-void LinkCourseMenus(Screen& s, frame::FrameState& frame, CourseMenuSet& menus) {
+void LinkCourseMenus(Screen& s, common::Services& services, CourseMenuSet& menus) {
   const int count = menus.MenuCount;
   if (count < 2) return;  // a single menu has nowhere to go
   for (int m = 1; m <= count; ++m) {
     MenuRecord& menu = menus.Menu(m);
     menu.Box.Title = CutText(menu.Box.Title + " " + std::to_string(m));
     const char nextMenu = static_cast<char>('0' + (m == count ? 1 : m + 1));
-    InsertNextMenuItem(s, frame, menu, nextMenu);
+    InsertNextMenuItem(s, services, menu, nextMenu);
   }
 }
 

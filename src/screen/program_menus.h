@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "frame/frame_state.h"
-#include "frame/line_list.h"
+#include "common/line_list.h"
+#include "common/services.h"
 #include "screen/menu_record.h"
 #include "screen/screen.h"
 
@@ -24,15 +24,16 @@ void MenuAddExitItems(MenuRecord& menu, std::int16_t kind);
 // One to three course menus of at most ten tests each from the catalogue,
 // whose nodes come in pairs (key node, title node). A 31st test ends the
 // program through FatalError(1).
-void BuildCourseMenus(Screen& s, frame::FrameState& frame, frame::LineList catalogue, CourseMenuSet& menus);
+void BuildCourseMenus(Screen& s, common::Services& services, common::LineList catalogue,
+                      CourseMenuSet& menus);
 // Pads every test item to maxLength, centres the menu and boxes it.
 void LayoutCourseMenu(MenuRecord& menu, std::int16_t maxLength);
 // Puts the item " Menu <digit> " between Sign-on and Quit; a menu that
 // already holds 13 items ends the program through FatalError(2).
-void InsertNextMenuItem(Screen& s, frame::FrameState& frame, MenuRecord& menu, char digit);
+void InsertNextMenuItem(Screen& s, common::Services& services, MenuRecord& menu, char digit);
 // Numbers the titles of two or three course menus and links them in a ring
 // through their next-menu items.
-void LinkCourseMenus(Screen& s, frame::FrameState& frame, CourseMenuSet& menus);
+void LinkCourseMenus(Screen& s, common::Services& services, CourseMenuSet& menus);
 
 void BuildOptionsMenu(MenuRecord& menu);
 void BuildResultsBar(MenuRecord& menu);

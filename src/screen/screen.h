@@ -1,4 +1,4 @@
-// The screen and keyboard as every Part uses them, and the global LastKey.
+// The screen and keyboard as every subsystem uses them, and the global LastKey.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ struct Screen {
   explicit Screen(platform::Machine& machine) : m(machine), con(machine.console) {}
   platform::Machine& m;
   platform::Console& con;
-  // The last key that a prompt or a Part stored (ChooseKey's answer,
+  // The last key that a prompt or a screen stored (ChooseKey's answer,
   // FlushKeyboard's blank, ...).
   std::uint8_t LastKey = ' ';
 };

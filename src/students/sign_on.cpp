@@ -1,6 +1,5 @@
 #include "students/sign_on.h"
 
-#include "frame/program.h"
 #include "itemdb/key_search.h"
 #include "platform/keyboard.h"
 #include "screen/screen_primitives.h"
@@ -36,9 +35,7 @@ void ClearRow21(screen::Screen& s) {
 // leads to longer names (ANN LE after ANN LEE and ANN LEWIS), which then
 // receives the new record; or the key may hold a record whose stored name
 // has another length, whose number is then taken over.
-std::int16_t NewStudentRecordNumber(Qeb& q, std::int32_t fileSize) {
-  itemdb::KeyFile& kf = q.db.keyFile;
-  const std::string& name = q.students.StudentName;
+std::int16_t NewStudentRecordNumber(itemdb::KeyFile& kf, const std::string& name, std::int32_t fileSize) {
   const bool room = fileSize < kMaxRecords;
   if (room) {
     std::int16_t recNo = static_cast<std::int16_t>(fileSize);
@@ -57,8 +54,7 @@ std::int16_t NewStudentRecordNumber(Qeb& q, std::int32_t fileSize) {
 
 }  // namespace
 
-void NameField(Qeb& q, std::string& text) {
-  screen::Screen& s = q.screen;
+void NameField(screen::Screen& s, std::string& text) {
   s.con.GotoXY(kNameFieldColumn, screen::kStatusRow);
   std::string field;
   for (;;) {
@@ -85,20 +81,18 @@ void NameField(Qeb& q, std::string& text) {
   text = field;
 }
 
-void SignOn(Qeb& q) {
-  screen::Screen& s = q.screen;
-  StudentState& st = q.students;
+void SignOn(screen::Screen& s, StudentState& st) {
   for (;;) {
     st.StudentName.clear();
     st.LastName.clear();
     screen::WriteAt(s, 3, kNoticeRow, "Press ESC to exit.");
     screen::WriteAt(s, 5, screen::kStatusRow, "Enter your FIRST name: ");
-    NameField(q, st.FirstName);
+    NameField(s, st.FirstName);
     if (!st.FirstName.empty()) {
       ClearStatusLine(s);
       // The leading blank lines the colon up with the first prompt's.
       screen::WriteAt(s, 5, screen::kStatusRow, " Enter your LAST name: ");
-      NameField(q, st.LastName);
+      NameField(s, st.LastName);
       if (!st.LastName.empty()) st.StudentName = st.FirstName + " " + st.LastName;
     }
     if (st.StudentName.size() <= kMaxStudentNameLength) break;
@@ -119,27 +113,24 @@ void Capitalise(std::string& text) {
   }
 }
 
-void FindOrAddStudent(Qeb& q) {
-  StudentState& st = q.students;
+void FindOrAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   st.CurrentStudent = false;
   st.CurrentRecord = kNoRecord;
   std::int16_t recNo = kNoRecord;
-  itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
+  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
   if (recNo == kNoRecord) {
-    AskAddStudent(q);
+    AskAddStudent(s, db, st);
   } else {
-    ReadStudentRecord(q, recNo);
+    ReadStudentRecord(st, recNo);
     st.CurrentStudent = true;
     st.CurrentRecord = recNo;
   }
   // A find that stopped inside a longer key (ANN LE finding ANN LEE) reads
   // a record that belongs to another name.
-  if (st.CurrentStudent && st.StudentBuffer.Name.size() != st.StudentName.size()) AskAddStudent(q);
+  if (st.CurrentStudent && st.StudentBuffer.Name.size() != st.StudentName.size()) AskAddStudent(s, db, st);
 }
 
-void AskAddStudent(Qeb& q) {
-  screen::Screen& s = q.screen;
-  StudentState& st = q.students;
+void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   st.CurrentStudent = false;
   st.CurrentRecord = kNoRecord;
   screen::WriteAt(s, 2, kNoticeRow, " '" + st.StudentName + "' is not yet recognized.");
@@ -149,21 +140,20 @@ void AskAddStudent(Qeb& q) {
   ClearStatusLine(s);
   if (s.LastKey != 'Y') return;
 
-  FillNewStudent(q);
+  FillNewStudent(s, st);
   const std::int32_t fileSize = st.StudentFile.Size();
-  const std::int16_t recNo = NewStudentRecordNumber(q, fileSize);
+  const std::int16_t recNo = NewStudentRecordNumber(db.keyFile, st.StudentName, fileSize);
   if (recNo == kNoRecord) {
     ShowNotice(s, fileSize >= kMaxRecords ? kStudentFileFull : kCannotAddStudent);
     return;
   }
-  WriteStudentRecord(q, recNo);
+  WriteStudentRecord(st, recNo);
   st.CurrentStudent = true;
   st.CurrentRecord = recNo;
 }
 
-bool FillNewStudent(Qeb& q) {
-  ClearStatusLine(q.screen);
-  StudentState& st = q.students;
+bool FillNewStudent(screen::Screen& s, StudentState& st) {
+  ClearStatusLine(s);
   StudentRecord& record = st.StudentBuffer;
   record = StudentRecord{};
   record.Name = st.StudentName.substr(0, kNameCapacity);

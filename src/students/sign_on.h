@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace qeb {
-struct Qeb;
-}
+#include "itemdb/item_db.h"
+#include "screen/screen.h"
+#include "students/student_state.h"
 
 namespace qeb::students {
 
@@ -23,22 +23,22 @@ inline constexpr std::string_view kCannotAddStudent =
 
 // Asks for the names until they fit together in 12 characters; leaves
 // StudentName empty when the student left with an empty name.
-void SignOn(Qeb& q);
+void SignOn(screen::Screen& s, StudentState& st);
 // The line editor of one name at column 28 of the status line: letters
 // (made capitals) and the apostrophe, at most 16, backspace, RETURN; ESC
 // gives an empty field.
-void NameField(Qeb& q, std::string& text);
+void NameField(screen::Screen& s, std::string& text);
 // Capitals at the start of the text and after every character that is not
 // a letter.
 void Capitalise(std::string& text);
 
 // Sets CurrentStudent (and StudentBuffer, CurrentRecord) from the key file
 // and the student file, asking to add a name not yet known.
-void FindOrAddStudent(Qeb& q);
+void FindOrAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st);
 // The "not yet recognized" question; on Y the new student's record is
 // written and the name's key made to carry its record number.
-void AskAddStudent(Qeb& q);
+void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st);
 // StudentBuffer for a new student with the signed-on names.
-bool FillNewStudent(Qeb& q);
+bool FillNewStudent(screen::Screen& s, StudentState& st);
 
 }  // namespace qeb::students

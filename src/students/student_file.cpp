@@ -1,7 +1,6 @@
 #include "students/student_file.h"
 
-#include "frame/exit_program.h"
-#include "frame/program.h"
+#include "common/exit_request.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
 #include "screen/screen_primitives.h"
@@ -31,47 +30,47 @@ std::int32_t ChainLength(ResponseChain chain) {
 
 // The student's record number, found under the exact name only: a longer
 // key that merely begins with the name belongs to another student.
-std::int16_t StudentRecordOf(Qeb& q, const std::string& name) {
+std::int16_t StudentRecordOf(itemdb::KeyFile& kf, const std::string& name) {
   std::int16_t recNo = kNoRecord;
   if (name.empty()) return recNo;
-  itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, name, recNo);
-  if (recNo != kNoRecord && itemdb::KeyCurrentKey(q.db.keyFile) != name) recNo = kNoRecord;
+  itemdb::KeySearch(kf, itemdb::kFindMode, name, recNo);
+  if (recNo != kNoRecord && itemdb::KeyCurrentKey(kf) != name) recNo = kNoRecord;
   return recNo;
 }
 
 }  // namespace
 
-void OpenStudentFile(Qeb& q) {
-  platform::RecordFile& file = q.students.StudentFile;
-  file.Assign(q.m.files, kStudentFileName, kStudentRecordSize);
+void OpenStudentFile(platform::FileSystem& fs, StudentState& st) {
+  platform::RecordFile& file = st.StudentFile;
+  file.Assign(fs, kStudentFileName, kStudentRecordSize);
   file.OpenOrCreate();
 }
 
-void OpenResponseFile(Qeb& q, platform::RecordFile& file) {
-  file.Assign(q.m.files, kResponseFileName, kResponseRecordSize);
+void OpenResponseFile(screen::Screen& s, platform::RecordFile& file) {
+  file.Assign(s.m.files, kResponseFileName, kResponseRecordSize);
   if (file.TryOpenOrCreate() == platform::kIoOk) return;
-  screen::WriteAt(q.screen, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
-  screen::WaitAnyKey(q.screen);
-  ExitProgram(q);
+  screen::WriteAt(s, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
+  screen::WaitAnyKey(s);
+  throw common::ExitRequest{};
 }
 
-void EnsureResponseFile(Qeb& q) {
+void EnsureResponseFile(screen::Screen& s) {
   platform::RecordFile file;
-  OpenResponseFile(q, file);
+  OpenResponseFile(s, file);
   file.Close();
 }
 
-void ReadStudentRecord(Qeb& q, std::int16_t recNo) {
+void ReadStudentRecord(StudentState& st, std::int16_t recNo) {
   StudentBytes bytes{};
-  q.students.StudentFile.Seek(recNo);
-  q.students.StudentFile.Read(bytes.data());
-  q.students.StudentBuffer = UnpackStudent(bytes);
+  st.StudentFile.Seek(recNo);
+  st.StudentFile.Read(bytes.data());
+  st.StudentBuffer = UnpackStudent(bytes);
 }
 
-void WriteStudentRecord(Qeb& q, std::int16_t recNo) {
-  const StudentBytes bytes = PackStudent(q.students.StudentBuffer);
-  q.students.StudentFile.Seek(recNo);
-  q.students.StudentFile.Write(bytes.data());
+void WriteStudentRecord(StudentState& st, std::int16_t recNo) {
+  const StudentBytes bytes = PackStudent(st.StudentBuffer);
+  st.StudentFile.Seek(recNo);
+  st.StudentFile.Write(bytes.data());
 }
 
 ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo) {
@@ -87,13 +86,13 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
   file.Write(bytes.data());
 }
 
-void SaveResponses(Qeb& q, ResponseChain& chain) {
+void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain) {
   if (chain == nullptr) return;
   platform::RecordFile file;
-  OpenResponseFile(q, file);
+  OpenResponseFile(s, file);
   std::int32_t next = file.Size();
 
-  const std::int16_t studentRec = StudentRecordOf(q, q.students.StudentBuffer.Name);
+  const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
   if (studentRec == kNoRecord) {
     file.Close();
     return;
@@ -102,7 +101,7 @@ void SaveResponses(Qeb& q, ResponseChain& chain) {
   // saved at all, rather than partly or at wrapped numbers.
   if (next + ChainLength(chain) > kMaxRecords) {
     file.Close();
-    ShowNotice(q.screen, kResponseFileFull);
+    ShowNotice(s, kResponseFileFull);
     return;
   }
 
@@ -116,8 +115,8 @@ void SaveResponses(Qeb& q, ResponseChain& chain) {
   }
 
   // The stored record is read again so that the buffer mirrors the file.
-  ReadStudentRecord(q, studentRec);
-  StudentRecord& student = q.students.StudentBuffer;
+  ReadStudentRecord(st, studentRec);
+  StudentRecord& student = st.StudentBuffer;
   if (student.FirstResponse == kNoRecord) {
     student.FirstResponse = chain->RecNo;
   } else {
@@ -126,7 +125,7 @@ void SaveResponses(Qeb& q, ResponseChain& chain) {
     WriteResponseRecord(file, student.LastResponse, previous);
   }
   student.LastResponse = last->RecNo;
-  WriteStudentRecord(q, studentRec);
+  WriteStudentRecord(st, studentRec);
   file.Close();
 }
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "itemdb/item_db.h"
+#include "platform/file_system.h"
 #include "platform/record_file.h"
+#include "screen/screen.h"
 #include "students/student_record.h"
-
-namespace qeb {
-struct Qeb;
-}
+#include "students/student_state.h"
 
 namespace qeb::students {
 
@@ -20,16 +20,16 @@ inline constexpr std::string_view kResponseFileFull =
 
 // Opens the student file, or creates it empty when it cannot be opened; a
 // failed create raises the I/O error report.
-void OpenStudentFile(Qeb& q);
+void OpenStudentFile(platform::FileSystem& fs, StudentState& st);
 // Opens the response file into file, or creates it empty. When neither
-// works the student is told so and the program ends (ExitProgram).
-void OpenResponseFile(Qeb& q, platform::RecordFile& file);
+// works the student is told so and the run ends (common::ExitRequest).
+void OpenResponseFile(screen::Screen& s, platform::RecordFile& file);
 // Makes sure the response file exists before a test of a section is taken.
-void EnsureResponseFile(Qeb& q);
+void EnsureResponseFile(screen::Screen& s);
 
 // Student record recNo into StudentBuffer, and StudentBuffer back to it.
-void ReadStudentRecord(Qeb& q, std::int16_t recNo);
-void WriteStudentRecord(Qeb& q, std::int16_t recNo);
+void ReadStudentRecord(StudentState& st, std::int16_t recNo);
+void WriteStudentRecord(StudentState& st, std::int16_t recNo);
 // One response record of an open response file.
 ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo);
 void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const ResponseRecord& record);
@@ -39,7 +39,7 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 // Nothing is saved when the student's name is not (exactly) in the key
 // file, or when the file would grow past its last record number (the
 // student is told).
-void SaveResponses(Qeb& q, ResponseChain& chain);
+void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain);
 
 // Stores code for question (counted from 1) in the node that covers it;
 // a question that no node covers is ignored.

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "frame/busy_indicator.h"
-#include "frame/program.h"
 #include "itemdb/item_fetch.h"
 #include "itemdb/key_search.h"
 
@@ -22,68 +20,69 @@ std::string WithoutMarker(const std::string& text) {
   return text.empty() ? std::string() : text.substr(1);
 }
 
-void AppendPair(frame::NodePool& pool, frame::LineList& list, std::string first, std::string second) {
-  frame::LineNode* head = frame::NewLineNode(pool);
-  frame::LineNode* tail = frame::NewLineNode(pool);
+void AppendPair(common::NodePool& pool, common::LineList& list, std::string first, std::string second) {
+  common::LineNode* head = common::NewLineNode(pool);
+  common::LineNode* tail = common::NewLineNode(pool);
   head->Text = std::move(first);
   tail->Text = std::move(second);
-  frame::AppendLine(list, head);
-  frame::AppendLine(list, tail);
+  common::AppendLine(list, head);
+  common::AppendLine(list, tail);
 }
 
 std::string Cut(const std::string& text) {
-  return text.substr(0, frame::kLineCapacity);
+  return text.substr(0, common::kLineCapacity);
 }
 
 }  // namespace
 
-void BuildTestCatalogue(Qeb& q, frame::LineList& catalogue) {
+void BuildTestCatalogue(itemdb::ItemDb& db, common::LineList& catalogue) {
   catalogue = nullptr;
-  for (frame::LineNode* bank = q.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
+  for (common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
     std::string key = itemdb::BankKey(*bank);
     std::int16_t recNo = -1;
-    itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, key, recNo);
+    itemdb::KeySearch(db.keyFile, itemdb::kFindMode, key, recNo);
     if (recNo == -1) continue;
     // The search may stop inside a longer key that begins with the bank
     // key; that longer key is the test item's.
-    key = itemdb::KeyCurrentKey(q.db.keyFile);
+    key = itemdb::KeyCurrentKey(db.keyFile);
     if (key.size() <= 1 || key[0] != 'b') continue;
 
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     int count = 0;
-    itemdb::FetchItem(q.db, key, 2, lines, count);
+    itemdb::FetchItem(db, key, 2, lines, count);
     if (lines == nullptr) continue;
-    AppendPair(q.frame.Nodes, catalogue, Cut(lines->Text), lines->Next != nullptr ? lines->Next->Text : "");
-    frame::FreeLineList(q.frame.Nodes, lines);
+    AppendPair(db.nodes, catalogue, Cut(lines->Text), lines->Next != nullptr ? lines->Next->Text : "");
+    common::FreeLineList(db.nodes, lines);
   }
 }
 
-void LoadChapters(Qeb& q, std::string_view key, frame::LineList& sections) {
-  frame::BusyTick(q.frame.Busy, q.m.console);
+void LoadChapters(itemdb::ItemDb& db, std::string_view key, common::LineList& sections) {
+  db.Tick();
   sections = nullptr;
   if (!UsableKey(key)) return;
-  frame::LineList item = nullptr;
+  common::LineList item = nullptr;
   int count = 0;
-  itemdb::FetchItem(q.db, key, 0, item, count);
+  itemdb::FetchItem(db, key, 0, item, count);
   if (item == nullptr) return;
 
-  frame::LineNode* title = item->Next;
-  AppendPair(q.frame.Nodes, sections, item->Text, title != nullptr ? title->Text : "");
+  common::LineNode* title = item->Next;
+  AppendPair(db.nodes, sections, item->Text, title != nullptr ? title->Text : "");
   sections->Number = static_cast<std::int16_t>(count - 2);
 
-  for (frame::LineNode* line = title != nullptr ? title->Next : nullptr; line != nullptr; line = line->Next) {
+  for (common::LineNode* line = title != nullptr ? title->Next : nullptr; line != nullptr;
+       line = line->Next) {
     if (line->Text.empty()) continue;
-    frame::BusyTick(q.frame.Busy, q.m.console);
+    db.Tick();
     if (!UsableKey(line->Text)) continue;
-    frame::LineList chapter = nullptr;
+    common::LineList chapter = nullptr;
     int chapterCount = 0;
-    itemdb::FetchItem(q.db, line->Text, 2, chapter, chapterCount);
+    itemdb::FetchItem(db, line->Text, 2, chapter, chapterCount);
     if (chapter == nullptr) continue;
-    AppendPair(q.frame.Nodes, sections, WithoutMarker(chapter->Text),
+    AppendPair(db.nodes, sections, WithoutMarker(chapter->Text),
                chapter->Next != nullptr ? chapter->Next->Text : std::string(kUnknownChapter));
-    frame::FreeLineList(q.frame.Nodes, chapter);
+    common::FreeLineList(db.nodes, chapter);
   }
-  frame::FreeLineList(q.frame.Nodes, item);
+  common::FreeLineList(db.nodes, item);
 }
 
 }  // namespace qeb::tests

@@ -5,11 +5,8 @@
 
 #include <string_view>
 
-#include "frame/line_list.h"
-
-namespace qeb {
-struct Qeb;
-}
+#include "common/line_list.h"
+#include "itemdb/item_db.h"
 
 namespace qeb::tests {
 
@@ -18,13 +15,13 @@ inline constexpr std::string_view kUnknownChapter = "Unknown Chapter";
 // One pair of nodes per test found, in bank directory order: the test
 // item's first line (its marker, then the test's key) and its title (empty
 // when the item has one line). Empty when no bank holds a test.
-void BuildTestCatalogue(Qeb& q, frame::LineList& catalogue);
+void BuildTestCatalogue(itemdb::ItemDb& db, common::LineList& catalogue);
 
 // The test item under key as pairs of nodes: first the test's header line
 // (Number: the item's reported line count - 2) and title, then for every
 // chapter line the chapter's key and title ("Unknown Chapter" when the
 // chapter item has no second line). A chapter that cannot be fetched adds
 // no pair; a test that cannot be fetched gives an empty list.
-void LoadChapters(Qeb& q, std::string_view key, frame::LineList& sections);
+void LoadChapters(itemdb::ItemDb& db, std::string_view key, common::LineList& sections);
 
 }  // namespace qeb::tests

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "frame/exit_program.h"
-#include "frame/program.h"
+#include "common/exit_request.h"
 #include "screen/menu_dump.h"
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
@@ -22,61 +21,63 @@ void ClearStatusLine(screen::Screen& s) {
 
 // A "Please wait" message on the status line with the busy indicator
 // running right behind it.
-void ShowLoading(Qeb& q, std::string_view message) {
-  screen::WriteAt(q.screen, 3, screen::kStatusRow, message);
-  frame::SetBusyPosition(q.frame.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
-                         static_cast<std::int16_t>(q.m.console.WhereY()));
+void ShowLoading(const TestSession& t, std::string_view message) {
+  screen::WriteAt(t.screen, 3, screen::kStatusRow, message);
+  common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(t.screen.con.WhereX()),
+                          static_cast<std::int16_t>(t.screen.con.WhereY()));
 }
 
-void WriteTitleRow(Qeb& q) {
-  screen::Screen& s = q.screen;
+void WriteTitleRow(const TestSession& t) {
+  screen::Screen& s = t.screen;
   screen::ClearArea(s, screen::kInnerLeft, screen::kTitleRow, screen::kInnerRight, screen::kTitleRow);
   screen::WriteAt(s, 3, screen::kTitleRow, screen::kProgramTitle);
-  const std::string& name = q.students.StudentName;
+  const std::string& name = t.students.StudentName;
   screen::WriteAt(s, 79 - static_cast<int>(name.size()), screen::kTitleRow, name);
 }
 
-void DumpCourseMenus(Qeb& q) {
-  const screen::CourseMenuSet& menus = q.menus.CourseMenus;
-  q.frame.DebugLog.WriteLine("Number of Course Menus: " + std::to_string(menus.MenuCount));
-  for (int m = 1; m <= menus.MenuCount; ++m) screen::DumpMenu(q.frame.DebugLog, "Course Menu", menus.Menu(m));
+void DumpCourseMenus(const TestSession& t) {
+  const screen::CourseMenuSet& menus = t.tests.CourseMenus;
+  t.services.DebugLog.WriteLine("Number of Course Menus: " + std::to_string(menus.MenuCount));
+  for (int m = 1; m <= menus.MenuCount; ++m)
+    screen::DumpMenu(t.services.DebugLog, "Course Menu", menus.Menu(m));
 }
 
 // Loads the chosen test's sections and hands them to the test's options.
-void OpenTest(Qeb& q, const frame::LineNode& keyNode, [[maybe_unused]] const frame::LineNode& titleNode) {
+void OpenTest(const TestSession& t, const common::LineNode& keyNode,
+              [[maybe_unused]] const common::LineNode& titleNode) {
   const std::string testKey = keyNode.Text.empty() ? std::string() : keyNode.Text.substr(1);
-  ShowLoading(q, kLoadingTest);
-  frame::LineList sections = nullptr;
-  LoadChapters(q, testKey, sections);
-  students::EnsureResponseFile(q);
-  ClearStatusLine(q.screen);
+  ShowLoading(t, kLoadingTest);
+  common::LineList sections = nullptr;
+  LoadChapters(t.db, testKey, sections);
+  students::EnsureResponseFile(t.screen);
+  ClearStatusLine(t.screen);
   if (sections == nullptr) return;  // the test is gone: back to the course menu
-  // TODO(TestOptions): hand the test over here, TestOptions(q, titleNode,
+  // TODO(TestOptions): hand the test over here, TestOptions(t, titleNode,
   // sections), once the test's options exist. Until then the sections are
   // released at once and the course menu comes back.
-  frame::FreeLineList(q.frame.Nodes, sections);
+  common::FreeLineList(t.services.Nodes, sections);
 }
 
 }  // namespace
 
-void TestList(Qeb& q) {
-  screen::Screen& s = q.screen;
-  students::FindOrAddStudent(q);
-  if (!q.students.CurrentStudent) return;
+void TestList(const TestSession& t) {
+  screen::Screen& s = t.screen;
+  students::FindOrAddStudent(s, t.db, t.students);
+  if (!t.students.CurrentStudent) return;
 
-  WriteTitleRow(q);
+  WriteTitleRow(t);
   screen::ClearWorkArea(s);
-  ShowLoading(q, kLoadingTests);
-  frame::LineList catalogue = nullptr;
-  BuildTestCatalogue(q, catalogue);
+  ShowLoading(t, kLoadingTests);
+  common::LineList catalogue = nullptr;
+  BuildTestCatalogue(t.db, catalogue);
   ClearStatusLine(s);
   if (catalogue == nullptr) return;
 
-  screen::CourseMenuSet& menus = q.menus.CourseMenus;
-  screen::BuildCourseMenus(s, q.frame, catalogue, menus);
+  screen::CourseMenuSet& menus = t.tests.CourseMenus;
+  screen::BuildCourseMenus(s, t.services, catalogue, menus);
   const bool paged = menus.MenuCount > 1;
-  if (paged) screen::LinkCourseMenus(s, q.frame, menus);
-  if (q.frame.DebugOn) DumpCourseMenus(q);
+  if (paged) screen::LinkCourseMenus(s, t.services, menus);
+  if (t.services.DebugOn) DumpCourseMenus(t);
 
   int m = 1;
   bool done = false;
@@ -95,8 +96,8 @@ void TestList(Qeb& q) {
     ClearStatusLine(s);
 
     if (choice == quitItem) {
-      frame::FreeLineList(q.frame.Nodes, catalogue);
-      ExitProgram(q);
+      common::FreeLineList(t.services.Nodes, catalogue);
+      throw common::ExitRequest{};
     }
     if (choice == nextMenuItem) {
       m = m % menus.MenuCount + 1;
@@ -104,15 +105,16 @@ void TestList(Qeb& q) {
     }
     if (done) break;
     const int testNumber = (m - 1) * screen::kTestsPerCourseMenu + choice;
-    const frame::LineNode* keyNode = frame::LineAt(catalogue, static_cast<std::size_t>(2 * (testNumber - 1)));
+    const common::LineNode* keyNode =
+        common::LineAt(catalogue, static_cast<std::size_t>(2 * (testNumber - 1)));
     if (keyNode == nullptr || keyNode->Next == nullptr) {
       done = true;
       s.LastKey = 'N';
       break;
     }
-    OpenTest(q, *keyNode, *keyNode->Next);
+    OpenTest(t, *keyNode, *keyNode->Next);
   }
-  frame::FreeLineList(q.frame.Nodes, catalogue);
+  common::FreeLineList(t.services.Nodes, catalogue);
 }
 
 }  // namespace qeb::tests

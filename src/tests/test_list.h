@@ -5,9 +5,7 @@
 
 #include <string_view>
 
-namespace qeb {
-struct Qeb;
-}
+#include "tests/test_session.h"
 
 namespace qeb::tests {
 
@@ -18,6 +16,6 @@ inline constexpr std::string_view kMakeSelection = "Please make a selection and 
 // Returns when the student chooses Sign-on, declines to be added, or no
 // test is found (LastKey is ESC when the add question was answered with
 // ESC); Quit ends the program.
-void TestList(Qeb& q);
+void TestList(const TestSession& t);
 
 }  // namespace qeb::tests

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/line_list.h"
 #include "course/course_layout.h"
 #include "course/question_shape.h"
-#include "frame/line_list.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "platform/io_error.h"
@@ -22,12 +22,12 @@ struct Reader {
   std::string dir;
 
   std::vector<std::string> Fetch(const std::string& key) {
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     int count = 0;
     itemdb::FetchItem(db, key, 0, lines, count);
     std::vector<std::string> out;
-    for (frame::LineNode* node = lines; node != nullptr; node = node->Next) out.push_back(node->Text);
-    frame::FreeLineList(db.nodes, lines);
+    for (common::LineNode* node = lines; node != nullptr; node = node->Next) out.push_back(node->Text);
+    common::FreeLineList(db.nodes, lines);
     return out;
   }
 
@@ -108,12 +108,12 @@ Question ReadQuestion(Reader& reader, const std::string& key, const std::string&
 Course ReadDataDirectory(const std::string& dataDir, Diagnostics& diag) {
   Course course;
   platform::FileSystem files(dataDir);
-  frame::NodePool nodes;
+  common::NodePool nodes;
   itemdb::ItemDb db(files, nodes);
   Reader reader{db, diag, dataDir};
   try {
     itemdb::OpenItemDb(db);
-    for (frame::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
+    for (common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       std::int16_t record = -1;
       itemdb::KeySearch(db.keyFile, itemdb::kFindMode, itemdb::BankKey(*bank), record);
       const std::string testKey = itemdb::KeyCurrentKey(db.keyFile);

@@ -35,7 +35,7 @@ bool OpenDataDirOrSay(DataDir& data, int& exitCode) {
   return true;
 }
 
-bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& key) {
+bool FindTestItem(itemdb::ItemDb& db, const common::LineNode& bank, std::string& key) {
   key = itemdb::BankKey(bank);
   if (key.size() > static_cast<std::size_t>(itemdb::kMaxKeyLength)) return false;
   std::int16_t record = -1;
@@ -43,11 +43,11 @@ bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& 
   if (record == -1) return false;
   key = itemdb::KeyCurrentKey(db.keyFile);
   if (key.size() < 2 || key[0] != 'b') return false;
-  frame::LineList lines = nullptr;
+  common::LineList lines = nullptr;
   int count = 0;
   itemdb::FetchItem(db, key, 2, lines, count);
   const bool found = lines != nullptr;
-  frame::FreeLineList(db.nodes, lines);
+  common::FreeLineList(db.nodes, lines);
   return found;
 }
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "platform/file_system.h"
 
@@ -14,7 +14,7 @@ namespace qeb::dump {
 struct DataDir {
   explicit DataDir(const std::string& hostDir) : fs(hostDir), db(fs, pool) {}
   platform::FileSystem fs;
-  frame::NodePool pool;
+  common::NodePool pool;
   itemdb::ItemDb db;
 };
 
@@ -30,6 +30,6 @@ bool OpenDataDirOrSay(DataDir& data, int& exitCode);
 // Whether the test item of a bank is found, as the test list finds it:
 // the key at the cursor after a find must be longer than "b" and start
 // with 'b', and its item must yield a line. key receives that key.
-bool FindTestItem(itemdb::ItemDb& db, const frame::LineNode& bank, std::string& key);
+bool FindTestItem(itemdb::ItemDb& db, const common::LineNode& bank, std::string& key);
 
 }  // namespace qeb::dump

@@ -17,7 +17,7 @@ void AddBanksCommand(CLI::App& app, int& exitCode) {
   sub->callback([dir, &exitCode] {
     DataDir data(*dir);
     if (!OpenDataDirOrSay(data, exitCode)) return;
-    for (const frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
+    for (const common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       std::string key;
       const bool found = FindTestItem(data.db, *bank, key);
       std::cout << bank->Number << '\t' << platform::EscapeCp437(bank->Text) << '\t'

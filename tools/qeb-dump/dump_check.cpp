@@ -42,7 +42,7 @@ struct Checker {
     return key == std::string_view(reinterpret_cast<const char*>(bytes + 1), length);
   }
 
-  std::int64_t BankSize(const frame::LineNode& bank) {
+  std::int64_t BankSize(const common::LineNode& bank) {
     auto [it, added] = bankSizes.emplace(bank.Number, -1);
     if (!added) return it->second;
     int handle = -1;
@@ -54,8 +54,8 @@ struct Checker {
     return it->second;
   }
 
-  const frame::LineNode* FindBank(std::int16_t number) const {
-    for (const frame::LineNode* n = data.db.banks.BankDirectory; n != nullptr; n = n->Next)
+  const common::LineNode* FindBank(std::int16_t number) const {
+    for (const common::LineNode* n = data.db.banks.BankDirectory; n != nullptr; n = n->Next)
       if (n->Number == number) return n;
     return nullptr;
   }
@@ -63,7 +63,7 @@ struct Checker {
   void CheckItemRef(std::string_view key, std::int16_t record) {
     const itemdb::ItemRef ref = itemdb::ReadItemRef(data.db.ItemIndex, record);
     const std::string where = "key " + Quoted(key) + ": record " + std::to_string(record);
-    const frame::LineNode* bank = FindBank(ref.BankNo);
+    const common::LineNode* bank = FindBank(ref.BankNo);
     if (bank == nullptr) {
       Report(where + " names bank " + std::to_string(ref.BankNo) + ", which QEB~MST.FIL does not list");
       return;
@@ -106,7 +106,7 @@ struct Checker {
   // the program (a record past the index) is reported and yields no lines,
   // so that one damaged key does not hide the other problems.
   std::vector<std::string> Fetch(const std::string& where, std::string_view key, int maxLines) {
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     int count = 0;
     try {
       itemdb::FetchItem(data.db, key, maxLines, lines, count);
@@ -114,8 +114,8 @@ struct Checker {
       Report(where + ": " + e.Report());
     }
     std::vector<std::string> out;
-    for (const frame::LineNode* n = lines; n != nullptr; n = n->Next) out.push_back(n->Text);
-    frame::FreeLineList(data.pool, lines);
+    for (const common::LineNode* n = lines; n != nullptr; n = n->Next) out.push_back(n->Text);
+    common::FreeLineList(data.pool, lines);
     return out;
   }
 
@@ -161,7 +161,7 @@ struct Checker {
   }
 
   void CheckTests() {
-    for (const frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
+    for (const common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       const std::string where =
           "bank " + std::to_string(bank->Number) + " (" + platform::EscapeCp437(bank->Text) + ")";
       std::string catalogueKey;

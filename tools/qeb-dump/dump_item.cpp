@@ -36,7 +36,7 @@ void AddItemCommand(CLI::App& app, int& exitCode) {
     }
     DataDir data(options->dir);
     if (!OpenDataDirOrSay(data, exitCode)) return;
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     int count = 0;
     itemdb::FetchItem(data.db, *key, options->maxLines, lines, count);
     if (count == 0) {
@@ -47,10 +47,10 @@ void AddItemCommand(CLI::App& app, int& exitCode) {
     if (options->count) {
       std::cout << count << '\n';
     } else {
-      for (const frame::LineNode* line = lines; line != nullptr; line = line->Next)
+      for (const common::LineNode* line = lines; line != nullptr; line = line->Next)
         std::cout << platform::EscapeCp437(line->Text) << '\n';
     }
-    frame::FreeLineList(data.pool, lines);
+    common::FreeLineList(data.pool, lines);
     exitCode = kExitOk;
   });
 }

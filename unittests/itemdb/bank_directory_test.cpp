@@ -15,7 +15,7 @@ namespace {
 struct DirectoryRig {
   support::ScratchDir dir;
   platform::FileSystem fs{dir.path()};
-  frame::NodePool pool;
+  common::NodePool pool;
   ItemDb db{fs, pool};
   int ticks = 0;
   DirectoryRig() {
@@ -24,7 +24,7 @@ struct DirectoryRig {
 
   std::vector<std::pair<int, std::string>> Directory() const {
     std::vector<std::pair<int, std::string>> out;
-    for (const frame::LineNode* n = db.banks.BankDirectory; n != nullptr; n = n->Next)
+    for (const common::LineNode* n = db.banks.BankDirectory; n != nullptr; n = n->Next)
       out.emplace_back(n->Number, n->Text);
     return out;
   }

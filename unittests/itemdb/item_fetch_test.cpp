@@ -24,7 +24,7 @@ struct Fetched {
 struct FetchRig {
   support::ScratchDir dir;
   platform::FileSystem fs{dir.path()};
-  frame::NodePool pool;
+  common::NodePool pool;
   ItemDb db{fs, pool};
   int ticks = 0;
 
@@ -37,15 +37,15 @@ struct FetchRig {
     db.busyTick = [this] { ++ticks; };
   }
   Fetched Fetch(std::string_view key, int maxLines = 0) {
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     Fetched out;
     FetchItem(db, key, maxLines, lines, out.count);
-    for (const frame::LineNode* n = lines; n != nullptr; n = n->Next) {
+    for (const common::LineNode* n = lines; n != nullptr; n = n->Next) {
       EXPECT_EQ(n->Number, 0);
       EXPECT_EQ(n->Extra, 0);
       out.lines.push_back(n->Text);
     }
-    frame::FreeLineList(pool, lines);
+    common::FreeLineList(pool, lines);
     return out;
   }
 };
@@ -233,7 +233,7 @@ TEST(BankKey, TakesTheNameBetweenHashAndExtension) {
       {"T1.BNK.BNK", "bt1"},
   };
   for (const BankKeyCase& c : cases) {
-    frame::LineNode node;
+    common::LineNode node;
     node.Text = c.name;
     EXPECT_EQ(BankKey(node), c.key) << c.name;
   }

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "frame/line_list.h"
+#include "common/line_list.h"
 
 namespace qeb::screen {
 
-inline frame::LineList MakeCatalogue(frame::NodePool& pool, const std::vector<std::string>& titles) {
-  frame::LineList list = nullptr;
+inline common::LineList MakeCatalogue(common::NodePool& pool, const std::vector<std::string>& titles) {
+  common::LineList list = nullptr;
   int number = 0;
   for (const std::string& title : titles) {
-    frame::LineNode* key = frame::NewLineNode(pool);
+    common::LineNode* key = common::NewLineNode(pool);
     key->Text = "TEST" + std::to_string(++number);
-    frame::AppendLine(list, key);
-    frame::LineNode* titleNode = frame::NewLineNode(pool);
+    common::AppendLine(list, key);
+    common::LineNode* titleNode = common::NewLineNode(pool);
     titleNode->Text = title;
-    frame::AppendLine(list, titleNode);
+    common::AppendLine(list, titleNode);
   }
   return list;
 }

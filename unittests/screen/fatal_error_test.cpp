@@ -22,10 +22,10 @@ TEST_P(FatalErrorTest, ClearsTheScreenWritesTheReportAndEnds) {
   const ReportCase& c = GetParam();
   WriteAt(s, 1, 10, "old text");
   WorkWindow(s);  // the report always takes the whole screen
-  frame::FrameState frame;
+  common::Services services;
   int code = -1;
   try {
-    FatalError(s, frame, c.code);
+    FatalError(s, services, c.code);
   } catch (const platform::ProgramExit& exit) {
     code = exit.code;
   }
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScreenTest, FatalErrorLeavesAClosedLogAlone) {
-  frame::FrameState frame;  // DebugOn false, log never opened
-  EXPECT_THROW(FatalError(s, frame, 1), platform::ProgramExit);
-  EXPECT_FALSE(frame.DebugLog.IsOpen());
+  common::Services services;  // DebugOn false, log never opened
+  EXPECT_THROW(FatalError(s, services, 1), platform::ProgramExit);
+  EXPECT_FALSE(services.DebugLog.IsOpen());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalogue_fixture.h"
-#include "frame/frame_state.h"
+#include "common/services.h"
 #include "screen/program_menus.h"
 #include "screen_fixture.h"
 
@@ -26,10 +26,10 @@ class MenuDumpTest : public ScreenTest {
 };
 
 TEST_F(MenuDumpTest, CourseMenuWithTwoTests) {
-  frame::FrameState frame;
+  common::Services services;
   CourseMenuSet menus;
-  frame::LineList catalogue = MakeCatalogue(frame.Nodes, {"Algebra", "Geometry"});
-  BuildCourseMenus(s, frame, catalogue, menus);
+  common::LineList catalogue = MakeCatalogue(services.Nodes, {"Algebra", "Geometry"});
+  BuildCourseMenus(s, services, catalogue, menus);
   const std::string expected =
       "\r\n"
       "DESCRIPTION:       Course Menu\r\n"

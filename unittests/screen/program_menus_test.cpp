@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalogue_fixture.h"
-#include "frame/frame_state.h"
+#include "common/services.h"
 #include "platform/io_error.h"
 #include "screen/menu_engine.h"
 #include "screen_fixture.h"
@@ -15,18 +15,18 @@ namespace qeb::screen {
 namespace {
 
 // Builds and links the course menus as the test list does.
-void BuildMenus(Screen& s, frame::FrameState& frame, const std::vector<std::string>& titles,
+void BuildMenus(Screen& s, common::Services& services, const std::vector<std::string>& titles,
                 CourseMenuSet& menus) {
-  frame::LineList catalogue = MakeCatalogue(frame.Nodes, titles);
-  BuildCourseMenus(s, frame, catalogue, menus);
-  if (menus.MenuCount > 1) LinkCourseMenus(s, frame, menus);
-  frame::FreeLineList(frame.Nodes, catalogue);
+  common::LineList catalogue = MakeCatalogue(services.Nodes, titles);
+  BuildCourseMenus(s, services, catalogue, menus);
+  if (menus.MenuCount > 1) LinkCourseMenus(s, services, menus);
+  common::FreeLineList(services.Nodes, catalogue);
 }
 
 class CourseMenuTest : public ScreenTest {
  protected:
-  void Build(const std::vector<std::string>& titles) { BuildMenus(s, frame, titles, menus); }
-  frame::FrameState frame;
+  void Build(const std::vector<std::string>& titles) { BuildMenus(s, services, titles, menus); }
+  common::Services services;
   CourseMenuSet menus;
 };
 
@@ -146,9 +146,9 @@ TEST_F(CourseMenuTest, ThirtyTestsFillThreeMenus) {
 TEST_F(CourseMenuTest, RebuildingGivesTheSameMenus) {
   Build(NumberedTitles(3));
   Build(NumberedTitles(11));
-  frame::FrameState otherFrame;
+  common::Services otherServices;
   CourseMenuSet fresh;
-  BuildMenus(s, otherFrame, NumberedTitles(11), fresh);
+  BuildMenus(s, otherServices, NumberedTitles(11), fresh);
   for (int m = 1; m <= 2; ++m) {
     for (int i = 1; i <= menus.Menu(m).ItemCount; ++i) {
       const MenuItem& a = menus.Menu(m).Item(i);
@@ -170,10 +170,10 @@ TEST_F(CourseMenuTest, CourseMenuGolden) {
 }
 
 TEST_F(CourseMenuTest, ThirtyOneTestsEndTheProgramWithTheReport) {
-  frame.DebugOn = true;
-  frame.DebugLog.Assign(pc.machine.files, "DEBUG.TXT");
-  frame.DebugLog.Create();
-  frame.DebugLog.WriteLine("before the error");
+  services.DebugOn = true;
+  services.DebugLog.Assign(pc.machine.files, "DEBUG.TXT");
+  services.DebugLog.Create();
+  services.DebugLog.WriteLine("before the error");
   try {
     Build(NumberedTitles(31));
     FAIL() << "FatalError returned";
@@ -182,16 +182,16 @@ TEST_F(CourseMenuTest, ThirtyOneTestsEndTheProgramWithTheReport) {
   }
   support::ExpectScreen(Image(), "screen/fatal_course_menus");
   EXPECT_EQ(Bells(), 1);
-  EXPECT_FALSE(frame.DebugLog.IsOpen());
+  EXPECT_FALSE(services.DebugLog.IsOpen());
   EXPECT_EQ(dir.ReadFile("DEBUG.TXT"), "before the error\r\n");
 }
 
 TEST_F(CourseMenuTest, InsertIntoAFullMenuEndsTheProgram) {
   Build(NumberedTitles(10));
   MenuRecord& menu = menus.Menu(1);
-  InsertNextMenuItem(s, frame, menu, '2');
+  InsertNextMenuItem(s, services, menu, '2');
   ASSERT_EQ(menu.ItemCount, 13);
-  EXPECT_THROW(InsertNextMenuItem(s, frame, menu, '3'), platform::ProgramExit);
+  EXPECT_THROW(InsertNextMenuItem(s, services, menu, '3'), platform::ProgramExit);
   EXPECT_EQ(Row(3).substr(0, 52), "Course Menu exceeded the maximum number of items: 13");
 }
 

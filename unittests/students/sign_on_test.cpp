@@ -77,7 +77,7 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
     QebRig rig{support::DataSetPlan{}};
     rig.Type(c.script);
     std::string text = "old";
-    NameField(rig.q, text);
+    NameField(rig.q.screen, text);
     EXPECT_EQ(text, c.text) << c.script;
     EXPECT_EQ(rig.Row(23).substr(27, c.echo.size()), c.echo) << c.script;
     EXPECT_EQ(rig.q.screen.LastKey, ' ') << c.script;
@@ -89,7 +89,7 @@ TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("abcdefghijklmnopq<SNAP:full><CR>");
   std::string text;
-  NameField(rig.q, text);
+  NameField(rig.q.screen, text);
   EXPECT_EQ(rig.Snap("full").cursorColumn, 44);
   EXPECT_EQ(rig.Snap("full").cursorRow, 23);
 }
@@ -98,7 +98,7 @@ TEST(NameField, EscapeEmptiesTheFieldButLeavesTheEcho) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("abc<ESC>");
   std::string text = "old";
-  NameField(rig.q, text);
+  NameField(rig.q.screen, text);
   EXPECT_EQ(text, "");
   EXPECT_EQ(rig.Row(23).substr(27, 3), "ABC");
 }
@@ -107,7 +107,7 @@ TEST(NameField, DropsKeysTypedAheadOfTheReturn) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("{ab<CR>cd}");
   std::string text;
-  NameField(rig.q, text);
+  NameField(rig.q.screen, text);
   EXPECT_EQ(text, "AB");
   EXPECT_TRUE(rig.pc.keys.Finished());
 }
@@ -130,7 +130,7 @@ TEST(SignOn, JoinsTheNamesOrLeavesAnEmptyName) {
   for (const SignOnCase& c : cases) {
     QebRig rig{support::DataSetPlan{}};
     rig.Type(c.script);
-    SignOn(rig.q);
+    SignOn(rig.q.screen, rig.q.students);
     EXPECT_EQ(rig.q.students.StudentName, c.studentName) << c.script;
     EXPECT_TRUE(rig.pc.keys.Finished()) << c.script;
     for (int row : {21, 23}) EXPECT_EQ(rig.Row(row).substr(1, 78), kBlankRow.substr(1, 78)) << c.script;
@@ -140,7 +140,7 @@ TEST(SignOn, JoinsTheNamesOrLeavesAnEmptyName) {
 TEST(SignOn, ShowsBothPromptsWithTheirColonsInLine) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("<SNAP:first>ann<CR><SNAP:last>lee<CR>");
-  SignOn(rig.q);
+  SignOn(rig.q.screen, rig.q.students);
   EXPECT_EQ(platform::ScreenRow(rig.Snap("first"), 21).substr(2, 18), "Press ESC to exit.");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("first"), 23).substr(4, 23), "Enter your FIRST name: ");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("last"), 23).substr(4, 23), " Enter your LAST name: ");
@@ -152,7 +152,7 @@ TEST(SignOn, ShowsBothPromptsWithTheirColonsInLine) {
 TEST(SignOn, RejectsANameLongerThanTwelveAndAsksAgain) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("elizabeth<CR>lee<CR><SNAP:too_long>x<SNAP:again>anna<CR>lee<CR>");
-  SignOn(rig.q);
+  SignOn(rig.q.screen, rig.q.students);
   support::ExpectScreen(rig.Snap("too_long"), "students/sign_on_too_long");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("too_long"), 21).substr(2, 52),
             "Sorry, ELIZABETH LEE is too long.  (Max: 12 letters)");
@@ -175,7 +175,7 @@ TEST(Capitalise, RaisesTheFirstLetterOfEveryWord) {
 TEST(FindOrAddStudent, AKnownStudentIsReadWithoutAQuestion) {
   StudentsRig rig({{"BOB ROY", 0}, {"ANN LEE", 1}}, {"BOB ROY", "ANN LEE"});
   rig.SignedOnAs("ANN", "LEE");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_TRUE(rig.q.students.CurrentStudent);
   EXPECT_EQ(rig.q.students.CurrentRecord, 1);
   EXPECT_EQ(rig.q.students.StudentBuffer.Name, "ANN LEE");
@@ -187,7 +187,7 @@ TEST(FindOrAddStudent, AddsANewStudentOnYes) {
   StudentsRig rig({}, {});
   rig.SignedOnAs("ANN", "LEE");
   rig.Type("<SNAP:question>y<CR>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   support::ExpectScreen(rig.Snap("question"), "students/add_question");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("question"), 21).substr(1, 33), " 'ANN LEE' is not yet recognized.");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("question"), 23).substr(2, 35),
@@ -209,7 +209,7 @@ TEST(FindOrAddStudent, AppendsBehindTheStudentsThereAre) {
   StudentsRig rig({{"BOB ROY", 0}}, {"BOB ROY"});
   rig.SignedOnAs("ANN", "LEE");
   rig.Type("y<CR>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_EQ(rig.q.students.CurrentRecord, 1);
   EXPECT_EQ(Find(rig, "ANN LEE"), 1);
   EXPECT_EQ(StudentFileBytes(rig).size(), 2 * kStudentRecordSize);
@@ -220,7 +220,7 @@ TEST(FindOrAddStudent, AnyOtherAnswerSignsNobodyOn) {
     StudentsRig rig({}, {});
     rig.SignedOnAs("ANN", "LEE");
     rig.Type(script);
-    FindOrAddStudent(rig.q);
+    FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
     EXPECT_FALSE(rig.q.students.CurrentStudent) << script;
     EXPECT_EQ(Find(rig, "ANN LEE"), -1) << script;
     EXPECT_EQ(StudentFileBytes(rig), "") << script;
@@ -231,7 +231,7 @@ TEST(FindOrAddStudent, EscapeIsLeftInLastKey) {
   StudentsRig rig({}, {});
   rig.SignedOnAs("ANN", "LEE");
   rig.Type("<ESC>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_EQ(rig.q.screen.LastKey, 27);
 }
 
@@ -241,7 +241,7 @@ TEST(FindOrAddStudent, APrefixOfAnotherNameIsAskedForAndAdded) {
   StudentsRig rig({{"ANN LEE", 0}}, {"ANN LEE"});
   rig.SignedOnAs("ANN", "LE");
   rig.Type("<SNAP:question>y<CR>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_NE(platform::ScreenRow(rig.Snap("question"), 21).find("'ANN LE' is not yet recognized."),
             std::string::npos);
   EXPECT_EQ(rig.q.students.CurrentRecord, 1);
@@ -256,7 +256,7 @@ TEST(FindOrAddStudent, ANameEndingOnABranchPointGetsTheNewRecord) {
   StudentsRig rig({{"ANN LEE", 0}, {"ANN LEWIS", 1}}, {"ANN LEE", "ANN LEWIS"});
   rig.SignedOnAs("ANN", "LE");
   rig.Type("y<CR>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_TRUE(rig.q.students.CurrentStudent);
   EXPECT_EQ(rig.q.students.CurrentRecord, 2);
   EXPECT_EQ(Find(rig, "ANN LE"), 2);
@@ -273,7 +273,7 @@ TEST(FindOrAddStudent, AKeyWhoseRecordNamesAnotherLengthKeepsItsRecordNumber) {
   StudentsRig rig({{"BOB ROY", 0}, {"ANN LEE", 1}}, {"BOB ROY", "ANN LEEX"});
   rig.SignedOnAs("ANN", "LEE");
   rig.Type("y<CR>");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_TRUE(rig.q.students.CurrentStudent);
   EXPECT_EQ(rig.q.students.CurrentRecord, 1);
   EXPECT_EQ(Find(rig, "ANN LEE"), 1);
@@ -292,7 +292,7 @@ TEST(FindOrAddStudent, AFullStudentFileAddsNothing) {
   rig.dir.WriteFile(kStudentFileName, std::string(kMaxRecords * kStudentRecordSize, '\0'));
   rig.SignedOnAs("ANN", "LEE");
   rig.Type("y<CR><SNAP:full>x");
-  FindOrAddStudent(rig.q);
+  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
   EXPECT_FALSE(rig.q.students.CurrentStudent);
   EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kStudentFileFull), std::string::npos);
   EXPECT_EQ(Find(rig, "ANN LEE"), -1);
@@ -321,7 +321,7 @@ TEST(FindOrAddStudent, StudentFileFailuresEndTheProgramWithTheIoErrorReport) {
                  : 0;
     });
     rig.Type(c.script);
-    EXPECT_THROW(FindOrAddStudent(rig.q), platform::IoError) << c.name;
+    EXPECT_THROW(FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students), platform::IoError) << c.name;
   }
 }
 
@@ -330,7 +330,7 @@ TEST(FillNewStudent, SetsTheNamesAndNoResponses) {
   rig.SignedOnAs("MARY", "O'NEIL");
   rig.q.students.StudentBuffer.Reserved = "junk";
   rig.q.students.StudentBuffer.FirstResponse = 7;
-  EXPECT_TRUE(FillNewStudent(rig.q));
+  EXPECT_TRUE(FillNewStudent(rig.q.screen, rig.q.students));
   const StudentRecord& record = rig.q.students.StudentBuffer;
   EXPECT_EQ(record.Name, "MARY O'NEIL");
   EXPECT_EQ(record.LastFirstName, "O'NEIL/MARY");

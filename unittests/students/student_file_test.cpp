@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_request.h"
 #include "platform/io_error.h"
 #include "student_bytes.h"
 #include "support/qeb_rig.h"
@@ -71,7 +72,7 @@ struct SaveRig : QebRig {
     dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(Student("ANN LEE")));
     dir.WriteFile(kResponseFileName, OtherResponses(5));
     Open();
-    ReadStudentRecord(q, 1);
+    ReadStudentRecord(q.students, 1);
     q.students.CurrentStudent = true;
     q.students.CurrentRecord = 1;
   }
@@ -96,19 +97,19 @@ TEST(StudentFile, AFailedCreateIsAnIoError) {
     return op.kind == platform::FileOpKind::kOpen && op.name == kStudentFileName ? platform::kAccessDenied
                                                                                  : 0;
   });
-  EXPECT_THROW(OpenStudentFile(rig.q), platform::IoError);
+  EXPECT_THROW(OpenStudentFile(rig.q.m.files, rig.q.students), platform::IoError);
 }
 
 TEST(ResponseFile, EnsureCreatesItEmptyAndLeavesItClosed) {
   QebRig rig{support::DataSetPlan{}};
   rig.Open();
   const int handles = rig.pc.machine.files.OpenHandleCount();
-  EnsureResponseFile(rig.q);
+  EnsureResponseFile(rig.q.screen);
   EXPECT_EQ(rig.dir.ReadFile(kResponseFileName), "");
   EXPECT_EQ(rig.pc.machine.files.OpenHandleCount(), handles);
 
   rig.dir.WriteFile(kResponseFileName, OtherResponses(2));
-  EnsureResponseFile(rig.q);
+  EnsureResponseFile(rig.q.screen);
   EXPECT_EQ(ResponseCount(rig), 2u);
 }
 
@@ -119,8 +120,8 @@ TEST(ResponseFile, NeitherOpenNorCreateTellsTheStudentAndEndsTheProgram) {
     return op.kind == platform::FileOpKind::kOpen && op.name == kResponseFileName ? platform::kAccessDenied
                                                                                   : 0;
   });
-  rig.Type("<SNAP:report>x<SNAP:closing>x");  // then a key for the closing text
-  EXPECT_THROW(EnsureResponseFile(rig.q), platform::ProgramExit);
+  rig.Type("<SNAP:report>x");
+  EXPECT_THROW(EnsureResponseFile(rig.q.screen), common::ExitRequest);
   EXPECT_EQ(platform::ScreenRow(rig.Snap("report"), 21).substr(2, 40),
             "Cannot open or create the Response file.");
   EXPECT_NE(platform::ScreenRow(rig.Snap("report"), 23).find("Press any key to continue ..."),
@@ -132,7 +133,7 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   SetAnswer(1, chain, '1');
   SetAnswer(67, chain, 'B');
-  SaveResponses(rig.q, chain);
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
 
   ASSERT_EQ(ResponseCount(rig), 7u);
   EXPECT_EQ(chain->RecNo, 5);
@@ -159,12 +160,12 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
 TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   SaveRig rig;
   ResponseChain first = Chain(rig.q.students.ResponsePool, {0, 66});
-  SaveResponses(rig.q, first);
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, first);
   // Two records of other students come in between.
   rig.dir.WriteFile(kResponseFileName, rig.dir.ReadFile(kResponseFileName) + OtherResponses(2));
 
   ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q, next);
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, next);
   ASSERT_EQ(ResponseCount(rig), 10u);
   EXPECT_EQ(ResponseAt(rig, 9).NextRecord, -1);
   EXPECT_EQ(ResponseAt(rig, 6).NextRecord, 9);
@@ -182,7 +183,7 @@ TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
     SaveRig rig;
     rig.q.students.StudentBuffer.Name = name;
     ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-    SaveResponses(rig.q, chain);
+    SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
     EXPECT_EQ(ResponseCount(rig), 5u) << name;
     EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1) << name;
     FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -194,7 +195,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 1));
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   rig.Type("<SNAP:full>x");
-  SaveResponses(rig.q, chain);
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords - 1));
   EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1);
   EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kResponseFileFull), std::string::npos);
@@ -202,7 +203,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
 
   // One record fewer and the chain ends exactly on record 32766.
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 2));
-  SaveResponses(rig.q, chain);
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords));
   EXPECT_EQ(StudentAt(rig, 1).LastResponse, 32766);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -215,7 +216,7 @@ TEST(SaveResponses, AFailedWriteIsAnIoError) {
                                                                                    : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  EXPECT_THROW(SaveResponses(rig.q, chain), platform::IoError);
+  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain), platform::IoError);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
 }
 

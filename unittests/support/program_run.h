@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/main_program.h"
 #include "platform/headless.h"
+#include "program/main_program.h"
 
 namespace qeb::support {
 

@@ -1,15 +1,15 @@
 // One run's state (Qeb) on a headless machine over a scratch data
 // directory, with the item database and the student file open as after
-// startup, for tests that drive single Parts rather than a whole run.
+// startup, for tests that drive single screens rather than a whole run.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "frame/busy_indicator.h"
-#include "frame/program.h"
+#include "common/busy_indicator.h"
 #include "itemdb/item_db_open.h"
 #include "platform/headless.h"
+#include "program/program.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
 #include "support/bank_builder.h"
@@ -25,10 +25,10 @@ struct QebRig {
   }
   // Opens what startup opens, in its order.
   void Open() {
-    q.frame.StartDirectory = dir.path();
+    q.StartDirectory = dir.path();
     itemdb::OpenItemDb(q.db);
-    q.db.busyTick = [this] { frame::BusyTick(q.frame.Busy, q.m.console); };
-    students::OpenStudentFile(q);
+    q.db.busyTick = [this] { common::BusyTick(q.services.Busy, q.m.console); };
+    students::OpenStudentFile(q.m.files, q.students);
     screen::SetNormalColours(q.screen);
     q.m.console.ClrScr();  // the program's blue screen
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "program/program.h"
 #include "support/qeb_rig.h"
 
 namespace qeb::tests {
@@ -25,21 +25,21 @@ std::ostream& operator<<(std::ostream& out, const Pair& p) {
 }
 
 // Reads the list as pairs and gives its nodes back to the pool.
-std::vector<Pair> TakePairs(QebRig& rig, frame::LineList& list) {
+std::vector<Pair> TakePairs(QebRig& rig, common::LineList& list) {
   std::vector<Pair> pairs;
-  for (const frame::LineNode* node = list; node != nullptr; node = node->Next->Next) {
+  for (const common::LineNode* node = list; node != nullptr; node = node->Next->Next) {
     EXPECT_NE(node->Next, nullptr) << "a list of pairs";
     if (node->Next == nullptr) break;
     EXPECT_EQ(node->Next->Number, 0);
     pairs.push_back({node->Text, node->Next->Text, node->Number});
   }
-  frame::FreeLineList(rig.q.frame.Nodes, list);
+  common::FreeLineList(rig.q.services.Nodes, list);
   return pairs;
 }
 
-std::size_t FreeNodes(const frame::NodePool& pool) {
+std::size_t FreeNodes(const common::NodePool& pool) {
   std::size_t n = 0;
-  for (const frame::LineNode* node = pool.Free; node != nullptr; node = node->Next) ++n;
+  for (const common::LineNode* node = pool.Free; node != nullptr; node = node->Next) ++n;
   return n;
 }
 
@@ -60,11 +60,12 @@ TEST(BuildTestCatalogue, TakesEachBanksTestItemInDirectoryOrder) {
   };
   QebRig rig(plan);
   rig.Open();
-  frame::LineList catalogue = nullptr;
-  BuildTestCatalogue(rig.q, catalogue);
+  common::LineList catalogue = nullptr;
+  BuildTestCatalogue(rig.q.db, catalogue);
   const std::vector<Pair> expected = {{"#TALG", "Algebra"}, {"#TCH", "Chemistry"}, {"#TONE", ""}};
   EXPECT_EQ(TakePairs(rig, catalogue), expected);
-  EXPECT_EQ(FreeNodes(rig.q.frame.Nodes), rig.q.frame.Nodes.Allocated()) << "fetched lines are released";
+  EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated())
+      << "fetched lines are released";
 }
 
 TEST(BuildTestCatalogue, IsEmptyWithoutTests) {
@@ -72,8 +73,8 @@ TEST(BuildTestCatalogue, IsEmptyWithoutTests) {
   plan.banks = {Bank(1, "A.BNK", {{"x", "#X\nx\n"}})};
   QebRig rig(plan);
   rig.Open();
-  frame::LineList catalogue = nullptr;
-  BuildTestCatalogue(rig.q, catalogue);
+  common::LineList catalogue = nullptr;
+  BuildTestCatalogue(rig.q.db, catalogue);
   EXPECT_EQ(catalogue, nullptr);
 }
 
@@ -109,23 +110,23 @@ TEST(LoadChapters, BuildsTheTestPairAndOnePairPerChapter) {
   QebRig rig(ChapterData());
   rig.Open();
   for (const Case& c : cases) {
-    frame::LineList sections = nullptr;
-    LoadChapters(rig.q, c.key, sections);
+    common::LineList sections = nullptr;
+    LoadChapters(rig.q.db, c.key, sections);
     EXPECT_EQ(TakePairs(rig, sections), c.pairs) << c.key;
-    EXPECT_EQ(FreeNodes(rig.q.frame.Nodes), rig.q.frame.Nodes.Allocated()) << c.key;
+    EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated()) << c.key;
   }
 }
 
 TEST(LoadChapters, KeepsTheBusyIndicatorMoving) {
   QebRig rig(ChapterData());
   rig.Open();
-  frame::SetBusyPosition(rig.q.frame.Busy, 50, 23);
-  const int phase = rig.q.frame.Busy.BusyPhase;
-  frame::LineList sections = nullptr;
-  LoadChapters(rig.q, "T4", sections);  // no item: only the first tick
-  EXPECT_NE(rig.q.frame.Busy.BusyPhase, phase);
-  EXPECT_TRUE(rig.Image().At(50, 23).ch == frame::kBusyChars[0] ||
-              rig.Image().At(50, 23).ch == frame::kBusyChars[1]);
+  common::SetBusyPosition(rig.q.services.Busy, 50, 23);
+  const int phase = rig.q.services.Busy.BusyPhase;
+  common::LineList sections = nullptr;
+  LoadChapters(rig.q.db, "T4", sections);  // no item: only the first tick
+  EXPECT_NE(rig.q.services.Busy.BusyPhase, phase);
+  EXPECT_TRUE(rig.Image().At(50, 23).ch == common::kBusyChars[0] ||
+              rig.Image().At(50, 23).ch == common::kBusyChars[1]);
 }
 
 }  // namespace

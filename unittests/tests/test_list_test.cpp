@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/exit_request.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
 #include "support/golden.h"
@@ -14,9 +15,9 @@ namespace {
 
 const std::string kBlankRow(80, ' ');
 
-std::size_t FreeNodes(const frame::NodePool& pool) {
+std::size_t FreeNodes(const common::NodePool& pool) {
   std::size_t n = 0;
-  for (const frame::LineNode* node = pool.Free; node != nullptr; node = node->Next) ++n;
+  for (const common::LineNode* node = pool.Free; node != nullptr; node = node->Next) ++n;
   return n;
 }
 
@@ -28,7 +29,7 @@ std::string WithoutCarriageReturns(std::string text) {
 TEST(TestList, ShowsOneCourseMenuUnderTheTitleRowAndLeavesForSignOn) {
   CourseRig rig(1);
   rig.Type("<SNAP:menu><ESC><SNAP:escape><CR>");
-  TestList(rig.q);
+  TestList(rig.q.Session());
   support::ExpectScreen(rig.Snap("menu"), "tests/course_menu_one_test");
   const std::string title = platform::ScreenRow(rig.Snap("menu"), 2);
   EXPECT_EQ(title.substr(2, 36), "Velmor QEB Assessment Test, Ver. 2.1");
@@ -37,14 +38,14 @@ TEST(TestList, ShowsOneCourseMenuUnderTheTitleRowAndLeavesForSignOn) {
   // ESC only moves the highlight to Sign-on; RETURN leaves.
   EXPECT_EQ(rig.Snap("escape").At(34, 9).attr, 0x70);
   EXPECT_TRUE(rig.pc.keys.Finished());
-  EXPECT_EQ(FreeNodes(rig.q.frame.Nodes), rig.q.frame.Nodes.Allocated()) << "the catalogue is released";
+  EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated()) << "the catalogue is released";
   EXPECT_EQ(rig.Row(23).substr(1, 78), kBlankRow.substr(1, 78));
 }
 
 TEST(TestList, ElevenTestsGiveTwoMenusThatLeadToEachOther) {
   CourseRig rig(11);
   rig.Type("<SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:again>s<CR>");
-  TestList(rig.q);
+  TestList(rig.q.Session());
   support::ExpectScreen(rig.Snap("menu2"), "tests/course_menu_2_of_2");
   const std::string menu1 = platform::ScreenChars(rig.Snap("menu1"));
   const std::string menu2 = platform::ScreenChars(rig.Snap("menu2"));
@@ -61,14 +62,15 @@ TEST(TestList, ElevenTestsGiveTwoMenusThatLeadToEachOther) {
 TEST(TestList, ATestItemOfTheSecondMenuLoadsThatTestAndComesBack) {
   CourseRig rig(13);
   rig.Type("m<CR>c<SNAP:chosen><CR><SNAP:back>s<CR>");
-  TestList(rig.q);
+  TestList(rig.q.Session());
   EXPECT_NE(platform::ScreenChars(rig.Snap("chosen")).find(" C - Test 13 "), std::string::npos);
   // The course menu comes back, still the second one.
   EXPECT_NE(platform::ScreenChars(rig.Snap("back")).find(" Test List 2 "), std::string::npos);
   // The last key looked up was the 13th test's chapter.
   EXPECT_EQ(itemdb::KeyCurrentKey(rig.q.db.keyFile), "C13");
   EXPECT_TRUE(rig.dir.Exists(students::kResponseFileName));
-  EXPECT_EQ(FreeNodes(rig.q.frame.Nodes), rig.q.frame.Nodes.Allocated()) << "sections and catalogue released";
+  EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated())
+      << "sections and catalogue released";
 }
 
 TEST(TestList, ATestThatCannotBeLoadedLeadsBackToTheMenu) {
@@ -84,19 +86,19 @@ TEST(TestList, ATestThatCannotBeLoadedLeadsBackToTheMenu) {
   rig.Open();
   rig.q.students.StudentName = "ANN LEE";
   rig.Type("<CR><SNAP:back>s<CR>");
-  TestList(rig.q);
+  TestList(rig.q.Session());
   EXPECT_NE(platform::ScreenChars(rig.Snap("back")).find(" A - Ghost Test "), std::string::npos);
   EXPECT_TRUE(rig.pc.keys.Finished());
 }
 
 TEST(TestList, WritesTheCourseMenusToTheDebugLog) {
   CourseRig rig(1);
-  rig.q.frame.DebugLog.Assign(rig.pc.machine.files, "DEBUG.TXT");
-  rig.q.frame.DebugLog.Create();
-  rig.q.frame.DebugOn = true;
+  rig.q.services.DebugLog.Assign(rig.pc.machine.files, "DEBUG.TXT");
+  rig.q.services.DebugLog.Create();
+  rig.q.services.DebugOn = true;
   rig.Type("s<CR>");
-  TestList(rig.q);
-  rig.q.frame.DebugLog.Close();
+  TestList(rig.q.Session());
+  rig.q.services.DebugLog.Close();
   const std::string expected =
       "Number of Course Menus: 1\n"
       "\n"
@@ -134,12 +136,12 @@ TEST(TestList, WritesTheCourseMenusToTheDebugLog) {
 
 TEST(TestList, DumpsEveryMenuWhenThereAreSeveral) {
   CourseRig rig(11);
-  rig.q.frame.DebugLog.Assign(rig.pc.machine.files, "DEBUG.TXT");
-  rig.q.frame.DebugLog.Create();
-  rig.q.frame.DebugOn = true;
+  rig.q.services.DebugLog.Assign(rig.pc.machine.files, "DEBUG.TXT");
+  rig.q.services.DebugLog.Create();
+  rig.q.services.DebugOn = true;
   rig.Type("s<CR>");
-  TestList(rig.q);
-  rig.q.frame.DebugLog.Close();
+  TestList(rig.q.Session());
+  rig.q.services.DebugLog.Close();
   const std::string log = WithoutCarriageReturns(rig.dir.ReadFile("DEBUG.TXT"));
   EXPECT_EQ(log.rfind("Number of Course Menus: 2\n\nDESCRIPTION:       Course Menu\n", 0), 0u);
   const std::size_t second = log.find("    Title:         Test List 2\n");
@@ -149,21 +151,16 @@ TEST(TestList, DumpsEveryMenuWhenThereAreSeveral) {
 
 TEST(TestList, ThirtyOneTestsEndTheProgramWithTheFatalErrorReport) {
   CourseRig rig(31);
-  EXPECT_THROW(TestList(rig.q), platform::ProgramExit);
+  EXPECT_THROW(TestList(rig.q.Session()), platform::ProgramExit);
   EXPECT_EQ(rig.Row(2).substr(0, 10), "QEB Error:");
   EXPECT_EQ(rig.Row(3).substr(0, 38), "Course Menus exceeded the maximum of 3");
 }
 
-TEST(TestList, QuitEndsTheProgram) {
+TEST(TestList, QuitAsksForTheEndOfTheRun) {
   CourseRig rig(2);
-  rig.Type("q<CR><SNAP:closing>x");  // a key for the closing text
-  try {
-    TestList(rig.q);
-    FAIL() << "Quit must end the program";
-  } catch (const platform::ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  EXPECT_TRUE(rig.pc.keys.Finished()) << "the program ends through its closing text";
+  rig.Type("q<CR>");
+  EXPECT_THROW(TestList(rig.q.Session()), common::ExitRequest);
+  EXPECT_TRUE(rig.pc.keys.Finished());
 }
 
 TEST(TestList, AStudentWhoIsNotAddedSeesNoTests) {
@@ -171,16 +168,16 @@ TEST(TestList, AStudentWhoIsNotAddedSeesNoTests) {
     CourseRig rig(2);
     rig.q.students.StudentName = "BOB ROY";
     rig.Type(answer);
-    TestList(rig.q);
+    TestList(rig.q.Session());
     EXPECT_FALSE(rig.q.students.CurrentStudent) << answer;
     EXPECT_EQ(rig.Row(2), kBlankRow) << answer << ": no title row";
-    EXPECT_EQ(rig.q.frame.Nodes.Allocated(), 0u) << answer << ": nothing loaded";
+    EXPECT_EQ(rig.q.services.Nodes.Allocated(), 0u) << answer << ": nothing loaded";
   }
 }
 
 TEST(TestList, NoTestsLeadStraightBackToSignOn) {
   CourseRig rig(0);
-  TestList(rig.q);
+  TestList(rig.q.Session());
   EXPECT_EQ(rig.pc.keys.KeysRead(), 0u);
   EXPECT_EQ(rig.Row(23).substr(1, 78), kBlankRow.substr(1, 78));
 }

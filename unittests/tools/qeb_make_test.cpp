@@ -41,17 +41,17 @@ struct OpenData {
   explicit OpenData(const std::string& dir) : files(dir), db(files, nodes) { itemdb::OpenItemDb(db); }
   ~OpenData() { itemdb::CloseItemDb(db); }
   std::vector<std::string> Fetch(const std::string& key, int* count = nullptr) {
-    frame::LineList lines = nullptr;
+    common::LineList lines = nullptr;
     int n = 0;
     itemdb::FetchItem(db, key, 0, lines, n);
     std::vector<std::string> out;
-    for (frame::LineNode* node = lines; node != nullptr; node = node->Next) out.push_back(node->Text);
-    frame::FreeLineList(nodes, lines);
+    for (common::LineNode* node = lines; node != nullptr; node = node->Next) out.push_back(node->Text);
+    common::FreeLineList(nodes, lines);
     if (count) *count = n;
     return out;
   }
   platform::FileSystem files;
-  frame::NodePool nodes;
+  common::NodePool nodes;
   itemdb::ItemDb db;
 };
 
@@ -76,7 +76,7 @@ TEST(QebMake, SampleCourseReadsBackThroughFetchItem) {
 
   // The test list finds each test by its bank's key, as the program does.
   int tests = 0;
-  for (frame::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++tests) {
+  for (common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++tests) {
     const std::vector<std::string> test = data.Fetch(itemdb::BankKey(*bank));
     ASSERT_GE(test.size(), 3u);
     EXPECT_EQ(test[0], "#" + itemdb::BankKey(*bank));

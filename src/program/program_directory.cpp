@@ -1,6 +1,6 @@
-#include "frame/program_directory.h"
+#include "program/program_directory.h"
 
-namespace qeb::frame {
+namespace qeb {
 
 std::string ProgramDirectory(std::string_view programPath) {
   // Host paths are longer than the old 50-character text could hold; the
@@ -19,4 +19,4 @@ std::string ProgramDirectory(std::string_view programPath) {
   return dir;
 }
 
-}  // namespace qeb::frame
+}  // namespace qeb

@@ -1,10 +1,10 @@
-#include "frame/busy_indicator.h"
+#include "common/busy_indicator.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
 
-namespace qeb::frame {
+namespace qeb::common {
 namespace {
 
 constexpr std::uint8_t kLight = 176;
@@ -68,4 +68,4 @@ TEST_F(BusyTest, WritesInTheCurrentWindowAndColours) {
 }
 
 }  // namespace
-}  // namespace qeb::frame
+}  // namespace qeb::common

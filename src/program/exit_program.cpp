@@ -1,7 +1,7 @@
-#include "frame/exit_program.h"
+#include "program/exit_program.h"
 
-#include "frame/program.h"
 #include "platform/io_error.h"
+#include "program/program.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
 
@@ -11,11 +11,11 @@ void ExitProgram(Qeb& q) {
   screen::ClearWorkArea(q.screen);
   screen::ShowMessageSection(q.screen, "TAMB.TXT", "CLOSING");
   q.m.console.Window(1, 1, 80, 25);
-  if (int e = q.m.files.ChangeDirectory(q.frame.StartDirectory))
-    platform::RaiseIoError(e, q.frame.StartDirectory, "returning to");
+  if (int e = q.m.files.ChangeDirectory(q.StartDirectory))
+    platform::RaiseIoError(e, q.StartDirectory, "returning to");
   screen::SetExitColours(q.screen);
   q.m.console.ClrScr();
-  if (q.frame.DebugOn) q.frame.DebugLog.Close();
+  if (q.services.DebugOn) q.services.DebugLog.Close();
   throw platform::ProgramExit{0};
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 
-namespace qeb::frame {
+namespace qeb::common {
 
 struct BusyIndicator {
   std::int16_t BusyColumn = 0;  // 0: not set
@@ -21,4 +21,4 @@ void SetBusyPosition(BusyIndicator& busy, std::int16_t column, std::int16_t row)
 // colours) and flips the phase; does nothing while no position is set.
 void BusyTick(BusyIndicator& busy, platform::Console& console);
 
-}  // namespace qeb::frame
+}  // namespace qeb::common

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "frame/program.h"
 #include "platform/machine.h"
+#include "program/program.h"
 
 namespace qeb {
 

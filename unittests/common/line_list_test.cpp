@@ -1,11 +1,11 @@
-#include "frame/line_list.h"
+#include "common/line_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace qeb::frame {
+namespace qeb::common {
 namespace {
 
 LineList ListOf(NodePool& pool, const std::vector<std::string>& texts) {
@@ -104,4 +104,4 @@ TEST(UpcaseText, ChangesOnlyLettersAToZ) {
 }
 
 }  // namespace
-}  // namespace qeb::frame
+}  // namespace qeb::common

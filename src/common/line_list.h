@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qeb::frame {
+namespace qeb::common {
 
 inline constexpr std::size_t kLineCapacity = 80;
 
@@ -43,4 +43,4 @@ LineNode* LineAt(LineList list, std::size_t index);  // 0-based; nullptr past en
 // Turns a to z into capitals, in place.
 void UpcaseText(std::string& text);
 
-}  // namespace qeb::frame
+}  // namespace qeb::common

@@ -1,14 +1,15 @@
-#include "frame/main_program.h"
+#include "program/main_program.h"
 
 #include <new>
 
-#include "frame/busy_indicator.h"
-#include "frame/exit_program.h"
-#include "frame/program_directory.h"
+#include "common/busy_indicator.h"
+#include "common/exit_request.h"
 #include "itemdb/bank_directory.h"
 #include "itemdb/key_file.h"
 #include "itemdb/word_table.h"
 #include "platform/io_error.h"
+#include "program/exit_program.h"
+#include "program/program_directory.h"
 #include "results/prescription_codes.h"
 #include "screen/menu_record.h"
 #include "screen/message_sections.h"
@@ -27,34 +28,34 @@ using screen::WriteAt;
 constexpr const char* kDebugLogName = "DEBUG.TXT";
 
 void Tick(Qeb& q) {
-  frame::BusyTick(q.frame.Busy, q.m.console);
+  common::BusyTick(q.services.Busy, q.m.console);
 }
 
 // Creates the debug log in the start directory. When it cannot be created
 // the run goes on without it; the caller tells the student once.
 bool OpenDebugLog(Qeb& q) {
-  q.frame.DebugLog.Assign(q.m.files, kDebugLogName);
-  if (q.frame.DebugLog.TryCreate() != 0) {
-    q.frame.DebugOn = false;
+  q.services.DebugLog.Assign(q.m.files, kDebugLogName);
+  if (q.services.DebugLog.TryCreate() != 0) {
+    q.services.DebugOn = false;
     return false;
   }
-  q.frame.DebugOn = true;
+  q.services.DebugOn = true;
   return true;
 }
 
 void MakeProgramDirectoryCurrent(Qeb& q) {
-  std::string dir = frame::ProgramDirectory(q.m.programPath);
+  std::string dir = ProgramDirectory(q.m.programPath);
   if (dir.empty()) return;
   // A failed change is ignored: the program goes on where it is.
   (void)q.m.files.ChangeDirectory(dir);
 }
 
 void ResetRunState(Qeb& q) {
-  for (screen::MenuRecord& menu : q.menus.CourseMenus.Menus) screen::MenuReset(menu);
-  screen::MenuReset(q.menus.SectionMenu);
-  screen::MenuReset(q.menus.ResultsBar);
-  screen::MenuReset(q.menus.AnswerMenu);
-  q.frame.Busy = frame::BusyIndicator{};
+  for (screen::MenuRecord& menu : q.tests.CourseMenus.Menus) screen::MenuReset(menu);
+  screen::MenuReset(q.results.SectionMenu);
+  screen::MenuReset(q.results.ResultsBar);
+  screen::MenuReset(q.tests.AnswerMenu);
+  q.services.Busy = common::BusyIndicator{};
   q.results.Codes.clear();
   q.db.busyTick = [&q] { Tick(q); };
 }
@@ -71,13 +72,13 @@ void StatusPause(Qeb& q, std::string_view message) {
 
 void OpenDatabase(Qeb& q) {
   WriteAt(q.screen, 3, 23, "Please wait.  Opening database... ");
-  frame::SetBusyPosition(q.frame.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
-                         static_cast<std::int16_t>(q.m.console.WhereY()));
+  common::SetBusyPosition(q.services.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
+                          static_cast<std::int16_t>(q.m.console.WhereY()));
   Tick(q);
   itemdb::LoadBankDirectory(q.db);
   Tick(q);
   itemdb::LoadWordTable(q.m.files, q.db.words);
-  // The printer is only named here; the Parts that print open it.
+  // The printer is only named here; each printout opens it.
   Tick(q);
   q.db.keyFile.Pools = &q.db.pools;
   q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
@@ -86,7 +87,7 @@ void OpenDatabase(Qeb& q) {
   q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, 6);
   q.db.ItemIndex.Open();
   Tick(q);
-  students::OpenStudentFile(q);
+  students::OpenStudentFile(q.m.files, q.students);
   Tick(q);
 }
 
@@ -94,17 +95,11 @@ void ReleaseKeyPages(Qeb& q) {
   while (q.db.keyFile.PageCache != nullptr) itemdb::ReleaseCachedPage(q.db.keyFile, q.db.keyFile.PageCache);
 }
 
-}  // namespace
-
-void MainProgram(Qeb& q) {
-  q.frame.StartDirectory = q.m.files.CurrentDirectory();
-  const auto& params = q.m.params;
-  if (!params.empty() && screen::UpperCase(params[0]) != "DEBUG") {
-    q.m.console.WriteLn("No parameters allowed.");
-    ExitProgram(q);
-  }
+// Startup and the main loop over students; returns when nobody signs on
+// any more, with the key file and the student file closed.
+void StartupAndMainLoop(Qeb& q) {
   bool debugLogFailed = false;
-  if (!params.empty()) debugLogFailed = !OpenDebugLog(q);
+  if (!q.m.params.empty()) debugLogFailed = !OpenDebugLog(q);
   screen::SetNormalColours(q.screen);
   MakeProgramDirectoryCurrent(q);
   ResetRunState(q);
@@ -117,10 +112,10 @@ void MainProgram(Qeb& q) {
 
   do {
     screen::ClearWorkArea(q.screen);
-    students::SignOn(q);
+    students::SignOn(q.screen, q.students);
     q.screen.LastKey = ' ';
     if (!q.students.StudentName.empty()) {
-      tests::TestList(q);
+      tests::TestList(q.Session());
       if (q.screen.LastKey != 27) {
         ReleaseKeyPages(q);
         screen::FlushKeyboard(q.screen);
@@ -130,6 +125,22 @@ void MainProgram(Qeb& q) {
 
   itemdb::KeyFileClose(q.db.keyFile);
   q.students.StudentFile.Close();
+}
+
+}  // namespace
+
+void MainProgram(Qeb& q) {
+  q.StartDirectory = q.m.files.CurrentDirectory();
+  const auto& params = q.m.params;
+  if (!params.empty() && screen::UpperCase(params[0]) != "DEBUG") {
+    q.m.console.WriteLn("No parameters allowed.");
+    ExitProgram(q);
+  }
+  try {
+    StartupAndMainLoop(q);
+  } catch (const common::ExitRequest&) {
+    // A " Quit " item: the files stay as they are; every change is on disk.
+  }
   ExitProgram(q);
 }
 

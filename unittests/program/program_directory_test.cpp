@@ -1,5 +1,5 @@
 // The program's own directory comes from the last "QEB" of its path.
-#include "frame/program_directory.h"
+#include "program/program_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include "platform/program_path.h"
 #include "support/scratch_dir.h"
 
-namespace qeb::frame {
+namespace qeb {
 namespace {
 
 TEST(ProgramDirectoryTest, TheLastQebOfThePathDecides) {
@@ -51,4 +51,4 @@ TEST(ProgramPathTest, ASearchSkipsADirectoryOfTheProgramsName) {
 }
 
 }  // namespace
-}  // namespace qeb::frame
+}  // namespace qeb

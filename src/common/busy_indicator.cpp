@@ -1,6 +1,6 @@
-#include "frame/busy_indicator.h"
+#include "common/busy_indicator.h"
 
-namespace qeb::frame {
+namespace qeb::common {
 
 void SetBusyPosition(BusyIndicator& busy, std::int16_t column, std::int16_t row) {
   busy.BusyColumn = column;
@@ -14,4 +14,4 @@ void BusyTick(BusyIndicator& busy, platform::Console& console) {
   busy.BusyPhase = 1 - busy.BusyPhase;
 }
 
-}  // namespace qeb::frame
+}  // namespace qeb::common

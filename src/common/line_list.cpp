@@ -1,6 +1,6 @@
-#include "frame/line_list.h"
+#include "common/line_list.h"
 
-namespace qeb::frame {
+namespace qeb::common {
 
 LineNode* NewLineNode(NodePool& pool) {
   if (pool.Free == nullptr) {
@@ -55,4 +55,4 @@ void UpcaseText(std::string& text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
 }
 
-}  // namespace qeb::frame
+}  // namespace qeb::common

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fails when an include breaks the direction of the layers: each folder of
+# src/ may include only itself and the folders listed for it (those below
+# it); the tools may use every layer but the program and its entry point.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+
+declare -A allowed=(
+  [platform]="platform"
+  [common]="common platform"
+  [formats]="formats common platform"
+  [itemdb]="itemdb formats common platform"
+  [screen]="screen formats common platform"
+  [students]="students itemdb screen formats common platform"
+  [results]="results students itemdb screen formats common platform"
+  [tests]="tests results students itemdb screen formats common platform"
+  [program]="program tests results students itemdb screen formats common platform"
+  [app]="app program platform"
+  [tools]="itemdb screen students results tests formats common platform"
+)
+
+status=0
+check() {  # file, the layer it belongs to
+  local file="$1" layer="$2" line target
+  while IFS= read -r line; do
+    target="${line#*\"}"
+    target="${target%%/*}"
+    # An include without a folder is a file of the same folder.
+    [[ "$line" =~ \"[^/\"]+\" ]] && continue
+    [[ -d "$root/src/$target" ]] || continue
+    if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+      echo "$file: $layer may not include $target (${line})"
+      status=1
+    fi
+  done < <(grep -E '^#include "' "$file" || true)
+}
+
+for dir in "$root"/src/*/; do
+  layer="$(basename "$dir")"
+  if [[ -z "${allowed[$layer]+set}" ]]; then
+    echo "src/$layer: a folder the layering does not know; add it to scripts/check_layers.sh"
+    status=1
+    continue
+  fi
+  while IFS= read -r file; do check "$file" "$layer"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
+done
+while IFS= read -r file; do check "$file" tools; done < <(find "$root/tools" -name '*.h' -o -name '*.cpp')
+
+[[ $status == 0 ]] && echo "layers: every include points down"
+exit $status

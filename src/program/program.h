@@ -1,0 +1,36 @@
+// One run of the program: the machine it runs on and every piece of state
+// that the subsystems share. A test creates one around a headless machine.
+#pragma once
+
+#include <string>
+
+#include "common/services.h"
+#include "itemdb/item_db.h"
+#include "platform/machine.h"
+#include "results/results_state.h"
+#include "screen/screen.h"
+#include "students/student_state.h"
+#include "tests/test_session.h"
+#include "tests/tests_state.h"
+
+namespace qeb {
+
+struct Qeb {
+  explicit Qeb(platform::Machine& machine) : m(machine), screen(machine), db(machine.files, services.Nodes) {}
+  Qeb(const Qeb&) = delete;
+  Qeb& operator=(const Qeb&) = delete;
+
+  // The parts a visit to the test list works with.
+  tests::TestSession Session() { return {screen, services, db, students, results, tests}; }
+
+  platform::Machine& m;
+  screen::Screen screen;
+  common::Services services;
+  std::string StartDirectory;  // host path current at start
+  itemdb::ItemDb db;
+  students::StudentState students;
+  results::ResultsState results;
+  tests::TestsState tests;
+};
+
+}  // namespace qeb

@@ -1,0 +1,25 @@
+// What a student's visit to the test list works with: the screen, the
+// shared services, the item database, the signed-on student, the results'
+// state and the tests' menus. The program lends its parts; nothing is
+// owned here.
+#pragma once
+
+#include "common/services.h"
+#include "itemdb/item_db.h"
+#include "results/results_state.h"
+#include "screen/screen.h"
+#include "students/student_state.h"
+#include "tests/tests_state.h"
+
+namespace qeb::tests {
+
+struct TestSession {
+  screen::Screen& screen;
+  common::Services& services;
+  itemdb::ItemDb& db;
+  students::StudentState& students;
+  results::ResultsState& results;
+  TestsState& tests;
+};
+
+}  // namespace qeb::tests

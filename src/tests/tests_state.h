@@ -1,0 +1,14 @@
+// The menus the tests keep for the run: the course menus of the test list
+// and the answer menu of the question on the screen.
+#pragma once
+
+#include "screen/menu_record.h"
+
+namespace qeb::tests {
+
+struct TestsState {
+  screen::CourseMenuSet CourseMenus;
+  screen::MenuRecord AnswerMenu;
+};
+
+}  // namespace qeb::tests
