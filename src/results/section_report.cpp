@@ -1,0 +1,184 @@
+#include "results/section_report.h"
+
+#include <cstdio>
+
+#include "common/exit_request.h"
+#include "platform/printer.h"
+#include "platform/text_file.h"
+#include "results/prescriptions.h"
+#include "screen/menu_engine.h"
+#include "screen/program_menus.h"
+#include "screen/screen_primitives.h"
+#include "students/response_walk.h"
+#include "students/student_file.h"
+
+namespace qeb::results {
+
+namespace {
+
+enum BarChoice : std::int16_t { kSectionMenu = 1, kPrint = 2, kSeePrescriptions = 3, kQuit = 4 };
+
+constexpr int kReportColumn = 10;
+constexpr int kFirstReportRow = 8;
+constexpr int kPageEndRow = 19;  // a test line reaching this row turns the page
+constexpr std::uint8_t kFormFeed = 12;
+
+void ClearStatusLine(screen::Screen& s) {
+  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+}
+
+// The state of one report: where its lines go and what they have summed.
+struct Report {
+  screen::Screen& s;
+  platform::TextFile* printer = nullptr;  // set while a printout is written
+  int row = 7;
+  std::int32_t answered = 0, correct = 0;
+  std::int32_t totalAnswered = 0, totalCorrect = 0;
+
+  void PrintLine(std::string_view text) { (void)printer->TryWriteLine(text); }
+
+  // One test's line (kind 1), then its counts go into the totals.
+  void TestLine() {
+    ++row;
+    const std::string text = ReportLineText(correct, answered);
+    if (printer != nullptr) {
+      PrintLine(std::string(kReportColumn, ' ') + text);
+    } else {
+      if (row >= kPageEndRow) {
+        screen::WaitAnyKey(s);
+        screen::ClearArea(s, screen::kInnerLeft, kFirstReportRow, screen::kInnerRight, 21);
+        row = kFirstReportRow;
+      }
+      screen::WriteAt(s, kReportColumn, row, text);
+    }
+    totalAnswered += answered;
+    totalCorrect += correct;
+    answered = correct = 0;
+  }
+
+  // The totals (kind 2) under a rule.
+  void TotalsLines() {
+    ++row;
+    const std::string text = ReportLineText(totalCorrect, totalAnswered);
+    if (printer != nullptr) {
+      PrintLine(std::string(kReportColumn, ' ') + std::string(kTotalsRule));
+      PrintLine(std::string(kReportColumn, ' ') + text);
+    } else {
+      screen::WriteAt(s, kReportColumn, row, kTotalsRule);
+      screen::WriteAt(s, kReportColumn, row + 1, text);
+    }
+  }
+};
+
+void Produce(Report& report, students::StudentState& st, platform::RecordFile& responses,
+             const std::string& sectionKey) {
+  report.totalAnswered = report.totalCorrect = 0;
+  students::WalkResponseChain(responses, st.StudentBuffer.FirstResponse,
+                              [&](std::int16_t, const students::ResponseRecord& record) {
+                                if (record.SectionKey != sectionKey) return;
+                                if (report.answered > 0 && record.QuestionBase == 0) report.TestLine();
+                                const students::AnswerCounts counts = students::CountAnswers(record);
+                                report.answered += counts.answered;
+                                report.correct += counts.correct;
+                              });
+  if (report.answered > 0) report.TestLine();
+  if (report.totalAnswered > 0)
+    report.TotalsLines();
+  else
+    screen::WriteAt(report.s, 5, report.row + 1, kNoQuestionsAnswered);
+}
+
+// A status-line message that waits for one key, an extended key read whole.
+void PrinterNotReady(screen::Screen& s) {
+  screen::WriteAt(s, 3, screen::kStatusRow, "Printer is not ready.  ");
+  s.con.Write(screen::kPressAnyKey);
+  s.LastKey = s.m.ReadKey();
+  if (s.LastKey == 0) s.LastKey = s.m.ReadKey();
+  ClearStatusLine(s);
+}
+
+void PrintHeader(platform::TextFile& printer, const ResultsState& results) {
+  for (int i = 0; i < 3; ++i) (void)printer.TryWriteLine({});
+  (void)printer.TryWriteLine(kReportHeading);
+  (void)printer.TryWriteLine(kReportSubheading);
+  (void)printer.TryWriteLine(screen::RepeatChar('-', 75));
+  (void)printer.TryWriteLine({});
+  (void)printer.TryWriteLine(CentredPrintLine(results.CurrentTestTitle));
+  (void)printer.TryWriteLine(CentredPrintLine(CurrentSectionTitle(results)));
+  (void)printer.TryWriteLine({});
+}
+
+void WriteCentred(screen::Screen& s, int row, const std::string& text) {
+  screen::WriteAt(s, 40 - static_cast<int>(text.size()) / 2, row, text);
+}
+
+}  // namespace
+
+std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
+  const std::int64_t percent = answered > 0 ? static_cast<std::int64_t>(correct) * 100 / answered : 0;
+  char line[64];
+  std::snprintf(line, sizeof line, "%5d correct out of %5d  for  %3lld%%", static_cast<int>(correct),
+                static_cast<int>(answered), static_cast<long long>(percent));
+  return line;
+}
+
+std::string CentredPrintLine(std::string_view title) {
+  const int blanks = std::max(1, 39 - static_cast<int>(title.size()) / 2);
+  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(title);
+}
+
+void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& results,
+                   const common::LineNode& sectionNode) {
+  WriteCentred(s, 5, results.CurrentTestTitle);
+  WriteCentred(s, 6, CurrentSectionTitle(results));
+
+  Report report{s};
+  platform::RecordFile responses;
+  students::OpenResponseFile(s, responses);
+  screen::BuildResultsBar(results.ResultsBar);
+  platform::TextFile printer;
+  bool printPrescriptions = false;
+  std::int16_t choice = kSectionMenu;
+  bool produce = true;
+  do {
+    if (produce && (choice == kSectionMenu || choice == kPrint)) {
+      Produce(report, st, responses, sectionNode.Text);
+      if (report.printer != nullptr) {
+        if (printPrescriptions) ShowPrescriptions(s, results, PrescriptionOutput::kPrinter, &printer);
+        (void)printer.TryWrite(std::string(1, static_cast<char>(kFormFeed)));
+        (void)printer.TryClose();
+        report.printer = nullptr;
+      }
+    }
+    produce = true;
+    screen::MenuDraw(s, results.ResultsBar);
+    screen::WriteAt(s, 3, screen::kStatusRow, "Please make a selection and press RETURN.");
+    choice = kSectionMenu;
+    screen::MenuChoose(s, results.ResultsBar, kSectionMenu, choice);
+    ClearStatusLine(s);
+
+    if (choice == kPrint) {
+      screen::WriteAt(s, 3, screen::kStatusRow, "Do you want prescriptions printed? (Y/N) ");
+      screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
+      printPrescriptions = s.LastKey == 'Y';
+      ClearStatusLine(s);
+      if (platform::OpenPrinter(s.m.files, printer) != 0) {
+        PrinterNotReady(s);
+        produce = false;  // back to the bar; nothing is printed
+        continue;
+      }
+      report.printer = &printer;
+      PrintHeader(printer, results);
+    } else if (choice == kSeePrescriptions) {
+      screen::ClearArea(s, screen::kInnerLeft, 7, screen::kInnerRight, 21);
+      ShowPrescriptions(s, results, PrescriptionOutput::kScreen, nullptr);
+    } else if (choice == kQuit) {
+      screen::ClearWorkArea(s);
+      throw common::ExitRequest{};
+    }
+  } while (choice != kSectionMenu);
+  responses.Close();
+  screen::ClearWorkArea(s);
+}
+
+}  // namespace qeb::results
