@@ -137,15 +137,16 @@ TEST(ShowPrescriptions, SaysWhatIsMissingOnTheStatusLine) {
   struct Case {
     const char* name;
     bool codes;
-    bool block;
+    const char* blockLine;  // nullptr: no QEB~PRE.FIL at all
     const char* message;
   };
-  for (const Case& c : {Case{"no codes", false, true, "Prescriptions are not available.  "},
-                        Case{"no block", true, false, "Can't find prescriptions.  "}}) {
+  for (const Case& c : {Case{"no codes", false, "#bStorage Basics", "Prescriptions are not available.  "},
+                        Case{"no block", true, "#bOther", "Can't find prescriptions.  "},
+                        Case{"no prescription file", true, nullptr, "Can't find prescriptions.  "}}) {
     ResultsRig rig;
     if (c.codes) rig.Codes({"%01x"});
-    rig.dir.WriteFile(kPrescriptionTextFile,
-                      TextLines({c.block ? "#bStorage Basics" : "#bOther", "#cDisks", "x"}));
+    if (c.blockLine != nullptr)
+      rig.dir.WriteFile(kPrescriptionTextFile, TextLines({c.blockLine, "#cDisks", "x"}));
     rig.Type("<SNAP:message><DOWN>");
     ShowPrescriptions(rig.q.screen, rig.q.results, PrescriptionOutput::kPrinter, nullptr);
     const std::string expected = std::string(c.message) + "Press any key to continue ...";
