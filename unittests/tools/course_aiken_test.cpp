@@ -4,18 +4,13 @@
 
 #include "course/aiken_reader.h"
 #include "course/aiken_writer.h"
+#include "question_texts.h"
 
 namespace qeb::course {
 namespace {
 
 std::vector<Question> Read(const std::string& text, Diagnostics& diag) {
   return ReadAiken(text, "q.txt", diag);
-}
-
-std::vector<std::string> Texts(const Question& q) {
-  std::vector<std::string> out;
-  for (const QuestionLine& l : q.lines) out.push_back(l.text);
-  return out;
 }
 
 TEST(AikenReader, PlainFileImportsWithBothChoiceStyles) {
