@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "course/category_path.h"
 #include "course/imported_question.h"
 #include "course/text_format.h"
 #include "course/text_normalise.h"
@@ -287,13 +288,14 @@ bool ChangesDepth(std::string_view line, bool open) {
 
 }  // namespace
 
-std::vector<Question> ReadGift(std::string_view content, const std::string& fileName, Diagnostics& diag) {
+std::vector<Question> ReadGift(std::string_view content, const std::string& fileName, Diagnostics& diag,
+                               const std::string& wanted) {
   GiftParser parser{fileName, diag, {}, {}};
   std::vector<std::pair<std::string, int>> question;
   bool inAnswers = false;
   int number = 0;
   auto finish = [&] {
-    if (!question.empty()) parser.ReadOne(question);
+    if (!question.empty() && CategoryMatches(parser.category, wanted)) parser.ReadOne(question);
     question.clear();
   };
   for (const std::string& raw : SplitLines(content)) {

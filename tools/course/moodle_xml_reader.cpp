@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "course/category_path.h"
 #include "course/imported_question.h"
 #include "course/text_format.h"
 
@@ -110,8 +111,8 @@ struct XmlReader {
 
 }  // namespace
 
-std::vector<Question> ReadMoodleXml(std::string_view content, const std::string& fileName,
-                                    Diagnostics& diag) {
+std::vector<Question> ReadMoodleXml(std::string_view content, const std::string& fileName, Diagnostics& diag,
+                                    const std::string& wanted) {
   XmlReader reader{content, fileName, diag};
   std::vector<Question> questions;
   pugi::xml_document doc;
@@ -132,6 +133,7 @@ std::vector<Question> ReadMoodleXml(std::string_view content, const std::string&
       category = TextOf(question.child("category"));
       continue;
     }
+    if (!CategoryMatches(category, wanted)) continue;
     if (auto q = reader.Read(question, category)) questions.push_back(ToQuestion(*q, diag));
   }
   return questions;

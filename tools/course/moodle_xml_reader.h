@@ -23,7 +23,9 @@
 
 namespace qeb::course {
 
-// Reads the questions of one file; problems go to diag with fileName:line.
-std::vector<Question> ReadMoodleXml(std::string_view content, const std::string& fileName, Diagnostics& diag);
+// Reads the questions of one file, only those of category (and its
+// subcategories) when it is not empty; problems go to diag with fileName:line.
+std::vector<Question> ReadMoodleXml(std::string_view content, const std::string& fileName, Diagnostics& diag,
+                                    const std::string& category = "");
 
 }  // namespace qeb::course

@@ -23,8 +23,4 @@ std::vector<Question> ReadQuestionFile(std::string_view content, const std::stri
                                        const std::string& category, const SourcePlace& categoryPlace,
                                        Diagnostics& diag);
 
-// True when the components of wanted ("Geography/Rivers") stand one after
-// another in the category path ("$course$/top/Geography/Rivers/Lakes").
-bool CategoryMatches(std::string_view path, std::string_view wanted);
-
 }  // namespace qeb::course
