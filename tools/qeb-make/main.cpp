@@ -1,5 +1,5 @@
-// qeb-make: compiles a course source directory (course.toml and Aiken
-// question files) into the data directory the program reads.
+// qeb-make: compiles a course source directory (course.toml and Aiken, GIFT
+// or Moodle XML question files) into the data directory the program reads.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"Compiles a course source directory into a data directory for qeb."};
+  app.set_version_flag("--version", std::string("qeb-make ") + QEB_VERSION);
   std::string source;
   std::string outDir;
   bool quiet = false;
