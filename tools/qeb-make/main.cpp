@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   CLI::App app{"Compiles a course source directory into a data directory for qeb."};
   app.set_version_flag("--version", std::string("qeb-make ") + QEB_VERSION);
+  app.footer(
+      "A chapter's question file is read by its name: .gift as GIFT, .xml as Moodle XML, any other as\n"
+      "Aiken. The course format is described in docs/course-format.md and in man qeb-make.");
   std::string source;
   std::string outDir;
   bool quiet = false;
