@@ -27,6 +27,11 @@ std::string HostCurrentDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before the program itself runs, which takes no parameter but DEBUG.
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("qeb %s\n", QEB_VERSION);
+    return 0;
+  }
   std::string cwd = HostCurrentDirectory();
   const char* searchPath = std::getenv("PATH");
   try {

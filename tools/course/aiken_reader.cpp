@@ -85,6 +85,14 @@ struct AikenParser {
     state = State::kChoices;
   }
 
+  // Other quiz systems also read "A)text" and "A.text" as a choice; without
+  // the blank only the letter that comes next counts, so that "U.S. ..."
+  // can still be question text.
+  bool IsChoiceHere(std::string_view text) const {
+    return LooksLikeChoice(text) ||
+           (text.size() > 2 && text[0] == nextLetter && (text[1] == '.' || text[1] == ')'));
+  }
+
   void Line(const std::string& raw, const SourcePlace& place) {
     const std::string text = NormaliseLine(raw, place, diag).value_or(TrimRight(raw));
     const bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
@@ -124,7 +132,7 @@ struct AikenParser {
           return;
         }
         if (empty) return Add(QuestionLineKind::kEmpty, "", place);
-        if (!indented && LooksLikeChoice(text)) return Choice(text, place);
+        if (!indented && IsChoiceHere(text)) return Choice(text, place);
         return Add(QuestionLineKind::kText, text, place);
       case State::kChoices:
         if (answer) return Answer(std::string_view(text).substr(7), place);
@@ -134,7 +142,7 @@ struct AikenParser {
             diag.Error(place, "a continuation line must follow its choice directly, without an empty line");
           return Add(QuestionLineKind::kContinuation, text, place);
         }
-        if (LooksLikeChoice(text)) return Choice(text, place);
+        if (IsChoiceHere(text)) return Choice(text, place);
         MissingAnswer(place);
         // Go on as if a new question began here, so that later errors still make sense.
         Begin(place);

@@ -40,6 +40,19 @@ bool IsBankFileName(const std::string& name) {
   return true;
 }
 
+// Sign-on files a student under first name, one blank and last name, in
+// capitals and apostrophes, at most 12 characters; an item key of that form
+// would be taken for the student.
+bool CouldBeStudentName(const std::string& key) {
+  constexpr std::size_t kMaxStudentName = 12;
+  const std::size_t blank = key.find(' ');
+  if (key.size() > kMaxStudentName || blank == std::string::npos || blank == 0 || blank + 1 == key.size())
+    return false;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (i != blank && !((key[i] >= 'A' && key[i] <= 'Z') || key[i] == '\'')) return false;
+  return true;
+}
+
 struct Layout {
   Diagnostics& diag;
   std::map<std::string, SourcePlace> keys;
@@ -69,6 +82,9 @@ struct Layout {
     }
     if (key[0] == '#' || key[0] == ' ')
       diag.Error(place, what + " \"" + key + "\" may not begin with \"#\" or a blank");
+    if (CouldBeStudentName(key))
+      diag.Error(place, what + " \"" + key + "\" has the form of a student's name; a student signing on as " +
+                            key + " would be filed on this item's record");
     const auto [at, fresh] = keys.emplace(key, place);
     if (!fresh) diag.Error(place, "duplicate key \"" + key + "\" (first used at " + Where(at->second) + ")");
   }
@@ -259,6 +275,8 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
     }
   }
   if (choices == 0 && !question.lines.empty()) diag.Error(question.place, "the question has no choices");
+  if (choices == 1)
+    diag.Warn(question.place, "the question has a single choice (other quiz systems refuse such a question)");
   if (choices > kMaxChoices) diag.Error(question.place, "the question has more than 10 choices");
   return lines;
 }

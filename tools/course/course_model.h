@@ -34,7 +34,8 @@ struct Question {
   std::string answer;  // the answer line; its first character is the letter
   std::string note;    // the item's third line, unused by the program
   std::vector<QuestionLine> lines;
-  SourcePlace place;  // where the question begins
+  SourcePlace place;     // where the question begins
+  std::string category;  // the category the question bank filed it under ("" for none)
 };
 
 struct Chapter {
@@ -42,6 +43,7 @@ struct Chapter {
   std::string title;
   std::string header;        // the item's third line
   std::string questionFile;  // relative to the course directory
+  std::string category;      // only the questions of this category of the file ("" for all)
   std::vector<Question> questions;
   std::vector<SourceLine> prescription;
   SourcePlace place;

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "course/aiken_reader.h"
+#include "course/question_file.h"
 #include "course/text_normalise.h"
+#include "course/whole_file.h"
 
 namespace qeb::course {
 
@@ -75,23 +74,21 @@ struct TomlReader {
   }
 };
 
-std::string ReadWholeFile(const std::filesystem::path& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 }  // namespace
 
 Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
   Course course;
   const std::filesystem::path root(directory);
+  platform::FileSystem files(std::filesystem::absolute(root).lexically_normal().string());
   const std::string tomlName = (root / kCourseFileName).string();
+  std::string tomlText;
+  if (const int e = ReadWholeFile(files, kCourseFileName, tomlText)) {
+    diag.Error(SourcePlace{tomlName, 0}, DescribeFileError("cannot read the file", e));
+    return course;
+  }
   toml::table doc;
   try {
-    doc = toml::parse_file(tomlName);
+    doc = toml::parse(tomlText, tomlName);
   } catch (const toml::parse_error& e) {
     diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, std::string(e.description()));
     return course;
@@ -153,20 +150,24 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
         if (c == nullptr) continue;
         Chapter chapter;
         chapter.place = toml.PlaceOf(chapterNode);
-        toml.CheckKeys(*c, {"key", "title", "header", "questions", "prescription"}, "a [[test.chapter]]");
+        toml.CheckKeys(*c, {"key", "title", "header", "questions", "category", "prescription"},
+                       "a [[test.chapter]]");
         chapter.key = toml.Line(*c, "key", false, chapter.place);
         chapter.title = toml.Line(*c, "title", true, chapter.place);
         chapter.header = toml.Line(*c, "header", false, chapter.place);
         chapter.questionFile = toml.Line(*c, "questions", true, chapter.place);
+        if (const auto category = toml.Text(*c, "category", false, chapter.place))
+          chapter.category = *category;
         chapter.prescription = toml.Lines(*c, "prescription");
         if (!chapter.questionFile.empty()) {
-          const std::filesystem::path path = root / chapter.questionFile;
-          bool ok = false;
-          const std::string content = ReadWholeFile(path, ok);
-          if (!ok)
-            diag.Error(toml.PlaceOf(*c->get("questions")), "cannot read the question file " + path.string());
+          const std::string path = (root / chapter.questionFile).string();
+          std::string content;
+          if (const int e = ReadWholeFile(files, chapter.questionFile, content))
+            diag.Error(toml.PlaceOf(*c->get("questions")),
+                       DescribeFileError("cannot read the question file " + path, e));
           else
-            chapter.questions = ReadAiken(content, path.string(), diag);
+            chapter.questions =
+                ReadQuestionFile(content, path, chapter.category, toml.PlaceOf(*c->get("questions")), diag);
         }
         test.chapters.push_back(std::move(chapter));
       }

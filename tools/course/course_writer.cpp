@@ -3,9 +3,11 @@
 #include <toml++/toml.h>
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "course/aiken_writer.h"
+#include "course/gift_writer.h"
+#include "course/whole_file.h"
 #include "platform/cp437.h"
 
 namespace qeb::course {
@@ -24,21 +26,27 @@ std::string JoinLines(const std::vector<SourceLine>& lines) {
   return text;
 }
 
-bool WriteFile(const fs::path& path, const std::string& content, Diagnostics& diag) {
+bool WriteFile(const fs::path& root, const std::string& name, const std::string& content, Diagnostics& diag) {
+  const fs::path path = root / name;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-  if (!out) {
-    diag.Error({path.string(), 0}, "cannot write the file");
+  platform::FileSystem files(fs::absolute(root).lexically_normal().string());
+  if (const int e = WriteWholeFile(files, name, content)) {
+    diag.Error({path.string(), 0}, DescribeFileError("cannot write the file", e));
     return false;
   }
   return true;
 }
 
+std::string QuestionFileName(const std::string& name, QuestionFormat format) {
+  if (format != QuestionFormat::kGift) return name;
+  return fs::path(name).replace_extension(".gift").generic_string();
+}
+
 }  // namespace
 
-bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnostics& diag) {
+bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnostics& diag,
+                       QuestionFormat format) {
   toml::table doc;
   if (!course.welcome.empty()) doc.insert("welcome", JoinLines(course.welcome));
   if (!course.closing.empty()) doc.insert("closing", JoinLines(course.closing));
@@ -62,10 +70,15 @@ bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnost
       c.insert("key", Utf8(chapter.key));
       c.insert("title", Utf8(chapter.title));
       if (!chapter.header.empty()) c.insert("header", Utf8(chapter.header));
-      c.insert("questions", chapter.questionFile);
+      const std::string questionFile = QuestionFileName(chapter.questionFile, format);
+      c.insert("questions", questionFile);
       if (!chapter.prescription.empty()) c.insert("prescription", JoinLines(chapter.prescription));
       chapters.push_back(std::move(c));
-      ok = WriteFile(root / chapter.questionFile, WriteAiken(chapter.questions), diag) && ok;
+      const std::string questions =
+          format == QuestionFormat::kGift
+              ? WriteGift(chapter.questions, "$course$/top/" + Utf8(test.title) + "/" + Utf8(chapter.title))
+              : WriteAiken(chapter.questions);
+      ok = WriteFile(root, questionFile, questions, diag) && ok;
     }
     t.insert("chapter", std::move(chapters));
     tests.push_back(std::move(t));
@@ -73,7 +86,7 @@ bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnost
   doc.insert("test", std::move(tests));
   std::ostringstream text;
   text << "# Written by qeb-dump --source; compile it with qeb-make.\n" << doc << "\n";
-  return WriteFile(root / "course.toml", text.str(), diag) && ok;
+  return WriteFile(root, "course.toml", text.str(), diag) && ok;
 }
 
 }  // namespace qeb::course

@@ -1,14 +1,19 @@
-// Writes a course as source: "course.toml" and one Aiken file per chapter.
+// Writes a course as source: "course.toml" and one question file per
+// chapter, in Aiken (what qeb-make reads without further ado) or in GIFT
+// (what learning-management systems import).
 #pragma once
 
 #include <string>
 
 #include "course/course_model.h"
 #include "course/diagnostics.h"
+#include "course/question_file.h"
 
 namespace qeb::course {
 
-// The chapters' questionFile names say where their questions go.
-bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnostics& diag);
+// The chapters' questionFile names say where their questions go; a GIFT
+// file gets the extension ".gift" instead of the name's own.
+bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnostics& diag,
+                       QuestionFormat format = QuestionFormat::kAiken);
 
 }  // namespace qeb::course

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "course/bank_encoder.h"
+#include "course/text_normalise.h"
+#include "course/whole_file.h"
 #include "course/word_table_builder.h"
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
@@ -73,19 +74,20 @@ bool AddKey(itemdb::KeyFile& kf, const std::string& key, std::int16_t record) {
 }
 
 // The students of an existing student file: their names and record numbers.
-std::vector<std::pair<std::string, std::int16_t>> ReadStudents(const fs::path& dir) {
+// A student file that is there but cannot be read stops the build: the new
+// key file would lose its students.
+std::vector<std::pair<std::string, std::int16_t>> ReadStudents(platform::FileSystem& dir) {
   std::vector<std::pair<std::string, std::int16_t>> students;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (name != kStudentFile) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::array<char, kStudentRecord> record{};
-    for (std::int16_t n = 0; in.read(record.data(), record.size()); ++n) {
-      const std::size_t length =
-          std::min<std::size_t>(static_cast<unsigned char>(record[0]), kStudentNameCapacity);
-      if (length > 0) students.emplace_back(std::string(record.data() + 1, length), n);
-    }
+  std::string content;
+  if (const int e = ReadWholeFile(dir, kStudentFile, content)) {
+    if (e == platform::kFileNotFound) return students;
+    platform::RaiseIoError(e, kStudentFile, "reading");
+  }
+  for (std::size_t at = 0; at + kStudentRecord <= content.size(); at += kStudentRecord) {
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<unsigned char>(content[at]), kStudentNameCapacity);
+    if (length > 0)
+      students.emplace_back(content.substr(at + 1, length), static_cast<std::int16_t>(at / kStudentRecord));
   }
   return students;
 }
@@ -155,17 +157,13 @@ void MoveInto(const fs::path& built, const fs::path& target, const std::set<std:
       if (auto old = existing.find(bank); old != existing.end()) fs::remove(old->second);
 }
 
-std::set<std::string> BanksListedIn(const fs::path& dir) {
+std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   std::set<std::string> banks;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (Upper(entry.path().filename().string()) != itemdb::kBankListName) continue;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (const std::size_t hash = line.find('#'); hash != std::string::npos)
-        banks.insert(Upper(line.substr(hash + 1)));
-    }
-  }
+  std::string content;
+  if (ReadWholeFile(dir, itemdb::kBankListName, content) != 0) return banks;  // no old banks to remove
+  for (const std::string& line : SplitLines(content))
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos)
+      banks.insert(Upper(line.substr(hash + 1)));
   return banks;
 }
 
@@ -225,8 +223,8 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
   const fs::path finalDir = parent / leaf;
   try {
     const bool exists = fs::is_directory(finalDir);
-    const auto students =
-        exists ? ReadStudents(finalDir) : std::vector<std::pair<std::string, std::int16_t>>{};
+    platform::FileSystem old(exists ? finalDir.string() : work.string());
+    const auto students = exists ? ReadStudents(old) : std::vector<std::pair<std::string, std::int16_t>>{};
     platform::FileSystem files(work.string());
     WriteRecords(files, itemdb::kWordTableName, WordTableBytes(table), kBlock);
     std::vector<std::string> bankList;
@@ -248,7 +246,7 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
     if (!exists) {
       fs::rename(work, finalDir);
     } else {
-      MoveInto(work, finalDir, BanksListedIn(finalDir));
+      MoveInto(work, finalDir, BanksListedIn(old));
       fs::remove_all(work);
     }
   } catch (const platform::IoError& e) {

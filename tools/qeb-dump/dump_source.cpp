@@ -1,5 +1,6 @@
 // qeb-dump --source DATADIR OUTDIR: writes a data directory back out as
-// course source (course.toml and Aiken files) that qeb-make compiles again.
+// course source (course.toml and Aiken or GIFT files) that qeb-make
+// compiles again; GIFT files also go into learning-management systems.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
@@ -17,11 +18,22 @@ int RunSourceExport(int argc, char** argv) {
   app.add_flag("--source", source, "export the course source")->required();
   app.add_option("DATADIR", dataDir, "data directory to read")->required()->check(CLI::ExistingDirectory);
   app.add_option("OUTDIR", outDir, "directory for course.toml and the question files")->required();
-  CLI11_PARSE(app, argc, argv);
+  std::string format = "aiken";
+  app.add_option("--format", format, "format of the question files: aiken (default) or gift")
+      ->check(CLI::IsMember({"aiken", "gift"}));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int shown = app.exit(e);
+    return shown == 0 ? kExitOk : kExitUsage;  // --help is no usage error
+  }
 
   course::Diagnostics diag;
   const course::Course course = course::ReadDataDirectory(dataDir, diag);
-  if (!diag.Failed()) course::WriteCourseSource(course, outDir, diag);
+  if (!diag.Failed())
+    course::WriteCourseSource(
+        course, outDir, diag,
+        format == "gift" ? course::QuestionFormat::kGift : course::QuestionFormat::kAiken);
   for (const auto& w : diag.warnings) std::cerr << course::FormatDiagnostic(w, "warning") << '\n';
   for (const auto& e : diag.errors) std::cerr << course::FormatDiagnostic(e, "error") << '\n';
   return diag.Failed() ? kExitDataError : kExitOk;

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
       "Text is UTF-8: bytes 128-255 as their code page 437 characters, bytes below 32 and 127 as \\xNN,\n"
       "a backslash as \\\\. Keys on the command line are read the same way.\n"
       "Exit codes: 0 success, 1 not found or problems found, 2 usage error, 3 data cannot be read.\n"
-      "qeb-dump --source DATADIR OUTDIR writes the directory back out as course source for qeb-make.");
+      "qeb-dump --source DATADIR OUTDIR [--format aiken|gift] writes the directory back out as course\n"
+      "source for qeb-make; GIFT files also go into learning-management systems.");
+  app.set_version_flag("--version", std::string("qeb-dump ") + QEB_VERSION);
   app.require_subcommand(1);
   int exitCode = qeb::dump::kExitOk;
   qeb::dump::AddBanksCommand(app, exitCode);
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

@@ -1,13 +1,18 @@
-// qeb-make: compiles a course source directory (course.toml and Aiken
-// question files) into the data directory the program reads.
+// qeb-make: compiles a course source directory (course.toml and Aiken, GIFT
+// or Moodle XML question files) into the data directory the program reads.
 #include <CLI/CLI.hpp>
-#include <fstream>
+#include <filesystem>
 #include <iostream>
 
 #include "course/course_build.h"
+#include "course/whole_file.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Compiles a course source directory into a data directory for qeb."};
+  app.set_version_flag("--version", std::string("qeb-make ") + QEB_VERSION);
+  app.footer(
+      "A chapter's question file is read by its name: .gift as GIFT, .xml as Moodle XML, any other as\n"
+      "Aiken. The course format is described in docs/course-format.md and in man qeb-make.");
   std::string source;
   std::string outDir;
   bool quiet = false;
@@ -32,7 +37,13 @@ int main(int argc, char** argv) {
               << (diag.errors.size() == 1 ? "" : "s") << ")\n";
     return 1;
   }
-  if (!plainText.empty()) std::ofstream(plainText, std::ios::binary) << figures.text;
+  if (!plainText.empty()) {
+    qeb::platform::FileSystem files(std::filesystem::current_path().string());
+    if (const int e = qeb::course::WriteWholeFile(files, plainText, figures.text)) {
+      std::cerr << "qeb-make: " << qeb::course::DescribeFileError("cannot write " + plainText, e) << '\n';
+      return 1;
+    }
+  }
   if (!quiet) {
     std::cout << "qeb-make: " << figures.items << " items written to " << outDir << "; text "
               << figures.textBytes << " bytes, banks " << figures.bankBytes << " bytes";

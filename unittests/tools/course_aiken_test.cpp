@@ -4,18 +4,13 @@
 
 #include "course/aiken_reader.h"
 #include "course/aiken_writer.h"
+#include "question_texts.h"
 
 namespace qeb::course {
 namespace {
 
 std::vector<Question> Read(const std::string& text, Diagnostics& diag) {
   return ReadAiken(text, "q.txt", diag);
-}
-
-std::vector<std::string> Texts(const Question& q) {
-  std::vector<std::string> out;
-  for (const QuestionLine& l : q.lines) out.push_back(l.text);
-  return out;
 }
 
 TEST(AikenReader, PlainFileImportsWithBothChoiceStyles) {
@@ -60,6 +55,34 @@ TEST(AikenReader, WindowsLineEndsTrailingBlanksAndTypography) {
   ASSERT_EQ(qs.size(), 1u);
   EXPECT_EQ(Texts(qs[0]), (std::vector<std::string>{"It's \"done\" - right...", "A. Caf\x82 ok", "B. no"}));
   EXPECT_EQ(qs[0].answer, "A");
+}
+
+// Other quiz systems read a choice without a blank after its letter; only
+// the letter that comes next counts that way, so abbreviations stay text.
+TEST(AikenReader, ChoicesWithoutABlankAfterTheLetter) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"bracket and full stop without blank",
+       "Q?\nA)Incorrect (No space)\nB.Correct\nANSWER: B\n",
+       {"Q?", "A. Incorrect (No space)", "B. Correct"}},
+      {"abbreviation as the first line",
+       "U.S. states?\nA. 50\nB. 52\nANSWER: A\n",
+       {"U.S. states?", "A. 50", "B. 52"}},
+      {"abbreviation inside the text",
+       "Which\nE.U. member?\nA.France\nB.Japan\nANSWER: A\n",
+       {"Which", "E.U. member?", "A. France", "B. Japan"}},
+  };
+  for (const Case& c : cases) {
+    Diagnostics diag;
+    const auto qs = Read(c.text, diag);
+    ASSERT_TRUE(diag.errors.empty()) << c.name << ": " << diag.errors[0].message;
+    ASSERT_EQ(qs.size(), 1u) << c.name;
+    EXPECT_EQ(Texts(qs[0]), c.lines) << c.name;
+  }
 }
 
 struct BadCase {

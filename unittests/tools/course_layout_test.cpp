@@ -60,7 +60,7 @@ Course CourseOf(const std::vector<std::pair<std::string, std::vector<std::string
     for (const std::string& chapterTitle : chapters) {
       Chapter chapter;
       chapter.title = chapterTitle;
-      chapter.questions.push_back(MakeQuestion({{kText, "Q?"}, {kChoice, "A. x"}}));
+      chapter.questions.push_back(MakeQuestion({{kText, "Q?"}, {kChoice, "A. x"}, {kChoice, "B. y"}}));
       test.chapters.push_back(chapter);
     }
     course.tests.push_back(test);
@@ -75,6 +75,8 @@ TEST(CourseLayout, WarnsWhereMenusOrPrescriptionsWouldGoWrong) {
     const char* warning;  // nullptr: no warning
   };
   const std::string wide = "A chapter of the test";
+  Course singleChoice = CourseOf({{"World Geography", {wide}}});
+  singleChoice.tests[0].chapters[0].questions[0].lines.pop_back();
   const Case cases[] = {
       {"titles wide enough", CourseOf({{"World Geography", {wide}}}), nullptr},
       {"course menu narrower than its exit items", CourseOf({{"Geography", {wide}}}),
@@ -85,6 +87,7 @@ TEST(CourseLayout, WarnsWhereMenusOrPrescriptionsWouldGoWrong) {
        "another test has the same title"},
       {"two chapters of one title", CourseOf({{"World Geography", {wide, wide}}}),
        "another chapter of the test has the same title"},
+      {"a question of a single choice", singleChoice, "single choice"},
   };
   for (const Case& c : cases) {
     Diagnostics diag;

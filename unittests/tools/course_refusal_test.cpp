@@ -43,6 +43,8 @@ TEST(CourseRefusals, EachRefusalNamesItsPlaceAndWritesNothing) {
   const Refusal cases[] = {
       {"key over 32 bytes", one, "Q?\nA. x\nANSWER: A\nKEY: " + std::string(33, 'k') + "\n", "q.txt", 1,
        "at most 32"},
+      {"key of a student's form", one, "Q?\nA. x\nB. y\nANSWER: A\nKEY: O'NEIL ANN\n", "q.txt", 1,
+       "form of a student's name"},
       {"duplicate keys", one, "Q?\nA. x\nANSWER: A\nKEY: same\nQ?\nA. x\nANSWER: A\nKEY: same\n", "q.txt", 5,
        "duplicate key \"same\""},
       {"section key over 13", TestToml(1, "Test", ChapterToml("abcdefghijklmn")), kGoodQuestion,
@@ -125,7 +127,7 @@ TEST(CourseRefusals, ElevenChaptersOnlyWarn) {
   for (int c = 1; c <= 11; ++c) chapters += ChapterToml("c" + std::to_string(c));
   support::ScratchDir dir;
   dir.WriteFile("src/course.toml", TestToml(1, "A test of eleven chapters", chapters));
-  dir.WriteFile("src/q.txt", "Q?\nA. x\nANSWER: A\n");
+  dir.WriteFile("src/q.txt", kGoodQuestion);
   Diagnostics diag;
   BuildFigures figures;
   EXPECT_TRUE(BuildCourse(dir.PathOf("src"), dir.PathOf("out"), diag, figures));

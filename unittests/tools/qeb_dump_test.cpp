@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "course/course_build.h"
 #include "support/bank_builder.h"
 #include "support/scratch_dir.h"
 
@@ -221,6 +222,43 @@ TEST_F(QebDump, UsageAndDataErrors) {
   const RunResult shortTable = RunDump(scratch, {"banks", data});
   EXPECT_EQ(shortTable.exitCode, 3);
   EXPECT_NE(shortTable.err.find("WordTable.Fil"), std::string::npos) << shortTable.err;
+}
+
+// The export writes Aiken unless told otherwise; GIFT files go where the
+// course file says, and an unknown format is a usage error.
+TEST_F(QebDump, ExportsTheSourceInEitherFormat) {
+  scratch.WriteFile("src/course.toml",
+                    "[[test]]\nbank = 1\nfile = \"GEO.BNK\"\ntitle = \"World Geography\"\n[[test.chapter]]\n"
+                    "key = \"rivers\"\ntitle = \"Rivers of the world\"\nquestions = \"q.txt\"\n");
+  scratch.WriteFile("src/q.txt", "Longest river?\nA. Rhine\nB. Nile\nANSWER: B\n");
+  course::Diagnostics diag;
+  course::BuildFigures figures;
+  ASSERT_TRUE(course::BuildCourse(scratch.PathOf("src"), data, diag, figures));
+  struct Case {
+    std::vector<std::string> format;
+    const char* file;
+    const char* content;
+  };
+  const Case cases[] = {
+      {{}, "aiken/geo/01-rivers.txt", "Longest river?\n\nA. Rhine\nB. Nile\nANSWER: B\nKEY: rivers-1\n\n"},
+      {{"--format", "gift"},
+       "gift/geo/01-rivers.gift",
+       "$CATEGORY: $course$/top/World Geography/Rivers of the world\n\n"
+       "::rivers-1::Longest river?{\n~Rhine\n=Nile\n}\n\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = scratch.PathOf(c.format.empty() ? "aiken" : "gift");
+    std::vector<std::string> args = {"--source", data, out};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    const RunResult r = RunDump(scratch, args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(scratch.ReadFile(c.file), c.content);
+    EXPECT_NE(scratch.ReadFile(std::string(c.file).substr(0, std::string(c.file).find('/')) + "/course.toml")
+                  .find(std::string(c.file).substr(std::string(c.file).find('/') + 1)),
+              std::string::npos);
+  }
+  EXPECT_EQ(RunDump(scratch, {"--source", data, scratch.PathOf("docx"), "--format", "docx"}).exitCode, 2);
+  EXPECT_FALSE(scratch.Exists("docx"));
 }
 
 TEST_F(QebDump, NeverChangesTheDataItLooksAt) {

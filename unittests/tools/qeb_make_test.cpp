@@ -161,5 +161,20 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
 }
 
+// The new key file carries the students of the old one; a student file that
+// is there but cannot be read must stop the build rather than lose them.
+TEST(QebMake, AnUnreadableStudentFileStopsTheRebuild) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  const std::string keys = dir.ReadFile("data/QEB~KEY.FIL");
+  dir.MakeDir("data/qeb~stu.dat");
+  Diagnostics diag;
+  BuildFigures figures;
+  EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
+  ASSERT_FALSE(diag.errors.empty());
+  EXPECT_NE(diag.errors[0].message.find("QEB~STU.DAT"), std::string::npos) << diag.errors[0].message;
+  EXPECT_EQ(dir.ReadFile("data/QEB~KEY.FIL"), keys);
+}
+
 }  // namespace
 }  // namespace qeb::course

@@ -1,0 +1,48 @@
+#include "course/question_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "course/aiken_reader.h"
+#include "course/gift_reader.h"
+#include "course/moodle_xml_reader.h"
+
+namespace qeb::course {
+
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+QuestionFormat FormatOfFile(std::string_view fileName) {
+  if (EndsWithNoCase(fileName, ".gift")) return QuestionFormat::kGift;
+  if (EndsWithNoCase(fileName, ".xml")) return QuestionFormat::kMoodleXml;
+  return QuestionFormat::kAiken;
+}
+
+std::vector<Question> ReadQuestionFile(std::string_view content, const std::string& fileName,
+                                       const std::string& category, const SourcePlace& categoryPlace,
+                                       Diagnostics& diag) {
+  const QuestionFormat format = FormatOfFile(fileName);
+  std::vector<Question> questions;
+  switch (format) {
+    case QuestionFormat::kAiken: questions = ReadAiken(content, fileName, diag); break;
+    case QuestionFormat::kGift: questions = ReadGift(content, fileName, diag, category); break;
+    case QuestionFormat::kMoodleXml: questions = ReadMoodleXml(content, fileName, diag, category); break;
+  }
+  if (category.empty()) return questions;
+  if (format == QuestionFormat::kAiken) {
+    diag.Warn(categoryPlace, "\"category\" is ignored: an Aiken file has no categories");
+    return questions;
+  }
+  if (questions.empty())
+    diag.Warn(categoryPlace, "no question of " + fileName + " is in the category \"" + category + "\"");
+  return questions;
+}
+
+}  // namespace qeb::course

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# cmake --install puts the program, its tools, their manual pages and the
+# course format into a prefix, and the installed tools work from there: each
+# answers --version, qeb-make compiles the sample course, qeb-dump checks it
+# and exports it as GIFT. cpack -G DEB packs the same files.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $1" >&2
+  exit 1
+}
+
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install: $(cat "$work/install.log")"
+
+# Run from elsewhere, with nothing of the build tree on the path.
+cd "$work"
+for program in qeb qeb-make qeb-dump; do
+  [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in bin/"
+  [[ -f "$prefix/share/man/man1/$program.1" ]] || fail "the manual page of $program is not installed"
+  version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
+  [[ "$version" == "$program "[0-9]* ]] || fail "$program --version printed '$version'"
+  if command -v man >/dev/null; then
+    LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/$program.1" 2>"$work/man.err" | grep -q "$program" ||
+      fail "the manual page of $program does not show: $(cat "$work/man.err")"
+  fi
+done
+# The results tool joins the others once it is built.
+if [[ -n "$(find "$build" -maxdepth 3 -name qeb-results -type f -perm -u+x)" ]]; then
+  [[ -x "$prefix/bin/qeb-results" ]] || fail "qeb-results is built but not installed"
+fi
+[[ -f "$prefix/share/doc/qeb/course-format.md" ]] || fail "the course format is not installed"
+
+"$prefix/bin/qeb-make" -q "$source_dir/sample/course" "$work/data" || fail "the installed qeb-make cannot compile the sample course"
+"$prefix/bin/qeb-dump" check "$work/data" >"$work/check.txt" || fail "qeb-dump check: $(cat "$work/check.txt")"
+"$prefix/bin/qeb-dump" --source "$work/data" "$work/gift" --format gift 2>"$work/dump.err" ||
+  fail "qeb-dump --source --format gift: $(cat "$work/dump.err")"
+ls "$work"/gift/*/*.gift >/dev/null 2>&1 || fail "no GIFT file was exported"
+"$prefix/bin/qeb-make" -q "$work/gift" "$work/again" || fail "the exported GIFT course does not compile"
+
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || fail "cpack -G DEB: $(tail -20 "$work/cpack.log")"
+  deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
+  [[ -n "$deb" ]] || fail "cpack made no .deb"
+  contents=$(dpkg-deb -c "$deb")
+  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/share/man/man1/qeb.1; do
+    grep -q "\./$path\$" <<<"$contents" || fail "the package lacks $path"
+  done
+fi
+echo "install test passed"
