@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data_dir.h"
+#include "course/data_dir.h"
 #include "dump_commands.h"
 #include "itemdb/key_walk.h"
 #include "platform/cp437.h"
@@ -22,7 +22,7 @@ inline constexpr std::size_t kStudentRecordSize = 58;
 inline constexpr std::size_t kStudentNameCapacity = 13;
 
 struct Checker {
-  DataDir& data;
+  course::DataDir& data;
   std::vector<std::string> problems;
   std::map<std::int16_t, std::int64_t> bankSizes;  // -1: the bank file cannot be opened
   platform::RecordFile students;
@@ -167,7 +167,7 @@ struct Checker {
       std::string catalogueKey;
       bool found = false;
       try {
-        found = FindTestItem(data.db, *bank, catalogueKey);
+        found = course::FindTestItem(data.db, *bank, catalogueKey);
       } catch (const platform::IoError& e) {
         Report(where + ": " + e.Report());
         continue;
@@ -194,8 +194,8 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
       "Check a data directory: records, item references, test, chapter and question items, key tree.");
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
-    DataDir data(*dir);
-    if (!OpenDataDirOrSay(data, exitCode)) return;
+    course::DataDir data(*dir);
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
     Checker checker{data, {}, {}, {}, 0};
     checker.CheckTree();
     checker.CheckKeys();
