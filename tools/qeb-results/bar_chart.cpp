@@ -9,14 +9,14 @@ namespace qeb::results {
 
 namespace {
 
-constexpr int kLabelWidth = 260;
+constexpr int kLabelWidth = 300;
 constexpr int kScaleWidth = 400;  // pixels for 100 %
 constexpr int kValueWidth = 50;
 constexpr int kNoteWidth = 90;
 constexpr int kBarHeight = 16;
 constexpr int kBarGap = 2;
 constexpr int kRowGap = 10;
-constexpr std::size_t kLabelCharacters = 36;
+constexpr std::size_t kLabelCharacters = 38;
 
 // The label cut to what fits its column; the full text stays in a tooltip.
 std::string ShortLabel(const std::string& label) {
