@@ -35,6 +35,18 @@ std::optional<std::string> StoredName(std::string_view typed) {
   return name;
 }
 
+// Last and first name from "LEE/ANN"; a record without that field (from
+// another program) gets them from the sign-on name "ANN LEE".
+void SplitName(const students::StudentRecord& stored, StudentResults& student) {
+  const bool fromName = stored.LastFirstName.empty();
+  const std::string& text = fromName ? stored.Name : stored.LastFirstName;
+  const std::size_t split = text.find(fromName ? ' ' : '/');
+  const std::string before = text.substr(0, split);
+  const std::string after = split == std::string::npos ? std::string() : text.substr(split + 1);
+  student.lastName = platform::Cp437ToUtf8(fromName && !after.empty() ? after : before);
+  student.firstName = platform::Cp437ToUtf8(fromName && !after.empty() ? before : after);
+}
+
 class ResultsReader {
  public:
   explicit ResultsReader(course::DataDir& data) : data_(data) {
@@ -108,10 +120,7 @@ class ResultsReader {
     }
     StudentResults student;
     student.name = platform::Cp437ToUtf8(stored.Name);
-    const std::size_t slash = stored.LastFirstName.find('/');
-    student.lastName = platform::Cp437ToUtf8(stored.LastFirstName.substr(0, slash));
-    if (slash != std::string::npos)
-      student.firstName = platform::Cp437ToUtf8(stored.LastFirstName.substr(slash + 1));
+    SplitName(stored, student);
     if (responseFile_.IsOpen()) ReadChain(stored.FirstResponse, student);
     results_.students.push_back(std::move(student));
   }

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   for (int s = 0; s < studentCount; ++s) {
     const std::size_t first = static_cast<std::size_t>(s) % kFirstNames.size();
     const std::size_t last = (static_cast<std::size_t>(s) / kFirstNames.size() + first) % kLastNames.size();
-    qeb::support::StudentPlan student{kFirstNames[first] + " " + kLastNames[last], "", {}};
+    qeb::support::StudentPlan student{kFirstNames[first] + " " + kLastNames[last], std::nullopt, {}};
     const double ability = 0.15 * chance(random) - 0.05;
     for (int t = 0; t < testCount; ++t) {
       const std::size_t section = static_cast<std::size_t>(random() % sections.size());

@@ -60,8 +60,7 @@ WrittenChains WriteClass(const std::string& dir, const std::vector<StudentPlan>&
   for (std::size_t st = 0; st < students.size(); ++st) {
     students::StudentRecord record;
     record.Name = students[st].name;
-    record.LastFirstName = students[st].lastFirstName.empty() ? LastFirstFromName(students[st].name)
-                                                              : students[st].lastFirstName;
+    record.LastFirstName = students[st].lastFirstName.value_or(LastFirstFromName(students[st].name));
     if (!chains[st].empty()) {
       record.FirstResponse = chains[st].front();
       record.LastResponse = chains[st].back();

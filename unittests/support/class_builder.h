@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct SavedTestPlan {
 };
 
 struct StudentPlan {
-  std::string name;           // "ANN LEE", also the student's key
-  std::string lastFirstName;  // empty: made from name, "LEE/ANN"
+  std::string name;                          // "ANN LEE", also the student's key
+  std::optional<std::string> lastFirstName;  // none: made from name, "LEE/ANN"
   std::vector<SavedTestPlan> tests;
 };
 

@@ -45,10 +45,10 @@ support::DataSetPlan Course() {
 // disk; DAN has saved nothing.
 std::vector<support::StudentPlan> Class() {
   return {
-      {"ANN LEE", "", {{"lin", "12A"}, {"ang", "1"}, {"lin", "1111"}}},
-      {"BOB O'NEIL", "", {{"lin", std::string(68, '1') + "AS"}, {"lin", "::"}}},
+      {"ANN LEE", std::nullopt, {{"lin", "12A"}, {"ang", "1"}, {"lin", "1111"}}},
+      {"BOB O'NEIL", std::nullopt, {{"lin", std::string(68, '1') + "AS"}, {"lin", "::"}}},
       {"CAROL KING", "KING, \"JR\"/CAROL", {{"gone", "A1"}, {"quad", "S"}}},
-      {"DAN WU", "", {}},
+      {"DAN WU", std::nullopt, {}},
   };
 }
 
@@ -151,6 +151,30 @@ TEST_F(QebResults, ExportsOneRowPerSavedTestInChainOrder) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kHeader + Joined({kAnnRows, kBobRows, kCarolRows}));
+}
+
+// Names come from "LAST/FIRST"; a record another program wrote without
+// that field still gets both from the sign-on name.
+TEST_F(QebResults, SplitsTheStoredNames) {
+  struct Case {
+    std::string name;
+    std::string lastFirst;
+    std::string csvNames;
+  };
+  const std::vector<Case> cases = {
+      {"ANN LEE", "LEE/ANN", "LEE,ANN"},
+      {"ANN LEE", "VAN DYKE/ANN MARIE", "VAN DYKE,ANN MARIE"},
+      {"ANN LEE", "LEE", "LEE,"},
+      {"ANN LEE", "", "LEE,ANN"},
+      {"CHER", "", "CHER,"},
+  };
+  for (const Case& c : cases) {
+    support::WriteClass(data, {{c.name, c.lastFirst, {{"ang", "1"}}}});
+    const support::ToolRun r = Run({data});
+    EXPECT_EQ(r.exitCode, 0) << c.lastFirst << r.err;
+    EXPECT_EQ(r.out, kHeader + c.csvNames + ",Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100\r\n")
+        << c.lastFirst;
+  }
 }
 
 TEST_F(QebResults, ExportsTheSameRowsAsJson) {
