@@ -18,7 +18,7 @@ fi
 
 build="$here/build-run"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEB_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target qeb qeb-make qeb-dump >/dev/null
+cmake --build "$build" -j"$(nproc)" --target qeb qeb-make qeb-dump qeb-results >/dev/null
 
 data="${QEB_DATA_DIR:-$build/course}"
 if [[ $rebuild == 1 || ! -e "$data/QEB~KEY.FIL" ]]; then

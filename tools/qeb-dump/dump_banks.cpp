@@ -2,7 +2,7 @@
 #include <iostream>
 #include <memory>
 
-#include "data_dir.h"
+#include "course/data_dir.h"
 #include "dump_commands.h"
 #include "platform/cp437.h"
 
@@ -15,11 +15,11 @@ void AddBanksCommand(CLI::App& app, int& exitCode) {
       "List the bank list: number, file name, bank key, and whether its test item is found or missing.");
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
-    DataDir data(*dir);
-    if (!OpenDataDirOrSay(data, exitCode)) return;
+    course::DataDir data(*dir);
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
     for (const common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       std::string key;
-      const bool found = FindTestItem(data.db, *bank, key);
+      const bool found = course::FindTestItem(data.db, *bank, key);
       std::cout << bank->Number << '\t' << platform::EscapeCp437(bank->Text) << '\t'
                 << platform::EscapeCp437(itemdb::BankKey(*bank)) << '\t' << (found ? "found" : "missing")
                 << '\n';

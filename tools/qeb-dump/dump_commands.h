@@ -4,13 +4,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "course/tool_exit_codes.h"
+
 namespace qeb::dump {
 
 // Exit codes shared by every sub-command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitNotFound = 1;  // item not found, or problems found by check
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitDataError = 3;  // the data cannot be read
+using course::kExitDataError;
+using course::kExitOk;
+using course::kExitUsage;
+inline constexpr int kExitNotFound = course::kExitProblems;  // item not found, or problems found by check
 
 void AddBanksCommand(CLI::App& app, int& exitCode);
 void AddKeysCommand(CLI::App& app, int& exitCode);

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <memory>
 
-#include "data_dir.h"
+#include "course/data_dir.h"
 #include "dump_commands.h"
 #include "platform/cp437.h"
 
@@ -34,8 +34,8 @@ void AddItemCommand(CLI::App& app, int& exitCode) {
       exitCode = kExitUsage;
       return;
     }
-    DataDir data(options->dir);
-    if (!OpenDataDirOrSay(data, exitCode)) return;
+    course::DataDir data(options->dir);
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
     common::LineList lines = nullptr;
     int count = 0;
     itemdb::FetchItem(data.db, *key, options->maxLines, lines, count);

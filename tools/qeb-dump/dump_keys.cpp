@@ -2,7 +2,7 @@
 #include <iostream>
 #include <memory>
 
-#include "data_dir.h"
+#include "course/data_dir.h"
 #include "dump_commands.h"
 #include "itemdb/key_walk.h"
 #include "platform/cp437.h"
@@ -15,8 +15,8 @@ void AddKeysCommand(CLI::App& app, int& exitCode) {
       app.add_subcommand("keys", "List every key of the key file in key order: record number, key.");
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
-    DataDir data(*dir);
-    if (!OpenDataDirOrSay(data, exitCode)) return;
+    course::DataDir data(*dir);
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
     itemdb::WalkKeys(data.db.keyFile, [](std::string_view key, std::int16_t record) {
       std::cout << record << '\t' << platform::EscapeCp437(key) << '\n';
     });

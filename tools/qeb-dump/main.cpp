@@ -1,10 +1,10 @@
 // qeb-dump: the instructor's inspector for a data directory of the
 // practice-test program. Output is tab-separated UTF-8 text.
 #include <CLI/CLI.hpp>
-#include <iostream>
+#include <string_view>
 
+#include "course/tool_command_line.h"
 #include "dump_commands.h"
-#include "platform/io_error.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--source") return qeb::dump::RunSourceExport(argc, argv);
@@ -22,20 +22,5 @@ int main(int argc, char** argv) {
   qeb::dump::AddKeysCommand(app, exitCode);
   qeb::dump::AddItemCommand(app, exitCode);
   qeb::dump::AddCheckCommand(app, exitCode);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return qeb::dump::kExitUsage;
-  } catch (const qeb::platform::IoError& e) {
-    std::cerr << "qeb-dump: " << e.Report() << "\n";
-    return qeb::dump::kExitDataError;
-  }
-  return exitCode;
+  return qeb::course::RunCommandLine(app, argc, argv, "qeb-dump", exitCode);
 }

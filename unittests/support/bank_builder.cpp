@@ -67,13 +67,13 @@ std::string WordRun(const std::map<std::string, int>& numbers, std::string_view 
   return {};
 }
 
+}  // namespace
+
 void WriteHostFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
-
-}  // namespace
 
 std::string BuildWordTable(const std::vector<std::string>& words) {
   if (words.size() > kMaxWords) throw std::length_error("word table: more than 192 words");
@@ -205,7 +205,10 @@ void WriteDataSet(const std::string& dir, const DataSetPlan& plan) {
   WriteHostFile(dir + "/QEB~MST.FIL", list);
   WriteHostFile(dir + "/QEB~IDX.FIL", index);
   keys.insert(keys.end(), plan.otherKeys.begin(), plan.otherKeys.end());
+  AddKeys(dir, keys);
+}
 
+void AddKeys(const std::string& dir, const std::vector<std::pair<std::string, std::int16_t>>& keys) {
   platform::FileSystem fs(dir);
   itemdb::KeyPools pools;
   itemdb::KeyFile kf;

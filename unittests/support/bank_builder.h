@@ -69,4 +69,12 @@ std::string ItemRefBytes(const BuiltItemRef& ref);
 // index record, then otherKeys) into the host directory dir.
 void WriteDataSet(const std::string& dir, const DataSetPlan& plan);
 
+// Adds keys with their records to the key file "QEB~KEY.FIL" of dir (made
+// when missing) through the program's own key insert.
+void AddKeys(const std::string& dir, const std::vector<std::pair<std::string, std::int16_t>>& keys);
+
+// Creates or replaces the host file path with bytes; throws
+// std::runtime_error when it cannot.
+void WriteHostFile(const std::string& path, const std::string& bytes);
+
 }  // namespace qeb::support

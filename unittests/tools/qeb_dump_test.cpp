@@ -1,43 +1,21 @@
 // Runs the qeb-dump binary on small data directories built in the test.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "course/course_build.h"
 #include "support/bank_builder.h"
 #include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace qeb {
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using RunResult = support::ToolRun;
 
 RunResult RunDump(const support::ScratchDir& scratch, const std::vector<std::string>& args) {
-  std::string command = Quote(std::string(QEB_BINARY_DIR) + "/tools/qeb-dump");
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " 2>" + Quote(scratch.PathOf("stderr.txt"));
-  RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = scratch.ReadFile("stderr.txt");
-  return result;
+  return support::RunTool("qeb-dump", scratch, args);
 }
 
 // One test with two chapters of questions in bank 1; bank 2 holds no test item.

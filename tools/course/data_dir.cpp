@@ -1,12 +1,12 @@
-#include "data_dir.h"
+#include "course/data_dir.h"
 
 #include <filesystem>
 #include <iostream>
 
-#include "dump_commands.h"
+#include "course/tool_exit_codes.h"
 #include "itemdb/item_db_open.h"
 
-namespace qeb::dump {
+namespace qeb::course {
 
 std::optional<std::string> OpenDataDir(DataDir& data) {
   const std::string& dir = data.fs.CurrentDirectory();
@@ -26,9 +26,9 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   return std::nullopt;
 }
 
-bool OpenDataDirOrSay(DataDir& data, int& exitCode) {
+bool OpenDataDirOrSay(DataDir& data, std::string_view program, int& exitCode) {
   if (auto problem = OpenDataDir(data)) {
-    std::cerr << "qeb-dump: " << *problem << "\n";
+    std::cerr << program << ": " << *problem << "\n";
     exitCode = kExitDataError;
     return false;
   }
@@ -51,4 +51,4 @@ bool FindTestItem(itemdb::ItemDb& db, const common::LineNode& bank, std::string&
   return found;
 }
 
-}  // namespace qeb::dump
+}  // namespace qeb::course

@@ -4,12 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "platform/file_system.h"
 
-namespace qeb::dump {
+namespace qeb::course {
 
 struct DataDir {
   explicit DataDir(const std::string& hostDir) : fs(hostDir), db(fs, pool) {}
@@ -23,13 +24,13 @@ struct DataDir {
 // reading raise platform::IoError.
 std::optional<std::string> OpenDataDir(DataDir& data);
 
-// OpenDataDir for a sub-command: a problem goes to stderr and sets the
-// data-error exit code; false then.
-bool OpenDataDirOrSay(DataDir& data, int& exitCode);
+// OpenDataDir for a command of the tool named program: a problem goes to
+// stderr and sets the data-error exit code; false then.
+bool OpenDataDirOrSay(DataDir& data, std::string_view program, int& exitCode);
 
 // Whether the test item of a bank is found, as the test list finds it:
 // the key at the cursor after a find must be longer than "b" and start
 // with 'b', and its item must yield a line. key receives that key.
 bool FindTestItem(itemdb::ItemDb& db, const common::LineNode& bank, std::string& key);
 
-}  // namespace qeb::dump
+}  // namespace qeb::course

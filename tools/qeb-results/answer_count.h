@@ -1,0 +1,24 @@
+// How a saved test is scored from its answer codes, the way the section
+// report scores it: every code but a blank counts as answered (a skipped
+// question too), the digits '1'..'9' and ':' (the correct code of choice J)
+// count as correct.
+#pragma once
+
+#include <optional>
+
+#include "students/student_record.h"
+
+namespace qeb::results {
+
+struct AnswerCount {
+  int answered = 0;
+  int correct = 0;
+};
+
+// Adds the codes of one record of a test to count.
+void AddAnswers(AnswerCount& count, const students::ResponseRecord& record);
+
+// correct * 100 / answered, truncated; none when nothing was answered.
+std::optional<int> Percentage(const AnswerCount& count);
+
+}  // namespace qeb::results

@@ -1,0 +1,160 @@
+#include "html_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bar_chart.h"
+#include "section_summary.h"
+#include "text_escape.h"
+
+namespace qeb::results {
+
+namespace {
+
+constexpr const char* kStyle = R"(
+body { font-family: sans-serif; margin: 2em; color: #222; background: #fff; }
+h1 { margin-bottom: 0.2em; }
+h2 { border-bottom: 2px solid #ccc; padding-bottom: 0.2em; margin-top: 2em; }
+.muted, .key { color: #666; }
+.legend span { display: inline-block; width: 1em; height: 1em; vertical-align: middle; margin: 0 0.3em 0 1em; }
+.chart text { font-size: 13px; fill: #222; }
+.chart .label { text-anchor: end; }
+.chart .grid { stroke: #ddd; stroke-width: 1; }
+.problems { background: #fdecea; border: 1px solid #c0392b; padding: 0.5em 1em; }
+table { border-collapse: collapse; margin-bottom: 1em; }
+th, td { text-align: left; padding: 0.2em 0.8em; border-bottom: 1px solid #eee; }
+)";
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string PercentText(std::optional<int> percentage) {
+  return percentage ? std::to_string(*percentage) + "%" : "\u2013";
+}
+
+std::optional<int> Rounded(std::optional<double> value) {
+  if (!value) return std::nullopt;
+  return static_cast<int>(std::lround(*value));
+}
+
+const char* BandColour(int percentage) {
+  if (percentage < 50) return kWeakColour;
+  if (percentage < 75) return kMiddlingColour;
+  return kStrongColour;
+}
+
+std::string SectionName(const Section& section) {
+  if (!section.onDisk) return "Section " + section.key + " (no longer on the data disk)";
+  return section.testTitle + " \u2014 " + section.sectionTitle;
+}
+
+std::string StudentName(const StudentResults& student) {
+  if (student.firstName.empty()) return student.lastName;
+  return student.lastName + ", " + student.firstName;
+}
+
+std::string Legend(std::initializer_list<std::pair<const char*, const char*>> entries) {
+  std::string html = "<p class=\"legend\">";
+  for (const auto& [colour, text] : entries)
+    html += "<span style=\"background:" + std::string(colour) + "\"></span>" + text;
+  return html + "</p>\n";
+}
+
+// Sections the class has tested, the weakest class average first.
+std::string Overview(const ClassResults& results, const std::vector<SectionSummary>& summaries) {
+  std::vector<const SectionSummary*> tested;
+  for (const SectionSummary& s : summaries)
+    if (s.averageLatest) tested.push_back(&s);
+  std::stable_sort(tested.begin(), tested.end(), [](const SectionSummary* a, const SectionSummary* b) {
+    return *a->averageLatest < *b->averageLatest;
+  });
+  std::string html = "<h2>Sections at a glance</h2>\n";
+  if (tested.empty()) return html + "<p>No tests have been saved yet.</p>\n";
+  html +=
+      "<p>Each bar is the class average of every student's latest percentage in the section; the "
+      "sections the class finds hardest come first.</p>\n";
+  html +=
+      Legend({{kWeakColour, "below 50%"}, {kMiddlingColour, "50% to 74%"}, {kStrongColour, "75% and above"}});
+  std::vector<ChartRow> rows;
+  for (const SectionSummary* s : tested) {
+    const int average = *Rounded(s->averageLatest);
+    rows.push_back({SectionName(results.sections[s->section]),
+                    {{average, BandColour(average)}},
+                    Plural(s->students.size(), "student", "students")});
+  }
+  return html + BarChartSvg(rows, "Class average of the latest percentage per section");
+}
+
+std::string SectionPart(const ClassResults& results, const SectionSummary& summary) {
+  const Section& section = results.sections[summary.section];
+  std::string html = "<section>\n<h3>" + HtmlText(SectionName(section)) + " <span class=\"key\">(" +
+                     HtmlText(section.key) + ")</span></h3>\n";
+  if (summary.tests == 0) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
+  html += "<p>" + Plural(summary.students.size(), "student", "students") + ", " +
+          Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; average " +
+          PercentText(Rounded(summary.averagePercentage)) + ", best " + PercentText(summary.bestPercentage) +
+          ".</p>\n";
+  std::vector<ChartRow> rows;
+  for (const StudentInSection& s : summary.students) {
+    rows.push_back({StudentName(results.students[s.student]),
+                    {{s.latest, kLatestColour}, {s.best, kBestColour}},
+                    Plural(static_cast<std::size_t>(s.tests), "test", "tests")});
+  }
+  return html + BarChartSvg(rows, "Latest and best percentage per student") + "</section>\n";
+}
+
+std::string StudentPart(const ClassResults& results, const StudentResults& student) {
+  std::string html = "<section>\n<h3>" + HtmlText(StudentName(student)) + "</h3>\n";
+  if (student.tests.empty()) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
+  html += "<table>\n<tr><th>Section</th><th>Attempts in order</th></tr>\n";
+  // One row per section, in the order the student first took them.
+  std::vector<std::size_t> order;
+  for (const TestResult& test : student.tests)
+    if (std::find(order.begin(), order.end(), test.section) == order.end()) order.push_back(test.section);
+  for (const std::size_t section : order) {
+    std::string attempts;
+    for (const TestResult& test : student.tests) {
+      if (test.section != section) continue;
+      if (!attempts.empty()) attempts += ", ";
+      attempts += PercentText(Percentage(test.count)) + " (" + std::to_string(test.count.correct) + "/" +
+                  std::to_string(test.count.answered) + ")";
+    }
+    html += "<tr><td>" + HtmlText(SectionName(results.sections[section])) + "</td><td>" + attempts +
+            "</td></tr>\n";
+  }
+  return html + "</table>\n</section>\n";
+}
+
+}  // namespace
+
+std::string HtmlReport(const ClassResults& results) {
+  const std::vector<SectionSummary> summaries = SummariseSections(results);
+  std::size_t tests = 0;
+  for (const StudentResults& student : results.students) tests += student.tests.size();
+
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+      "'unsafe-inline'\">\n"
+      "<title>Class results</title>\n<style>" +
+      std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Class results</h1>\n";
+  html += "<p class=\"muted\">" + Plural(results.students.size(), "student", "students") + ", " +
+          Plural(tests, "saved test", "saved tests") + ".</p>\n";
+  if (!results.problems.empty()) {
+    html +=
+        "<div class=\"problems\"><p>The data has problems; the results below leave out what could not be "
+        "read:</p>\n<ul>\n";
+    for (const std::string& problem : results.problems) html += "<li>" + HtmlText(problem) + "</li>\n";
+    html += "</ul></div>\n";
+  }
+  html += Overview(results, summaries);
+  html += "<h2>Sections</h2>\n";
+  html += Legend({{kLatestColour, "latest test"}, {kBestColour, "best test"}});
+  for (const SectionSummary& summary : summaries) html += SectionPart(results, summary);
+  html += "<h2>Students</h2>\n";
+  for (const StudentResults& student : results.students) html += StudentPart(results, student);
+  return html + "</body>\n</html>\n";
+}
+
+}  // namespace qeb::results

@@ -1,0 +1,22 @@
+// The class report: one self-contained HTML page (inline style and SVG
+// charts, no script, nothing fetched from elsewhere) that shows which
+// sections the class finds hard, each section's students with their latest
+// and best percentages, and each student's attempts.
+#pragma once
+
+#include <string>
+
+#include "class_results.h"
+
+namespace qeb::results {
+
+// The colours of the charts' bars.
+inline constexpr const char* kLatestColour = "#1f6fb2";
+inline constexpr const char* kBestColour = "#a0c8eb";
+inline constexpr const char* kWeakColour = "#c0392b";      // class average below 50 %
+inline constexpr const char* kMiddlingColour = "#e6a23c";  // 50 % to 74 %
+inline constexpr const char* kStrongColour = "#2e9d5b";    // 75 % and above
+
+std::string HtmlReport(const ClassResults& results);
+
+}  // namespace qeb::results

@@ -1,0 +1,16 @@
+// Writing the report file through the machine's disk, like every other
+// file operation, on a disk of its own: the data directory's stays
+// write-protected.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qeb::results {
+
+// Creates or replaces the host file path with text. Returns the problem
+// when it cannot (the directory is missing, the write fails).
+std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view text);
+
+}  // namespace qeb::results

@@ -1,0 +1,185 @@
+#include "results_reader.h"
+
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "itemdb/key_search.h"
+#include "platform/cp437.h"
+#include "platform/io_error.h"
+#include "platform/record_file.h"
+#include "screen/screen_primitives.h"
+#include "section_catalogue.h"
+#include "students/student_state.h"
+
+namespace qeb::results {
+
+namespace {
+
+using students::kNoRecord;
+
+// The name as sign-on stores it: words in capitals, one blank between
+// them, in code page 437; none when it holds a character the disk cannot.
+std::optional<std::string> StoredName(std::string_view typed) {
+  std::string cp437;
+  for (std::size_t pos = 0; pos < typed.size();) {
+    const std::optional<char32_t> cp = platform::DecodeUtf8(typed, pos);
+    if (!cp) return std::nullopt;
+    const std::optional<std::uint8_t> byte = platform::UnicodeToCp437(*cp);
+    if (!byte) return std::nullopt;
+    cp437.push_back(static_cast<char>(screen::UpCase(*byte)));
+  }
+  std::istringstream words(cp437);
+  std::string name;
+  for (std::string word; words >> word;) name += (name.empty() ? "" : " ") + word;
+  return name;
+}
+
+// Last and first name from "LEE/ANN"; a record without that field (from
+// another program) gets them from the sign-on name "ANN LEE".
+void SplitName(const students::StudentRecord& stored, StudentResults& student) {
+  const bool fromName = stored.LastFirstName.empty();
+  const std::string& text = fromName ? stored.Name : stored.LastFirstName;
+  const std::size_t split = text.find(fromName ? ' ' : '/');
+  const std::string before = text.substr(0, split);
+  const std::string after = split == std::string::npos ? std::string() : text.substr(split + 1);
+  student.lastName = platform::Cp437ToUtf8(fromName && !after.empty() ? after : before);
+  student.firstName = platform::Cp437ToUtf8(fromName && !after.empty() ? before : after);
+}
+
+class ResultsReader {
+ public:
+  explicit ResultsReader(course::DataDir& data) : data_(data) {
+    const SectionCatalogue catalogue = ReadSectionCatalogue(data.db);
+    for (const CatalogueSection& s : catalogue.sections) {
+      sectionIndex_.emplace(s.key, results_.sections.size());
+      results_.sections.push_back({platform::Cp437ToUtf8(s.key), platform::Cp437ToUtf8(s.testTitle),
+                                   platform::Cp437ToUtf8(s.sectionTitle), true});
+    }
+    studentCount_ = OpenRecords(studentFile_, students::kStudentFileName, students::kStudentRecordSize);
+    responseCount_ = OpenRecords(responseFile_, students::kResponseFileName, students::kResponseRecordSize);
+  }
+
+  ClassResults ReadAll() {
+    for (std::int32_t record = 0; record < studentCount_; ++record) ReadStudent(record);
+    return std::move(results_);
+  }
+
+  std::optional<ClassResults> ReadOne(std::string_view typedName) {
+    const std::optional<std::string> name = StoredName(typedName);
+    if (!name || name->empty() || name->size() > static_cast<std::size_t>(itemdb::kMaxKeyLength))
+      return std::nullopt;
+    std::int16_t record = kNoRecord;
+    itemdb::KeySearch(data_.db.keyFile, itemdb::kFindMode, *name, record);
+    if (record == kNoRecord || itemdb::KeyCurrentKey(data_.db.keyFile) != *name) return std::nullopt;
+    // Student keys share the key file with the items: the key is the
+    // student's only when its record in the student file carries the name.
+    if (record < 0 || record >= studentCount_ || StudentAt(record).Name != *name) return std::nullopt;
+    ReadStudent(record);
+    return std::move(results_);
+  }
+
+ private:
+  // Opens a file of the data directory for reading; a file that is not
+  // there has no records.
+  std::int32_t OpenRecords(platform::RecordFile& file, const char* name, std::size_t recordSize) {
+    file.Assign(data_.fs, name, recordSize);
+    const int error = file.TryOpenReadOnly();
+    if (error == platform::kFileNotFound) return 0;
+    if (error != platform::kIoOk) platform::RaiseIoError(error, name, "opening");
+    return file.Size();
+  }
+
+  students::StudentRecord StudentAt(std::int32_t record) {
+    students::StudentBytes bytes{};
+    studentFile_.Seek(record);
+    studentFile_.Read(bytes.data());
+    return students::UnpackStudent(bytes);
+  }
+
+  students::ResponseRecord ResponseAt(std::int16_t record) {
+    students::ResponseBytes bytes{};
+    responseFile_.Seek(record);
+    responseFile_.Read(bytes.data());
+    return students::UnpackResponse(bytes);
+  }
+
+  // The index of the section a record's key names; a key the disk no
+  // longer has gets a section without titles.
+  std::size_t SectionOf(const std::string& key) {
+    const auto [it, added] = sectionIndex_.emplace(key, results_.sections.size());
+    if (added) results_.sections.push_back({platform::Cp437ToUtf8(key), "", "", false});
+    return it->second;
+  }
+
+  void ReadStudent(std::int32_t record) {
+    const students::StudentRecord stored = StudentAt(record);
+    if (stored.Name.empty()) {
+      results_.problems.push_back("student record " + std::to_string(record) + " has no name; it is skipped");
+      return;
+    }
+    StudentResults student;
+    student.name = platform::Cp437ToUtf8(stored.Name);
+    SplitName(stored, student);
+    if (responseFile_.IsOpen()) ReadChain(stored.FirstResponse, student);
+    results_.students.push_back(std::move(student));
+  }
+
+  // Why following link from a chain is unsound, or nothing when it is sound.
+  std::optional<std::string> BadLink(std::int16_t link, const std::vector<bool>& passed) const {
+    if (link < 0) return "record " + std::to_string(link) + ", which is no record";
+    if (link >= responseCount_)
+      return "record " + std::to_string(link) + ", past the end of " + students::kResponseFileName + " (" +
+             std::to_string(responseCount_) + " records)";
+    if (passed[static_cast<std::size_t>(link)]) return "record " + std::to_string(link) + " again, a loop";
+    return std::nullopt;
+  }
+
+  // A record whose QuestionBase is 0 starts a test; any other continues the
+  // latest test of its section, so that another section's test in between
+  // splits nothing.
+  void ReadChain(std::int16_t first, StudentResults& student) {
+    std::vector<bool> passed(static_cast<std::size_t>(responseCount_), false);
+    std::map<std::size_t, std::size_t> latestTest;  // section -> index into student.tests
+    std::map<std::size_t, int> attempts;            // section -> tests so far
+    std::string from = "the student record";
+    for (std::int16_t link = first; link != kNoRecord;) {
+      if (const std::optional<std::string> bad = BadLink(link, passed)) {
+        results_.problems.push_back(student.name + ": damaged response chain: " + from + " links to " + *bad +
+                                    "; the tests before it are kept");
+        return;
+      }
+      passed[static_cast<std::size_t>(link)] = true;
+      const students::ResponseRecord response = ResponseAt(link);
+      const std::size_t section = SectionOf(response.SectionKey);
+      const auto latest = latestTest.find(section);
+      if (response.QuestionBase == 0 || latest == latestTest.end()) {
+        latestTest[section] = student.tests.size();
+        student.tests.push_back({section, ++attempts[section], {}});
+      }
+      AddAnswers(student.tests[latestTest[section]].count, response);
+      from = "record " + std::to_string(link);
+      link = response.NextRecord;
+    }
+  }
+
+  course::DataDir& data_;
+  ClassResults results_;
+  std::map<std::string, std::size_t> sectionIndex_;  // key as on disk -> index into results_.sections
+  platform::RecordFile studentFile_;
+  platform::RecordFile responseFile_;
+  std::int32_t studentCount_ = 0;
+  std::int32_t responseCount_ = 0;
+};
+
+}  // namespace
+
+ClassResults ReadClassResults(course::DataDir& data) {
+  return ResultsReader(data).ReadAll();
+}
+
+std::optional<ClassResults> ReadStudentResults(course::DataDir& data, std::string_view name) {
+  return ResultsReader(data).ReadOne(name);
+}
+
+}  // namespace qeb::results

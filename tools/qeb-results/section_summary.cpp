@@ -1,0 +1,105 @@
+#include "section_summary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/cp437.h"
+
+namespace qeb::results {
+
+namespace {
+
+struct Mean {
+  double sum = 0;
+  int count = 0;
+  void Add(std::optional<int> value) {
+    if (!value) return;
+    sum += *value;
+    ++count;
+  }
+  std::optional<double> Value() const {
+    return count > 0 ? std::optional<double>(sum / count) : std::nullopt;
+  }
+};
+
+std::optional<int> Better(std::optional<int> a, std::optional<int> b) {
+  if (!a) return b;
+  if (!b) return a;
+  return std::max(*a, *b);
+}
+
+std::string OneDecimal(std::optional<double> value) {
+  if (!value) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", *value);
+  return text;
+}
+
+std::string Whole(std::optional<int> value) {
+  return value ? std::to_string(*value) : "-";
+}
+
+// Characters on the screen: every code point of the converted text is one.
+std::size_t Width(const std::string& text) {
+  std::size_t width = 0;
+  for (std::size_t pos = 0; pos < text.size(); ++width)
+    if (!platform::DecodeUtf8(text, pos)) ++pos;
+  return width;
+}
+
+}  // namespace
+
+std::vector<SectionSummary> SummariseSections(const ClassResults& results) {
+  std::vector<SectionSummary> summaries(results.sections.size());
+  std::vector<Mean> testMeans(results.sections.size());
+  for (std::size_t s = 0; s < summaries.size(); ++s) summaries[s].section = s;
+  for (std::size_t st = 0; st < results.students.size(); ++st) {
+    for (const TestResult& test : results.students[st].tests) {
+      SectionSummary& summary = summaries[test.section];
+      if (summary.students.empty() || summary.students.back().student != st)
+        summary.students.push_back({st, 0, std::nullopt, std::nullopt});
+      StudentInSection& student = summary.students.back();
+      const std::optional<int> percentage = Percentage(test.count);
+      ++student.tests;
+      student.latest = percentage;
+      student.best = Better(student.best, percentage);
+      ++summary.tests;
+      summary.bestPercentage = Better(summary.bestPercentage, percentage);
+      testMeans[test.section].Add(percentage);
+    }
+  }
+  for (std::size_t s = 0; s < summaries.size(); ++s) {
+    summaries[s].averagePercentage = testMeans[s].Value();
+    Mean latest;
+    for (const StudentInSection& student : summaries[s].students) latest.Add(student.latest);
+    summaries[s].averageLatest = latest.Value();
+  }
+  return summaries;
+}
+
+void WriteSummaryTable(std::ostream& out, const ClassResults& results) {
+  std::vector<std::vector<std::string>> rows = {
+      {"Test", "Section", "Section key", "Students", "Tests", "Average %", "Best %"}};
+  for (const SectionSummary& s : SummariseSections(results)) {
+    const Section& section = results.sections[s.section];
+    rows.push_back({section.testTitle, section.sectionTitle, section.key, std::to_string(s.students.size()),
+                    std::to_string(s.tests), OneDecimal(s.averagePercentage), Whole(s.bestPercentage)});
+  }
+  const std::size_t firstNumber = 3;  // columns from here on are right-aligned
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string pad(widths[c] - Width(row[c]), ' ');
+      if (c > 0) line += "  ";
+      line += c < firstNumber ? row[c] + pad : pad + row[c];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  }
+}
+
+}  // namespace qeb::results

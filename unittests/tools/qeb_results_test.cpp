@@ -1,0 +1,387 @@
+// qeb-results: the counting of a saved test, the export formats, and the
+// binary on small classes built with the program's own record packing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "answer_count.h"
+#include "course/data_dir.h"
+#include "platform/io_error.h"
+#include "results_reader.h"
+#include "support/bank_builder.h"
+#include "support/class_builder.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
+#include "text_escape.h"
+
+namespace qeb::results {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two tests: an algebra test whose second chapter item has no title line,
+// and a geometry test; titles hold commas, quotes, markup and a code page
+// 437 letter.
+support::DataSetPlan Course() {
+  support::DataSetPlan plan;
+  plan.words = {"THE"};
+  plan.banks.push_back(support::BankPlan{1,
+                                         "alg.bnk",
+                                         {{"balg", "#balg\nAlgebra, \"Basics\"\nc1\nc2\n"},
+                                          {"c1", "#lin\nLinear equations\nheader\n"},
+                                          {"c2", "#quad\n"}},
+                                         {}});
+  plan.banks.push_back(support::BankPlan{
+      2, "geo.bnk", {{"bgeo", "#bgeo\nGeometry <&>\nc3\n"}, {"c3", "#ang\nCaf\x82 angles\nheader\n"}}, {}});
+  return plan;
+}
+
+// ANN takes another section between two tests of one; BOB's first test has
+// 70 questions (two records); CAROL's name comes from a foreign program
+// with a comma and quotes, and one of her sections is no longer on the
+// disk; DAN has saved nothing.
+std::vector<support::StudentPlan> Class() {
+  return {
+      {"ANN LEE", std::nullopt, {{"lin", "12A"}, {"ang", "1"}, {"lin", "1111"}}},
+      {"BOB O'NEIL", std::nullopt, {{"lin", std::string(68, '1') + "AS"}, {"lin", "::"}}},
+      {"CAROL KING", "KING, \"JR\"/CAROL", {{"gone", "A1"}, {"quad", "S"}}},
+      {"DAN WU", std::nullopt, {}},
+  };
+}
+
+const std::string kHeader =
+    "Last name,First name,Test,Section,Section key,Attempt,Answered,Correct,Percentage\r\n";
+const std::vector<std::string> kAnnRows = {
+    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,3,2,66\r\n",
+    "LEE,ANN,Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100\r\n",
+    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,4,4,100\r\n",
+};
+const std::vector<std::string> kBobRows = {
+    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,70,68,97\r\n",
+    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,2,2,100\r\n",
+};
+const std::vector<std::string> kCarolRows = {
+    "\"KING, \"\"JR\"\"\",CAROL,,,gone,1,2,1,50\r\n",
+    "\"KING, \"\"JR\"\"\",CAROL,\"Algebra, \"\"Basics\"\"\",Unknown Chapter,quad,1,1,0,0\r\n",
+};
+
+std::string Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::string text;
+  for (const auto& part : parts)
+    for (const std::string& row : part) text += row;
+  return text;
+}
+
+class QebResults : public ::testing::Test {
+ protected:
+  support::ScratchDir scratch;
+  std::string data;
+  support::WrittenChains chains;
+  void SetUp() override {
+    scratch.MakeDir("data");
+    data = scratch.PathOf("data");
+    support::WriteDataSet(data, Course());
+  }
+  void WriteClass() { chains = support::WriteClass(data, Class()); }
+  support::ToolRun Run(const std::vector<std::string>& args) {
+    return support::RunTool("qeb-results", scratch, args);
+  }
+};
+
+TEST(AnswerCount, CountsAsTheSectionReportDoes) {
+  struct Case {
+    std::string codes;
+    int answered;
+    int correct;
+    std::optional<int> percentage;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, std::nullopt},
+      {"1234", 4, 4, 100},
+      {"AB12", 4, 2, 50},
+      {":J", 2, 1, 50},
+      {"S1", 2, 1, 50},
+      {" 1 A ", 2, 1, 50},
+      {"12A", 3, 2, 66},
+      {"9:0@", 4, 2, 50},
+      {std::string(66, 'S'), 66, 0, 0},
+      {std::string(66, ':'), 66, 66, 100},
+  };
+  for (const Case& c : cases) {
+    students::ResponseRecord record;
+    std::copy(c.codes.begin(), c.codes.end(), record.Answers.begin());
+    AnswerCount count;
+    AddAnswers(count, record);
+    EXPECT_EQ(count.answered, c.answered) << '"' << c.codes << '"';
+    EXPECT_EQ(count.correct, c.correct) << '"' << c.codes << '"';
+    EXPECT_EQ(Percentage(count), c.percentage) << '"' << c.codes << '"';
+  }
+}
+
+TEST(TextEscape, QuotesEveryFormat) {
+  struct Case {
+    std::string text, csv, json, html;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain", "\"plain\"", "plain"},
+      {"a,b", "\"a,b\"", "\"a,b\"", "a,b"},
+      {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \\\"hi\\\"\"", "say &quot;hi&quot;"},
+      {"two\nlines\r", "\"two\nlines\r\"", "\"two\\nlines\\r\"", "two\nlines\r"},
+      {"back\\slash\x01", "back\\slash\x01", "\"back\\\\slash\\u0001\"", "back\\slash\x01"},
+      {"<b>O'Neil & co</b>", "<b>O'Neil & co</b>", "\"<b>O'Neil & co</b>\"",
+       "&lt;b&gt;O&#39;Neil &amp; co&lt;/b&gt;"},
+      {"=SUM(A1:A9)", "'=SUM(A1:A9)", "\"=SUM(A1:A9)\"", "=SUM(A1:A9)"},
+      {"-1+2,3", "\"'-1+2,3\"", "\"-1+2,3\"", "-1+2,3"},
+      {"@cmd", "'@cmd", "\"@cmd\"", "@cmd"},
+      {"caf\u00e9", "caf\u00e9", "\"caf\u00e9\"", "caf\u00e9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CsvField(c.text), c.csv) << c.text;
+    EXPECT_EQ(JsonString(c.text), c.json) << c.text;
+    EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
+  }
+}
+
+TEST_F(QebResults, ExportsOneRowPerSavedTestInChainOrder) {
+  WriteClass();
+  const support::ToolRun r = Run({data});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kHeader + Joined({kAnnRows, kBobRows, kCarolRows}));
+}
+
+// Names come from "LAST/FIRST"; a record another program wrote without
+// that field still gets both from the sign-on name.
+TEST_F(QebResults, SplitsTheStoredNames) {
+  struct Case {
+    std::string name;
+    std::string lastFirst;
+    std::string csvNames;
+  };
+  const std::vector<Case> cases = {
+      {"ANN LEE", "LEE/ANN", "LEE,ANN"},
+      {"ANN LEE", "VAN DYKE/ANN MARIE", "VAN DYKE,ANN MARIE"},
+      {"ANN LEE", "LEE", "LEE,"},
+      {"ANN LEE", "", "LEE,ANN"},
+      {"CHER", "", "CHER,"},
+  };
+  for (const Case& c : cases) {
+    support::WriteClass(data, {{c.name, c.lastFirst, {{"ang", "1"}}}});
+    const support::ToolRun r = Run({data});
+    EXPECT_EQ(r.exitCode, 0) << c.lastFirst << r.err;
+    EXPECT_EQ(r.out, kHeader + c.csvNames + ",Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100\r\n")
+        << c.lastFirst;
+  }
+}
+
+TEST_F(QebResults, ExportsTheSameRowsAsJson) {
+  WriteClass();
+  const support::ToolRun r = Run({"--format", "json", "--student", "carol king", data});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(
+      r.out,
+      "[\n"
+      "  {\"lastName\": \"KING, \\\"JR\\\"\", \"firstName\": \"CAROL\", \"test\": \"\", \"section\": \"\", "
+      "\"sectionKey\": \"gone\", \"attempt\": 1, \"answered\": 2, \"correct\": 1, \"percentage\": 50},\n"
+      "  {\"lastName\": \"KING, \\\"JR\\\"\", \"firstName\": \"CAROL\", \"test\": \"Algebra, "
+      "\\\"Basics\\\"\", "
+      "\"section\": \"Unknown Chapter\", \"sectionKey\": \"quad\", \"attempt\": 1, \"answered\": 1, "
+      "\"correct\": 0, \"percentage\": 0}\n"
+      "]\n");
+  const support::ToolRun none = Run({"--format", "json", "--student", "DAN WU", data});
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(none.out, "[\n]\n");
+}
+
+// A student is found as sign-on finds one: the exact name in the key file,
+// whatever the case and blanks typed.
+TEST_F(QebResults, ExportsOneStudent) {
+  WriteClass();
+  struct Case {
+    std::string name;
+    int exitCode;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"ann lee", 0, kHeader + Joined({kAnnRows})},
+      {"  Ann   LEE ", 0, kHeader + Joined({kAnnRows})},
+      {"BOB O'NEIL", 0, kHeader + Joined({kBobRows})},
+      {"DAN WU", 0, kHeader},
+      {"ANN LE", 1, ""},
+      {"ANN LEES", 1, ""},
+      {"NOBODY", 1, ""},
+  };
+  for (const Case& c : cases) {
+    const support::ToolRun r = Run({"--student", c.name, data});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << r.err;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    if (c.exitCode != 0) {
+      EXPECT_NE(r.err.find("no student"), std::string::npos) << c.name << r.err;
+    }
+  }
+}
+
+TEST_F(QebResults, SummarisesEachSection) {
+  WriteClass();
+  const support::ToolRun r = Run({"summary", data});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Test               Section           Section key  Students  Tests  Average %  Best %\n"
+            "Algebra, \"Basics\"  Linear equations  lin                 2      4       90.8     100\n"
+            "Algebra, \"Basics\"  Unknown Chapter   quad                1      1        0.0       0\n"
+            "Geometry <&>       Caf\u00e9 angles       ang                 1      1      100.0     100\n"
+            "                                     gone                1      1       50.0      50\n");
+}
+
+// Each damage stops the walk of that student's chain at the bad link; the
+// tests read before it and the other students are still exported.
+TEST_F(QebResults, ReportsADamagedChainAndExportsTheRest) {
+  struct Case {
+    const char* name;
+    std::size_t student;
+    std::size_t link;  // which record of the student's chain gets the bad link
+    std::int16_t next;
+    std::string problem;
+    std::string rows;  // the damaged student's rows
+  };
+  const std::vector<Case> cases = {
+      {"past the end", 0, 0, 99, "ANN LEE: damaged response chain: record 0 links to record 99, past the end",
+       kAnnRows[0]},
+      {"negative link", 1, 0, -5, "BOB O'NEIL: damaged response chain: record 1 links to record -5",
+       "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,66,66,100\r\n"},
+      {"loop", 2, 1, 3, "CAROL KING: damaged response chain: record 6 links to record 3 again, a loop",
+       Joined({kCarolRows})},
+      {"link to itself", 0, 2, 7, "ANN LEE: damaged response chain: record 7 links to record 7 again",
+       Joined({kAnnRows})},
+  };
+  for (const Case& c : cases) {
+    WriteClass();
+    support::SetNextRecord(data, chains[c.student][c.link], c.next);
+    const support::ToolRun r = Run({data});
+    EXPECT_EQ(r.exitCode, 1) << c.name;
+    EXPECT_NE(r.err.find(c.problem), std::string::npos) << c.name << ": " << r.err;
+    std::vector<std::vector<std::string>> expected = {kAnnRows, kBobRows, kCarolRows};
+    expected[c.student] = {c.rows};
+    EXPECT_EQ(r.out, kHeader + Joined({expected[0], expected[1], expected[2]})) << c.name;
+  }
+}
+
+TEST_F(QebResults, MissingStudentOrResponseFileMeansNoResults) {
+  const support::ToolRun none = Run({data});
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(none.out, kHeader);
+  EXPECT_FALSE(scratch.Exists("data/QEB~STU.DAT"));
+  EXPECT_FALSE(scratch.Exists("data/QEB~RSP.DAT"));
+
+  WriteClass();
+  fs::remove(scratch.PathOf("data/QEB~RSP.DAT"));
+  const support::ToolRun noResponses = Run({data});
+  EXPECT_EQ(noResponses.exitCode, 0) << noResponses.err;
+  EXPECT_EQ(noResponses.out, kHeader);
+  EXPECT_FALSE(scratch.Exists("data/QEB~RSP.DAT"));
+}
+
+// Every file of a directory with its bytes.
+std::vector<std::pair<std::string, std::string>> Snapshot(const support::ScratchDir& scratch,
+                                                          const std::string& sub) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(scratch.PathOf(sub))) {
+    const std::string name = entry.path().filename().string();
+    files.emplace_back(name, scratch.ReadFile(sub + "/" + name));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(QebResults, ReadsAWriteProtectedDirectoryAndChangesNothing) {
+  WriteClass();
+  const auto before = Snapshot(scratch, "data");
+  for (const auto& entry : fs::directory_iterator(data))
+    fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  fs::permissions(data, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{data},
+                                               {"summary", data},
+                                               {"report", data, "-o", scratch.PathOf("r.html")}}) {
+    const support::ToolRun r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << args.front() << r.err;
+  }
+  fs::permissions(data, fs::perms::owner_all);
+  EXPECT_EQ(Snapshot(scratch, "data"), before);
+}
+
+// In the process: the data disk is write-protected, so any attempt to
+// create or change a file would fail the read, and every read goes through
+// the disk's fault hook.
+TEST_F(QebResults, ReadsOnlyThroughTheWriteProtectedDisk) {
+  course::DataDir empty(data);
+  ASSERT_EQ(course::OpenDataDir(empty), std::nullopt);
+  EXPECT_TRUE(ReadClassResults(empty).students.empty());
+  EXPECT_FALSE(scratch.Exists("data/QEB~STU.DAT"));
+
+  WriteClass();
+  course::DataDir damaged(data);
+  ASSERT_EQ(course::OpenDataDir(damaged), std::nullopt);
+  damaged.fs.SetFaultHook([](const platform::FileOp& op) {
+    return op.kind == platform::FileOpKind::kRead && op.name == "QEB~RSP.DAT" ? platform::kDiskReadError : 0;
+  });
+  EXPECT_THROW(ReadClassResults(damaged), platform::IoError);
+}
+
+TEST_F(QebResults, AnUnreadableResponseFileExitsWithThree) {
+  WriteClass();
+  fs::remove(scratch.PathOf("data/QEB~RSP.DAT"));
+  scratch.MakeDir("data/QEB~RSP.DAT");  // there, but no file that can be read
+  const support::ToolRun r = Run({data});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.err.find("QEB~RSP.DAT"), std::string::npos) << r.err;
+}
+
+TEST_F(QebResults, UsageErrors) {
+  EXPECT_EQ(Run({}).exitCode, 2);
+  EXPECT_EQ(Run({"--format", "xml", data}).exitCode, 2);
+  EXPECT_EQ(Run({"summary"}).exitCode, 2);
+  EXPECT_EQ(Run({"report", data}).exitCode, 2);
+  EXPECT_EQ(Run({scratch.PathOf("nothing")}).exitCode, 3);
+  const support::ToolRun help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("summary"), std::string::npos);
+}
+
+TEST_F(QebResults, ReportIsOneSafePageWithEverySectionAndStudent) {
+  WriteClass();
+  const std::string page = scratch.PathOf("out/class.html");
+  scratch.MakeDir("out");
+  const support::ToolRun r = Run({"report", data, "-o", page});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string html = scratch.ReadFile("out/class.html");
+  for (const char* text :
+       {"Algebra, &quot;Basics&quot; \u2014 Linear equations",
+        "Algebra, &quot;Basics&quot; \u2014 Unknown Chapter",
+        "Geometry &lt;&amp;&gt; \u2014 Caf\u00e9 angles", "Section gone (no longer on the data disk)",
+        "LEE, ANN", "O&#39;NEIL, BOB", "KING, &quot;JR&quot;, CAROL", "WU, DAN", "<svg"})
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  for (const char* text : {"<script", "http://", "https://", "Geometry <&>", "src=", "url("})
+    EXPECT_EQ(html.find(text), std::string::npos) << text;
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+}
+
+TEST_F(QebResults, ReportGoesOnlyWhereItMay) {
+  WriteClass();
+  const auto before = Snapshot(scratch, "data");
+  const support::ToolRun intoData = Run({"report", data, "-o", scratch.PathOf("data/report.html")});
+  EXPECT_EQ(intoData.exitCode, 2);
+  EXPECT_NE(intoData.err.find("data directory"), std::string::npos) << intoData.err;
+  EXPECT_EQ(Snapshot(scratch, "data"), before);
+
+  const support::ToolRun noDirectory = Run({"report", data, "-o", scratch.PathOf("missing/report.html")});
+  EXPECT_EQ(noDirectory.exitCode, 3);
+  EXPECT_NE(noDirectory.err.find("report.html"), std::string::npos) << noDirectory.err;
+}
+
+}  // namespace
+}  // namespace qeb::results
