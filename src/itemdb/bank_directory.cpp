@@ -6,6 +6,7 @@
 
 #include "itemdb/item_db.h"
 #include "platform/io_error.h"
+#include "platform/little_endian.h"
 #include "platform/text_file.h"
 
 namespace qeb::itemdb {
@@ -75,6 +76,19 @@ const common::LineNode* FindBank(const BankFiles& banks, std::int16_t bankNo) {
 }
 
 }  // namespace
+
+ItemRefBytes PackItemRef(const ItemRef& ref) {
+  ItemRefBytes bytes{};
+  platform::WriteInt16(&bytes[0], ref.BankNo);
+  platform::WriteInt16(&bytes[2], ref.BlockNo);
+  platform::WriteInt16(&bytes[4], ref.Position);
+  return bytes;
+}
+
+ItemRef UnpackItemRef(const ItemRefBytes& bytes) {
+  return ItemRef{platform::ReadInt16(&bytes[0]), platform::ReadInt16(&bytes[2]),
+                 platform::ReadInt16(&bytes[4])};
+}
 
 void LoadBankDirectory(ItemDb& db) {
   BankFiles& banks = db.banks;

@@ -84,7 +84,7 @@ void OpenDatabase(Qeb& q) {
   q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
   itemdb::KeyFileOpen(q.db.keyFile);
   Tick(q);
-  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, 6);
+  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, itemdb::kItemRefSize);
   q.db.ItemIndex.Open();
   Tick(q);
   students::OpenStudentFile(q.m.files, q.students);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "course/bank_encoder.h"
@@ -13,8 +12,11 @@
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "students/student_record.h"
+#include "students/student_state.h"
 
 namespace qeb::course {
 
@@ -22,21 +24,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = 128;
-constexpr std::size_t kItemRefSize = 6;
-constexpr std::size_t kStudentRecord = 58;
-constexpr std::size_t kStudentNameCapacity = 13;
+constexpr std::size_t kBlock = itemdb::kBlockSize;
 constexpr char kEndOfFile = 26;
-const char* const kStudentFile = "QEB~STU.DAT";
 
 struct EncodedBank {
   std::string bytes;
-  std::vector<std::array<std::int16_t, 3>> refs;  // BankNo, BlockNo, Position per item
 };
 
-void PutInt16(std::string& out, std::int16_t value) {
-  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF));
-  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) >> 8));
+void PutItemRef(std::string& out, const itemdb::ItemRef& ref) {
+  const itemdb::ItemRefBytes bytes = itemdb::PackItemRef(ref);
+  out.append(bytes.begin(), bytes.end());
 }
 
 void WriteRecords(platform::FileSystem& files, const char* name, const std::string& bytes, std::size_t size) {
@@ -61,33 +58,25 @@ bool KeyLess(const std::string& a, const std::string& b) {
   });
 }
 
-// Adds a key as the program does; a key that only continues longer keys
-// so far gets its record on the entry already there.
-bool AddKey(itemdb::KeyFile& kf, const std::string& key, std::int16_t record) {
-  std::int16_t result = record;
-  itemdb::KeySearch(kf, itemdb::kAddMode, key, result);
-  if (result == record) return true;
-  result = -1;
-  itemdb::KeySearch(kf, itemdb::kFindMode, key, result);
-  return result == -1 && itemdb::GiveRecordAtCursor(kf, record);
-}
-
 // The students of an existing student file: their names and record numbers.
 std::vector<std::pair<std::string, std::int16_t>> ReadStudents(const fs::path& dir) {
-  std::vector<std::pair<std::string, std::int16_t>> students;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (name != kStudentFile) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::array<char, kStudentRecord> record{};
-    for (std::int16_t n = 0; in.read(record.data(), record.size()); ++n) {
-      const std::size_t length =
-          std::min<std::size_t>(static_cast<unsigned char>(record[0]), kStudentNameCapacity);
-      if (length > 0) students.emplace_back(std::string(record.data() + 1, length), n);
-    }
+  std::vector<std::pair<std::string, std::int16_t>> kept;
+  platform::FileSystem files(dir.string());
+  platform::RecordFile file;
+  file.Assign(files, students::kStudentFileName, students::kStudentRecordSize);
+  if (const int e = file.TryOpenReadOnly()) {
+    if (e == platform::kFileNotFound) return kept;
+    platform::RaiseIoError(e, students::kStudentFileName, "opening");
   }
-  return students;
+  const std::int32_t count = file.Size();
+  for (std::int32_t n = 0; n < count; ++n) {
+    students::StudentBytes bytes{};
+    file.Read(bytes.data());
+    std::string name = students::UnpackStudent(bytes).Name;
+    if (!name.empty()) kept.emplace_back(std::move(name), static_cast<std::int16_t>(n));
+  }
+  file.Close();
+  return kept;
 }
 
 void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
@@ -120,7 +109,8 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   kf.File.Assign(files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
   itemdb::KeyFileOpen(kf);
   for (const auto& [key, number] : keys)
-    if (!AddKey(kf, key, number)) diag.Error({}, "the key file refused the key \"" + key + "\"");
+    if (!itemdb::AddKeyRecord(kf, key, number))
+      diag.Error({}, "the key file refused the key \"" + key + "\"");
   // Every key must be found again, as the program will look for it.
   for (const auto& [key, number] : keys) {
     std::int16_t found = -1;
@@ -131,21 +121,16 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   itemdb::KeyFileClose(kf);
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 // Moves the new files into an existing directory, replacing files of the
 // same name whatever their case, and drops banks the old course listed that
 // the new one does not.
 void MoveInto(const fs::path& built, const fs::path& target, const std::set<std::string>& oldBanks) {
   std::map<std::string, fs::path> existing;
   for (const auto& entry : fs::directory_iterator(target))
-    existing[Upper(entry.path().filename().string())] = entry.path();
+    existing[platform::UpperLetters(entry.path().filename().string())] = entry.path();
   std::set<std::string> written;
   for (const auto& entry : fs::directory_iterator(built)) {
-    const std::string name = Upper(entry.path().filename().string());
+    const std::string name = platform::UpperLetters(entry.path().filename().string());
     written.insert(name);
     if (auto old = existing.find(name); old != existing.end()) fs::remove(old->second);
     fs::rename(entry.path(), target / entry.path().filename());
@@ -157,15 +142,19 @@ void MoveInto(const fs::path& built, const fs::path& target, const std::set<std:
 
 std::set<std::string> BanksListedIn(const fs::path& dir) {
   std::set<std::string> banks;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (Upper(entry.path().filename().string()) != itemdb::kBankListName) continue;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (const std::size_t hash = line.find('#'); hash != std::string::npos)
-        banks.insert(Upper(line.substr(hash + 1)));
-    }
+  platform::FileSystem files(dir.string());
+  platform::TextFile list;
+  list.Assign(files, itemdb::kBankListName);
+  if (const int e = list.TryOpenRead()) {
+    if (e == platform::kFileNotFound) return banks;
+    platform::RaiseIoError(e, itemdb::kBankListName, "opening");
   }
+  while (!list.Eof()) {
+    const std::string line = list.ReadLine(std::string::npos);
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos)
+      banks.insert(platform::UpperLetters(line.substr(hash + 1)));
+  }
+  list.Close();
   return banks;
 }
 
@@ -189,9 +178,8 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
         diag.Error(item.place, "bank " + bank.fileName + " grows past 32767 blocks");
         return false;
       }
-      PutInt16(index, static_cast<std::int16_t>(bank.bank));
-      PutInt16(index, static_cast<std::int16_t>(at / kBlock));
-      PutInt16(index, static_cast<std::int16_t>(at % kBlock + 1));
+      PutItemRef(index, {static_cast<std::int16_t>(bank.bank), static_cast<std::int16_t>(at / kBlock),
+                         static_cast<std::int16_t>(at % kBlock + 1)});
       for (const std::string& line : item.lines) {
         EncodeLine(coder, line, encoded.bytes);
         figures.textBytes += line.size() + 1;
@@ -235,7 +223,7 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
       bankList.push_back(std::to_string(plan.banks[b].bank) + "#" + plan.banks[b].fileName);
     }
     WriteText(files, itemdb::kBankListName, bankList);
-    WriteRecords(files, itemdb::kItemIndexName, index, kItemRefSize);
+    WriteRecords(files, itemdb::kItemIndexName, index, itemdb::kItemRefSize);
     WriteKeyFile(files, plan, students, diag, figures);
     WriteText(files, "QEB~MSG.TXT", plan.messageFile);
     WriteText(files, "TAMB.TXT", plan.closingFile);

@@ -12,20 +12,18 @@
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
+#include "students/student_record.h"
+#include "students/student_state.h"
 
 namespace qeb::dump {
 
 namespace {
 
-inline constexpr const char* kStudentFileName = "QEB~STU.DAT";
-inline constexpr std::size_t kStudentRecordSize = 58;
-inline constexpr std::size_t kStudentNameCapacity = 13;
-
 struct Checker {
   DataDir& data;
   std::vector<std::string> problems;
   std::map<std::int16_t, std::int64_t> bankSizes;  // -1: the bank file cannot be opened
-  platform::RecordFile students;
+  platform::RecordFile studentFile;
   std::int32_t studentCount = 0;
 
   void Report(std::string problem) { problems.push_back(std::move(problem)); }
@@ -35,11 +33,10 @@ struct Checker {
   // Student keys share the key space; their records belong to the student
   // file. A key is a student's when the record it names carries that name.
   bool IsStudentKey(std::string_view key, std::int16_t record) {
-    if (!students.IsOpen() || record < 0 || record >= studentCount) return false;
-    std::uint8_t bytes[kStudentRecordSize] = {};
-    if (students.TrySeek(record) != 0 || students.TryRead(bytes) != 0) return false;
-    const std::size_t length = std::min<std::size_t>(bytes[0], kStudentNameCapacity);
-    return key == std::string_view(reinterpret_cast<const char*>(bytes + 1), length);
+    if (!studentFile.IsOpen() || record < 0 || record >= studentCount) return false;
+    students::StudentBytes bytes{};
+    if (studentFile.TrySeek(record) != 0 || studentFile.TryRead(bytes.data()) != 0) return false;
+    return key == students::UnpackStudent(bytes).Name;
   }
 
   std::int64_t BankSize(const common::LineNode& bank) {
@@ -84,8 +81,8 @@ struct Checker {
 
   void CheckKeys() {
     const std::int32_t indexRecords = data.db.ItemIndex.Size();
-    students.Assign(data.fs, kStudentFileName, kStudentRecordSize);
-    if (students.TryOpenReadOnly() == 0 && students.TrySize(studentCount) != 0) studentCount = 0;
+    studentFile.Assign(data.fs, students::kStudentFileName, students::kStudentRecordSize);
+    if (studentFile.TryOpenReadOnly() == 0 && studentFile.TrySize(studentCount) != 0) studentCount = 0;
 
     std::vector<std::pair<std::string, std::int16_t>> keys;
     itemdb::WalkKeys(data.db.keyFile,
@@ -99,7 +96,7 @@ struct Checker {
       }
       CheckItemRef(key, record);
     }
-    if (students.IsOpen()) students.TryClose();
+    if (studentFile.IsOpen()) studentFile.TryClose();
   }
 
   // The item's lines as the program fetches them. A fetch that would end
@@ -173,7 +170,7 @@ struct Checker {
         continue;
       }
       if (!found) {
-        Report(where + ": test item " + Quoted(itemdb::BankKey(*bank)) + " not found");
+        Report(where + ": test item " + Quoted(itemdb::BankKey(bank->Text)) + " not found");
         continue;
       }
       CheckTest(catalogueKey);

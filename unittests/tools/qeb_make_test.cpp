@@ -77,9 +77,9 @@ TEST(QebMake, SampleCourseReadsBackThroughFetchItem) {
   // The test list finds each test by its bank's key, as the program does.
   int tests = 0;
   for (common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++tests) {
-    const std::vector<std::string> test = data.Fetch(itemdb::BankKey(*bank));
+    const std::vector<std::string> test = data.Fetch(itemdb::BankKey(bank->Text));
     ASSERT_GE(test.size(), 3u);
-    EXPECT_EQ(test[0], "#" + itemdb::BankKey(*bank));
+    EXPECT_EQ(test[0], "#" + itemdb::BankKey(bank->Text));
   }
   EXPECT_EQ(tests, 3);
 
