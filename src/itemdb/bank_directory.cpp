@@ -97,7 +97,10 @@ void LoadBankDirectory(ItemDb& db) {
 
   platform::TextFile list;
   list.Assign(db.fs, kBankListName);
-  if (list.TryOpenRead() != 0) {
+  // Only a missing list means a disk without banks; a list that is there
+  // but cannot be opened is an I/O error, never replaced by an empty one.
+  if (const int e = list.TryOpenRead()) {
+    if (e != platform::kFileNotFound) platform::RaiseIoError(e, kBankListName, "opening");
     list.Create();
     list.Close();
     list.OpenRead();
