@@ -1,5 +1,6 @@
 #include "program/main_program.h"
 
+#include <exception>
 #include <new>
 
 #include "common/busy_indicator.h"
@@ -152,16 +153,17 @@ RunOutcome RunProgram(platform::Machine& machine) {
   } catch (const platform::ProgramExit& exit) {
     outcome.exitCode = exit.code;
   } catch (const platform::IoError& error) {
+    outcome = {error.code, error.Report()};
+  } catch (const std::bad_alloc&) {
+    outcome = {platform::kOutOfMemory, "Out of memory"};
+  } catch (const std::exception& error) {
+    // A fault of the program itself still ends the run with a report, and
+    // the caller gets the terminal back.
+    outcome = {kInternalError, std::string("Internal error: ") + error.what()};
+  }
+  if (!outcome.report.empty()) {
     // The report goes on the screen where the cursor stands, as the old
     // runtime wrote it; the caller shows it again once the screen is gone.
-    outcome.exitCode = error.code;
-    outcome.report = error.Report();
-    machine.console.Window(1, 1, 80, 25);
-    machine.console.WriteLn();
-    machine.console.WriteLn(outcome.report);
-  } catch (const std::bad_alloc&) {
-    outcome.exitCode = platform::kOutOfMemory;
-    outcome.report = "Out of memory";
     machine.console.Window(1, 1, 80, 25);
     machine.console.WriteLn();
     machine.console.WriteLn(outcome.report);

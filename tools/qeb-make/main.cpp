@@ -1,10 +1,10 @@
 // qeb-make: compiles a course source directory (course.toml and Aiken
 // question files) into the data directory the program reads.
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
 
 #include "course/course_build.h"
+#include "course/plain_text_export.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Compiles a course source directory into a data directory for qeb."};
@@ -32,7 +32,12 @@ int main(int argc, char** argv) {
               << (diag.errors.size() == 1 ? "" : "s") << ")\n";
     return 1;
   }
-  if (!plainText.empty()) std::ofstream(plainText, std::ios::binary) << figures.text;
+  if (!plainText.empty()) {
+    if (const std::string problem = qeb::course::WritePlainText(plainText, figures.text); !problem.empty()) {
+      std::cerr << "qeb-make: the data directory is written, but not the plain text: " << problem << '\n';
+      return 1;
+    }
+  }
   if (!quiet) {
     std::cout << "qeb-make: " << figures.items << " items written to " << outDir << "; text "
               << figures.textBytes << " bytes, banks " << figures.bankBytes << " bytes";

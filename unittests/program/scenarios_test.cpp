@@ -1,6 +1,8 @@
 // Whole program runs, headless: scripted keys in, golden screens out.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 
 #include "course_fixture.h"
@@ -228,6 +230,37 @@ TEST(ProgramScenarioTest, ADebugLogThatCannotBeCreatedIsAnnouncedAndTheRunGoesOn
   EXPECT_EQ(platform::ScreenRow(run.Snapshot("no_log"), 24),
             platform::ScreenRow(run.Snapshot("welcome"), 24));
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);  // the student was still added
+}
+
+// A keyboard that fails as a fault of the program would, or as the
+// terminal does when a signal arrives.
+template <typename Fault>
+struct FailingKeyboard : platform::Keyboard {
+  explicit FailingKeyboard(Fault f) : fault(f) {}
+  bool KeyPressed() override { return false; }
+  std::uint8_t ReadKey() override { throw fault; }
+  Fault fault;
+};
+
+TEST(ProgramScenarioTest, AnyOtherExceptionStillEndsTheRunWithAReport) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  FailingKeyboard keys(std::out_of_range("array::at"));
+  run.hm.machine.keyboard = &keys;
+  const RunOutcome out = run.Run("");
+  EXPECT_EQ(out.exitCode, kInternalError);
+  EXPECT_EQ(out.report, "Internal error: array::at");
+  EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
+}
+
+TEST(ProgramScenarioTest, ASignalFromTheTerminalPassesThroughTheRun) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  FailingKeyboard keys(platform::TerminalSignal{SIGTERM});
+  run.hm.machine.keyboard = &keys;
+  EXPECT_THROW(run.Run(""), platform::TerminalSignal);
 }
 
 }  // namespace

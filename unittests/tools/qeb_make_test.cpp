@@ -11,6 +11,7 @@
 #include "course/course_reader.h"
 #include "course/course_writer.h"
 #include "course/data_dir_reader.h"
+#include "course/plain_text_export.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "support/scratch_dir.h"
@@ -159,6 +160,16 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, "ANNA SMITH", found);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
+}
+
+TEST(QebMake, ThePlainTextExportReportsAFailedWrite) {
+  support::ScratchDir dir;
+  EXPECT_EQ(WritePlainText(dir.PathOf("items.txt"), "one\ntwo\n"), "");
+  EXPECT_EQ(dir.ReadFile("items.txt"), "one\ntwo\n");
+  dir.MakeDir("taken.txt");  // a directory stands where the file would go
+  const std::string problem = WritePlainText(dir.PathOf("taken.txt"), "one\n");
+  EXPECT_EQ(problem.rfind("I/O error ", 0), 0u) << problem;
+  EXPECT_NE(problem.find("creating " + dir.PathOf("taken.txt")), std::string::npos) << problem;
 }
 
 }  // namespace
