@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     }
     terminal.Stop();
     if (!outcome.report.empty()) std::fprintf(stderr, "qeb: %s\n", outcome.report.c_str());
+    for (const std::string& hint : outcome.hints) std::fprintf(stderr, "qeb: %s\n", hint.c_str());
     return outcome.exitCode;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qeb: %s\n", e.what());

@@ -153,13 +153,18 @@ RunOutcome RunProgram(platform::Machine& machine) {
   } catch (const platform::ProgramExit& exit) {
     outcome.exitCode = exit.code;
   } catch (const platform::IoError& error) {
-    outcome = {error.code, error.Report()};
+    outcome = {error.code, error.Report(), {}};
+    // A missing data file most often means the program was not started
+    // through its data directory.
+    if (error.code == platform::kFileNotFound || error.code == platform::kPathNotFound)
+      outcome.hints = {"The data were looked for in " + machine.files.CurrentDirectory() + ".",
+                       "The program uses the directory of the QEB link it is started by; see README."};
   } catch (const std::bad_alloc&) {
-    outcome = {platform::kOutOfMemory, "Out of memory"};
+    outcome = {platform::kOutOfMemory, "Out of memory", {}};
   } catch (const std::exception& error) {
     // A fault of the program itself still ends the run with a report, and
     // the caller gets the terminal back.
-    outcome = {kInternalError, std::string("Internal error: ") + error.what()};
+    outcome = {kInternalError, std::string("Internal error: ") + error.what(), {}};
   }
   if (!outcome.report.empty()) {
     // The report goes on the screen where the cursor stands, as the old
@@ -167,6 +172,7 @@ RunOutcome RunProgram(platform::Machine& machine) {
     machine.console.Window(1, 1, 80, 25);
     machine.console.WriteLn();
     machine.console.WriteLn(outcome.report);
+    for (const std::string& hint : outcome.hints) machine.console.WriteLn(hint);
   }
   machine.console.Present();
   return outcome;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "program/program.h"
@@ -15,6 +16,9 @@ namespace qeb {
 struct RunOutcome {
   int exitCode = 0;
   std::string report;
+  // Below a report of a missing file: where the data were looked for, and
+  // how the program finds them (empty otherwise).
+  std::vector<std::string> hints;
 };
 
 // The exit code of a run ended by a fault of the program itself.

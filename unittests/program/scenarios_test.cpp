@@ -201,7 +201,25 @@ TEST(ProgramScenarioTest, AMissingItemIndexEndsTheRunWithTheIoErrorReport) {
   ASSERT_FALSE(run.scriptRanOut);
   EXPECT_EQ(out.exitCode, platform::kFileNotFound);
   EXPECT_EQ(out.report, "I/O error 2 (file not found) opening QEB~IDX.FIL");
+  EXPECT_EQ(out.hints.size(), 2u);
   EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
+}
+
+// Started directly rather than through a QEB link in a data directory.
+TEST(ProgramScenarioTest, AProgramWithoutDataSaysWhereItLookedAndHowItFindsItsData) {
+  ScratchDir start, binaries;
+  ProgramRun run(start.path(), binaries.path());
+  run.hm.machine.programPath = binaries.path() + "/qeb";
+  RunOutcome out = run.Run(kPastWelcome);
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, platform::kFileNotFound);
+  EXPECT_EQ(out.report, "I/O error 2 (file not found) opening WordTable.Fil");
+  ASSERT_EQ(out.hints.size(), 2u);
+  EXPECT_EQ(out.hints[0], "The data were looked for in " + binaries.path() + ".");
+  EXPECT_EQ(out.hints[1], "The program uses the directory of the QEB link it is started by; see README.");
+  const std::string shown = platform::ScreenChars(run.Screen());
+  EXPECT_NE(shown.find(out.report), std::string::npos);
+  EXPECT_NE(shown.find(out.hints[1]), std::string::npos);
 }
 
 TEST(ProgramScenarioTest, AWordTableOneByteShortEndsTheRunWithTheIoErrorReport) {
