@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int banks = 0;
     for (const common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++banks) {
       if (bank->Text.size() > common::kLineCapacity) __builtin_trap();
-      if (itemdb::BankKey(*bank).size() > common::kLineCapacity + 1) __builtin_trap();
+      if (itemdb::BankKey(bank->Text).size() > common::kLineCapacity + 1) __builtin_trap();
       (void)itemdb::OpenBankAt(db, itemdb::ItemRef{bank->Number, 0, 1});
     }
     if (banks != ticks) __builtin_trap();  // one tick per listed bank

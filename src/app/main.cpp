@@ -1,6 +1,7 @@
 // The qeb program on a real terminal.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
+#include "platform/run_interruption.h"
 #include "platform/terminal.h"
 #include "program/main_program.h"
 
@@ -42,9 +44,20 @@ int main(int argc, char** argv) {
     machine.programPath =
         qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
     for (int i = 1; i < argc; ++i) machine.params.emplace_back(argv[i]);
-    qeb::RunOutcome outcome = qeb::RunProgram(machine);
+    qeb::RunOutcome outcome;
+    try {
+      outcome = qeb::RunProgram(machine);
+    } catch (const qeb::platform::TerminalSignal& caught) {
+      // The terminal is given back here, outside the handler; then the
+      // process ends as the signal would have ended it.
+      terminal.Stop();
+      std::signal(caught.number, SIG_DFL);
+      std::raise(caught.number);
+      return 128 + caught.number;
+    }
     terminal.Stop();
     if (!outcome.report.empty()) std::fprintf(stderr, "qeb: %s\n", outcome.report.c_str());
+    for (const std::string& hint : outcome.hints) std::fprintf(stderr, "qeb: %s\n", hint.c_str());
     return outcome.exitCode;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qeb: %s\n", e.what());

@@ -1,5 +1,7 @@
 #include "common/line_list.h"
 
+#include "platform/letter_case.h"
+
 namespace qeb::common {
 
 LineNode* NewLineNode(NodePool& pool) {
@@ -51,8 +53,7 @@ LineNode* LineAt(LineList list, std::size_t index) {
 }
 
 void UpcaseText(std::string& text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  text = platform::UpperLetters(text);
 }
 
 }  // namespace qeb::common

@@ -6,6 +6,7 @@
 
 #include "itemdb/item_db.h"
 #include "platform/io_error.h"
+#include "platform/little_endian.h"
 #include "platform/text_file.h"
 
 namespace qeb::itemdb {
@@ -76,6 +77,19 @@ const common::LineNode* FindBank(const BankFiles& banks, std::int16_t bankNo) {
 
 }  // namespace
 
+ItemRefBytes PackItemRef(const ItemRef& ref) {
+  ItemRefBytes bytes{};
+  platform::WriteInt16(&bytes[0], ref.BankNo);
+  platform::WriteInt16(&bytes[2], ref.BlockNo);
+  platform::WriteInt16(&bytes[4], ref.Position);
+  return bytes;
+}
+
+ItemRef UnpackItemRef(const ItemRefBytes& bytes) {
+  return ItemRef{platform::ReadInt16(&bytes[0]), platform::ReadInt16(&bytes[2]),
+                 platform::ReadInt16(&bytes[4])};
+}
+
 void LoadBankDirectory(ItemDb& db) {
   BankFiles& banks = db.banks;
   banks.BankDirectory = nullptr;
@@ -83,7 +97,10 @@ void LoadBankDirectory(ItemDb& db) {
 
   platform::TextFile list;
   list.Assign(db.fs, kBankListName);
-  if (list.TryOpenRead() != 0) {
+  // Only a missing list means a disk without banks; a list that is there
+  // but cannot be opened is an I/O error, never replaced by an empty one.
+  if (const int e = list.TryOpenRead()) {
+    if (e != platform::kFileNotFound) platform::RaiseIoError(e, kBankListName, "opening");
     list.Create();
     list.Close();
     list.OpenRead();

@@ -1,6 +1,8 @@
 // The bank directory "QEB~MST.FIL" and the open bank files.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +24,11 @@ struct ItemRef {
   std::int16_t BlockNo = 0;
   std::int16_t Position = 1;  // 1..128
 };
+inline constexpr std::size_t kItemRefSize = 6;
+using ItemRefBytes = std::array<std::uint8_t, kItemRefSize>;
+// The record as it lies in the item index: BankNo, BlockNo, Position.
+ItemRefBytes PackItemRef(const ItemRef& ref);
+ItemRef UnpackItemRef(const ItemRefBytes& bytes);
 
 struct BankSlot {
   std::int16_t BankNo = 0;

@@ -2,17 +2,13 @@
 
 namespace qeb::itemdb {
 
-namespace {
-inline constexpr std::size_t kItemRefRecord = 6;
-}  // namespace
-
 void OpenItemDb(ItemDb& db) {
   LoadBankDirectory(db);
   LoadWordTable(db.fs, db.words);
   db.keyFile.File.Assign(db.fs, kKeyFileName, kKeyPageSize);
   db.keyFile.Pools = &db.pools;
   KeyFileOpen(db.keyFile);
-  db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefRecord);
+  db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefSize);
   db.ItemIndex.Open();
 }
 

@@ -1,27 +1,15 @@
 #include "itemdb/item_fetch.h"
 
-#include <array>
-
 #include "itemdb/item_db.h"
-#include "platform/little_endian.h"
+#include "platform/letter_case.h"
 
 namespace qeb::itemdb {
 
-namespace {
-
-inline constexpr std::size_t kItemRefSize = 6;
-
-std::int16_t Int16At(const std::uint8_t* bytes) {
-  return platform::ReadInt16(bytes);
-}
-
-}  // namespace
-
 ItemRef ReadItemRef(platform::RecordFile& index, std::int16_t record) {
-  std::array<std::uint8_t, kItemRefSize> bytes{};
+  ItemRefBytes bytes{};
   index.Seek(record);
   index.Read(bytes.data());
-  return ItemRef{Int16At(&bytes[0]), Int16At(&bytes[2]), Int16At(&bytes[4])};
+  return UnpackItemRef(bytes);
 }
 
 void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList& lines, int& count) {
@@ -69,18 +57,20 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList&
   }
 }
 
-std::string BankKey(const common::LineNode& directoryNode) {
-  const std::string& name = directoryNode.Text;
-  const std::size_t hash = name.find('#');
-  const std::size_t from = hash == std::string::npos ? 0 : hash + 1;
-  const std::size_t to = name.find(".BNK");
-  std::string key = "b";
-  if (to == std::string::npos || to <= from) return key;
-  for (std::size_t i = from; i < to; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    key.push_back(c);
-  }
+std::string BankKey(std::string_view listedName) {
+  const std::size_t hash = listedName.find('#');
+  const std::size_t from = hash == std::string_view::npos ? 0 : hash + 1;
+  const std::size_t to = listedName.find(".BNK");
+  if (to == std::string_view::npos || to <= from) return "b";
+  return "b" + platform::LowerLetters(listedName.substr(from, to - from));
+}
+
+std::string FindTestItemKey(ItemDb& db, const common::LineNode& bank) {
+  std::int16_t record = -1;
+  KeySearch(db.keyFile, kFindMode, BankKey(bank.Text), record);
+  if (record == -1) return {};
+  std::string key = KeyCurrentKey(db.keyFile);
+  if (key.size() <= 1 || key[0] != 'b') return {};
   return key;
 }
 

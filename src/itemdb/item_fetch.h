@@ -22,8 +22,14 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList&
 // or read raises the I/O error report.
 ItemRef ReadItemRef(platform::RecordFile& index, std::int16_t record);
 
-// The key of a bank's test item: "b" and the part of its file name between
-// the first "#" and the first ".BNK", in small letters.
-std::string BankKey(const common::LineNode& directoryNode);
+// The key of a bank's test item: "b" and the part of its listed name
+// ("1#GEO.BNK") between the first "#" and the first ".BNK", in small letters.
+std::string BankKey(std::string_view listedName);
+
+// The key of a bank's test item as the test list finds it: a find of the
+// BankKey may stop inside a longer key that begins with it, which is then
+// the test item's. Empty when no key longer than "b" and starting with 'b'
+// is found.
+std::string FindTestItemKey(ItemDb& db, const common::LineNode& bank);
 
 }  // namespace qeb::itemdb

@@ -341,4 +341,13 @@ bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record) {
   return true;
 }
 
+bool AddKeyRecord(KeyFile& kf, std::string_view key, std::int16_t record) {
+  std::int16_t added = record;
+  KeySearch(kf, kAddMode, key, added);
+  if (added == record) return true;
+  std::int16_t held = -1;
+  KeySearch(kf, kFindMode, key, held);
+  return held == -1 && KeyCurrentKey(kf) == key && GiveRecordAtCursor(kf, record);
+}
+
 }  // namespace qeb::itemdb

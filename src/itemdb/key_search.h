@@ -22,5 +22,10 @@ std::string KeyCurrentKey(KeyFile& kf);
 // record, turning it into a ChildAndRecord entry in the same place. False
 // when the cursor does not stand on such an entry; nothing is written then.
 bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record);
+// Adds key with record; a key that so far only leads to longer keys (its
+// entry holds no record) gets the record on that entry. True when the key
+// now carries record, false when it holds a record of its own already or
+// cannot be stored.
+bool AddKeyRecord(KeyFile& kf, std::string_view key, std::int16_t record);
 
 }  // namespace qeb::itemdb

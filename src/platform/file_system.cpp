@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 
 namespace qeb::platform {
 
@@ -35,17 +36,6 @@ int DosError(int err) {
   }
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -68,7 +58,7 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   if (d == nullptr) return false;
   bool ok = false;
   while (dirent* e = ::readdir(d)) {
-    if (EqualNoCase(e->d_name, name)) {
+    if (EqualIgnoringCase(e->d_name, name)) {
       found = e->d_name;
       ok = true;
       break;

@@ -24,13 +24,9 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/run_interruption.h"
 
 namespace qeb::platform {
-
-// The program waited for a key that the script does not have.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the key script ran out") {}
-};
 
 class HeadlessDisplay : public Display {
  public:

@@ -16,20 +16,13 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/run_interruption.h"
 
 namespace qeb::platform {
 
 namespace {
 
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The terminal is restored and the process ends as the signal would have
-// ended it; no state of the program is needed for that.
-void RestoreAndDie(int signal) {
-  endwin();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
 
 // Curses numbers its colours red-first, the PC blue-first.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -82,7 +75,8 @@ TerminalBackend::TerminalBackend() {
 
   for (std::size_t i = 0; i < savedSignals_.size(); ++i) {
     struct sigaction action {};
-    action.sa_handler = RestoreAndDie;
+    // Without SA_RESTART, so that a key read waiting for the student returns.
+    action.sa_handler = RecordSignal;
     sigemptyset(&action.sa_mask);
     savedSignals_[i].signal = kHandledSignals[i];
     sigaction(kHandledSignals[i], &action, &savedSignals_[i].action);
@@ -164,6 +158,7 @@ void TerminalBackend::ShowTooSmall() {
 void TerminalBackend::WaitUntilLargeEnough() {
   ShowTooSmall();
   while (!LargeEnough()) {
+    ThrowIfSignalled();
     wint_t ch = 0;
     if (wget_wch(stdscr, &ch) == KEY_CODE_YES && ch == KEY_RESIZE) ShowTooSmall();
   }
@@ -242,9 +237,11 @@ std::uint8_t TerminalBackend::ReadKey() {
 }
 
 void TerminalBackend::Decode(bool wait) {
+  ThrowIfSignalled();
   nodelay(stdscr, wait ? FALSE : TRUE);
   wint_t ch = 0;
   const int kind = wget_wch(stdscr, &ch);
+  ThrowIfSignalled();
   if (kind == ERR) return;
   if (kind == KEY_CODE_YES) {
     const int key = static_cast<int>(ch);

@@ -4,8 +4,10 @@
 // cursor and function keys).
 //
 // The terminal is restored by Stop() on every way out: a normal end, an
-// exception (the destructor), and SIGINT, SIGTERM or SIGHUP, which restore
-// it and then end the process as the signal would have.
+// exception (the destructor), and SIGINT, SIGTERM or SIGHUP: their handler
+// only records the signal, and the next key read (a waiting one returns)
+// throws TerminalSignal, which the caller answers by Stop() and the signal's
+// default action.
 #pragma once
 
 #include <array>

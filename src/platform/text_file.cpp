@@ -63,7 +63,8 @@ int TextFile::Fill() {
 bool TextFile::Eof() {
   if (handle_ < 0 || !reading_) return true;
   if (bufPos_ >= buffer_.size()) {
-    if (Fill() != 0) return true;
+    // A failed read is an I/O error, not the end of the file.
+    if (const int e = Fill()) RaiseIoError(e, name_, "reading");
   }
   return bufPos_ >= buffer_.size() || buffer_[bufPos_] == kCtrlZ;
 }

@@ -29,7 +29,8 @@ class TextFile {
   // Reads one line into line, cut to maxLength characters (ReadLn of a
   // string of that capacity). At the end of the file the line is empty.
   int TryReadLine(std::string& line, std::size_t maxLength);
-  // True when nothing but (optionally) a Ctrl-Z is left (Pascal Eof).
+  // True when nothing but (optionally) a Ctrl-Z is left (Pascal Eof). A
+  // read that fails while looking raises the I/O error report.
   bool Eof();
   int TryWrite(std::string_view text);
   int TryWriteLine(std::string_view text);

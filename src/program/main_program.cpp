@@ -1,5 +1,6 @@
 #include "program/main_program.h"
 
+#include <exception>
 #include <new>
 
 #include "common/busy_indicator.h"
@@ -84,7 +85,7 @@ void OpenDatabase(Qeb& q) {
   q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
   itemdb::KeyFileOpen(q.db.keyFile);
   Tick(q);
-  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, 6);
+  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, itemdb::kItemRefSize);
   q.db.ItemIndex.Open();
   Tick(q);
   students::OpenStudentFile(q.m.files, q.students);
@@ -152,19 +153,26 @@ RunOutcome RunProgram(platform::Machine& machine) {
   } catch (const platform::ProgramExit& exit) {
     outcome.exitCode = exit.code;
   } catch (const platform::IoError& error) {
+    outcome = {error.code, error.Report(), {}};
+    // A missing data file most often means the program was not started
+    // through its data directory.
+    if (error.code == platform::kFileNotFound || error.code == platform::kPathNotFound)
+      outcome.hints = {"The data were looked for in " + machine.files.CurrentDirectory() + ".",
+                       "The program uses the directory of the QEB link it is started by; see README."};
+  } catch (const std::bad_alloc&) {
+    outcome = {platform::kOutOfMemory, "Out of memory", {}};
+  } catch (const std::exception& error) {
+    // A fault of the program itself still ends the run with a report, and
+    // the caller gets the terminal back.
+    outcome = {kInternalError, std::string("Internal error: ") + error.what(), {}};
+  }
+  if (!outcome.report.empty()) {
     // The report goes on the screen where the cursor stands, as the old
     // runtime wrote it; the caller shows it again once the screen is gone.
-    outcome.exitCode = error.code;
-    outcome.report = error.Report();
     machine.console.Window(1, 1, 80, 25);
     machine.console.WriteLn();
     machine.console.WriteLn(outcome.report);
-  } catch (const std::bad_alloc&) {
-    outcome.exitCode = platform::kOutOfMemory;
-    outcome.report = "Out of memory";
-    machine.console.Window(1, 1, 80, 25);
-    machine.console.WriteLn();
-    machine.console.WriteLn(outcome.report);
+    for (const std::string& hint : outcome.hints) machine.console.WriteLn(hint);
   }
   machine.console.Present();
   return outcome;

@@ -1,13 +1,13 @@
 #include "program/program_directory.h"
 
+#include "platform/letter_case.h"
+
 namespace qeb {
 
 std::string ProgramDirectory(std::string_view programPath) {
   // Host paths are longer than the old 50-character text could hold; the
   // whole path is searched so that a deep data directory still works.
-  std::string upper(programPath);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  const std::string upper = platform::UpperLetters(programPath);
   if (upper.size() <= 3) return {};
   const std::size_t last = upper.rfind("QEB");
   if (last == std::string::npos) return {};

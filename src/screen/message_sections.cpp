@@ -20,14 +20,15 @@ bool IsCommentLine(std::string_view line) {
 bool IsSectionLine(std::string_view line) {
   return !line.empty() && line[0] == '#';
 }
-bool IsControlLine(std::string_view line) {
-  return line.size() >= 3 && line[0] == '%' && line[1] == '%';
-}
-bool IsPageBreak(std::string_view line) {
-  return IsControlLine(line) && line[2] == 'P';
-}
 
 }  // namespace
+
+bool IsMessageControlLine(std::string_view line) {
+  return line.size() >= 3 && line[0] == '%' && line[1] == '%';
+}
+bool IsMessagePageBreak(std::string_view line) {
+  return IsMessageControlLine(line) && line[2] == 'P';
+}
 
 bool ReadMessageLine(platform::TextFile& file, std::string& line) {
   line.clear();
@@ -72,14 +73,14 @@ void ShowMessageSection(Screen& s, std::string_view fileName, std::string_view s
       for (;;) {
         more = ReadMessageLine(file, line);
         if (!more || IsSectionLine(line)) break;
-        if (IsPageBreak(line)) {
+        if (IsMessagePageBreak(line)) {
           row =
               line.size() > 3 ? (kWorkRows - MessageLineCount(std::string_view(line).substr(3))) / 2 + 1 : 4;
           FullScreen(s);
           WaitAnyKey(s);
           ClearWorkArea(s);
           WorkWindow(s);
-        } else if (!IsControlLine(line)) {
+        } else if (!IsMessageControlLine(line)) {
           WriteAt(s, kTextColumn, row, line);
           ++row;
         }

@@ -14,6 +14,12 @@ namespace qeb::screen {
 // Message lines are read with the ordinary text capacity.
 inline constexpr std::size_t kMessageLineCapacity = 81;
 
+// A control line: at least three characters, the first two '%'. It is never
+// shown; with 'P' third (%%P, optionally followed by the next page's count)
+// it ends the page. "50%%" and "%a%" are text.
+bool IsMessageControlLine(std::string_view line);
+bool IsMessagePageBreak(std::string_view line);
+
 // Reads the next line that is not a comment into line. True when more lines
 // follow it; false when it was the file's last line (whose text is then
 // never used) or when there was none (line empty).

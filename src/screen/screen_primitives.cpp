@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/keyboard.h"
+#include "platform/letter_case.h"
 
 namespace qeb::screen {
 
@@ -144,7 +145,7 @@ void WaitAnyKey(Screen& s) {
 }
 
 std::uint8_t UpCase(std::uint8_t ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<std::uint8_t>(ch - 32) : ch;
+  return platform::UpperLetter(ch);
 }
 
 std::string RepeatChar(char ch, int count) {

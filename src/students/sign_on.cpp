@@ -2,6 +2,7 @@
 
 #include "itemdb/key_search.h"
 #include "platform/keyboard.h"
+#include "platform/letter_case.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
 #include "students/student_notice.h"
@@ -29,27 +30,17 @@ void ClearRow21(screen::Screen& s) {
 }
 
 // The record number the new student's key is to carry, with the key made
-// to carry it; -1 when nothing can be added. An add of a key that is
-// present already yields -1 in two ways, and neither may lead to a write at
-// a negative record number: the name may end exactly on an entry that only
-// leads to longer names (ANN LE after ANN LEE and ANN LEWIS), which then
-// receives the new record; or the key may hold a record whose stored name
-// has another length, whose number is then taken over.
+// to carry it; -1 when nothing can be added. The name may end exactly on an
+// entry that only leads to longer names (ANN LE after ANN LEE and ANN
+// LEWIS), which then receives the new record; or the key may hold a record
+// whose stored name has another length, whose number is then taken over.
+// Neither may lead to a write at a negative record number.
 std::int16_t NewStudentRecordNumber(itemdb::KeyFile& kf, const std::string& name, std::int32_t fileSize) {
-  const bool room = fileSize < kMaxRecords;
-  if (room) {
-    std::int16_t recNo = static_cast<std::int16_t>(fileSize);
-    itemdb::KeySearch(kf, itemdb::kAddMode, name, recNo);
-    if (recNo != kNoRecord) return recNo;
-  }
+  const auto next = static_cast<std::int16_t>(fileSize);
+  if (fileSize < kMaxRecords && itemdb::AddKeyRecord(kf, name, next)) return next;
   std::int16_t held = kNoRecord;
   itemdb::KeySearch(kf, itemdb::kFindMode, name, held);
-  if (itemdb::KeyCurrentKey(kf) != name) return kNoRecord;
-  if (held != kNoRecord) return held;
-  if (room && itemdb::GiveRecordAtCursor(kf, static_cast<std::int16_t>(fileSize))) {
-    return static_cast<std::int16_t>(fileSize);
-  }
-  return kNoRecord;
+  return itemdb::KeyCurrentKey(kf) == name ? held : kNoRecord;
 }
 
 }  // namespace
@@ -108,7 +99,7 @@ void SignOn(screen::Screen& s, StudentState& st) {
 void Capitalise(std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (i == 0 || !IsLetter(text[i - 1])) {
-      text[i] = static_cast<char>(screen::UpCase(static_cast<std::uint8_t>(text[i])));
+      text[i] = platform::UpperLetter(text[i]);
     }
   }
 }

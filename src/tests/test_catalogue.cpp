@@ -38,14 +38,8 @@ std::string Cut(const std::string& text) {
 void BuildTestCatalogue(itemdb::ItemDb& db, common::LineList& catalogue) {
   catalogue = nullptr;
   for (common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
-    std::string key = itemdb::BankKey(*bank);
-    std::int16_t recNo = -1;
-    itemdb::KeySearch(db.keyFile, itemdb::kFindMode, key, recNo);
-    if (recNo == -1) continue;
-    // The search may stop inside a longer key that begins with the bank
-    // key; that longer key is the test item's.
-    key = itemdb::KeyCurrentKey(db.keyFile);
-    if (key.size() <= 1 || key[0] != 'b') continue;
+    const std::string key = itemdb::FindTestItemKey(db, *bank);
+    if (key.empty()) continue;
 
     common::LineList lines = nullptr;
     int count = 0;

@@ -1,6 +1,7 @@
 #include "course/aiken_reader.h"
 
 #include "course/text_normalise.h"
+#include "platform/letter_case.h"
 
 namespace qeb::course {
 
@@ -52,8 +53,7 @@ struct AikenParser {
     if (answer.empty()) {
       diag.Error(place, "the ANSWER line names no letter");
     } else {
-      const char letter =
-          static_cast<char>(answer[0] >= 'a' && answer[0] <= 'z' ? answer[0] - 32 : answer[0]);
+      const char letter = platform::UpperLetter(answer[0]);
       if (letter < 'A' || letter > last)
         diag.Error(place, "ANSWER " + Letter(answer[0]) + " names no choice (the question has choices A to " +
                               Letter(last) + ")");

@@ -7,6 +7,9 @@
 #include "course/question_shape.h"
 #include "course/text_normalise.h"
 #include "course/word_wrap.h"
+#include "itemdb/item_fetch.h"
+#include "platform/letter_case.h"
+#include "screen/message_sections.h"
 
 namespace qeb::course {
 
@@ -14,18 +17,6 @@ namespace {
 
 std::string Where(const SourcePlace& place) {
   return place.line > 0 ? place.file + ":" + std::to_string(place.line) : place.file;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
 }
 
 // A DOS name of up to 8 characters with the extension ".BNK".
@@ -148,7 +139,7 @@ std::size_t MessageSection(const std::string& name, const std::vector<SourceLine
                            bool paged, std::vector<std::string>& out, Diagnostics& diag) {
   std::vector<std::vector<std::string>> pages(1);
   for (const SourceLine& line : text) {
-    if (paged && line.text.rfind("%%P", 0) == 0) {
+    if (paged && screen::IsMessagePageBreak(line.text)) {
       pages.emplace_back();
       continue;
     }
@@ -162,9 +153,9 @@ std::size_t MessageSection(const std::string& name, const std::vector<SourceLine
       if (!piece.empty() && (piece[0] == '#' || piece[0] == '!'))
         diag.Error(line.place,
                    "a text line may not begin with \"#\" or \"!\" (the program reads them as markers)");
-      if (piece.size() >= 3 && piece[0] == '%' && piece[2] == '%')
+      if (screen::IsMessageControlLine(piece))
         diag.Error(line.place,
-                   "a text line may not begin like \"%x%\" (the program skips it as a control line)");
+                   "a text line may not begin with \"%%\" (the program skips it as a control line)");
       if (paged && pages.back().size() == kMessagePage) pages.emplace_back();
       pages.back().push_back(piece);
     }
@@ -201,13 +192,13 @@ std::size_t ExpandedLength(const SourceLine& line, const std::map<std::string, S
 // A course menu is as wide as the longest title so far (its width carries
 // over from menu to menu); " Quit " must stay inside its box.
 void CheckCourseMenuWidths(const std::vector<Test>& tests, Diagnostics& diag) {
-  const std::size_t needed = tests.size() > kMaxMenuChapters ? kMinLinkedMenuItem : kMinMenuItem;
+  const std::size_t needed = tests.size() > kTestsPerMenu ? kMinLinkedMenuItem : kMinMenuItem;
   std::size_t item = 0;
   for (std::size_t t = 0; t < tests.size(); ++t) {
     item = std::max(item, tests[t].title.size() + 6);
-    const bool lastOfMenu = t + 1 == tests.size() || (t + 1) % kMaxMenuChapters == 0;
+    const bool lastOfMenu = t + 1 == tests.size() || (t + 1) % kTestsPerMenu == 0;
     if (lastOfMenu && item < needed) {
-      diag.Warn(tests[t - t % kMaxMenuChapters].place,
+      diag.Warn(tests[t - t % kTestsPerMenu].place,
                 "the course menu is too narrow for its exit items: \" Quit \" runs over its border (a test "
                 "title of " +
                     std::to_string(needed - 6) + " characters or more avoids it)");
@@ -219,8 +210,8 @@ void CheckCourseMenuWidths(const std::vector<Test>& tests, Diagnostics& diag) {
 }  // namespace
 
 std::string TestKeyOf(const std::string& bankFile) {
-  const std::string upper = Upper(bankFile);
-  return "b" + Lower(upper.substr(0, upper.find(".BNK")));
+  // The bank list names every bank file in capitals.
+  return itemdb::BankKey(platform::UpperLetters(bankFile));
 }
 
 std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& diag) {
@@ -294,7 +285,7 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
   for (const Test& test : course.tests) {
     BankPlan bank;
     bank.bank = test.bank;
-    bank.fileName = Upper(test.bankFile);
+    bank.fileName = platform::UpperLetters(test.bankFile);
     if (!IsBankFileName(bank.fileName))
       diag.Error(
           test.place,
@@ -308,7 +299,7 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
                  "bank file " + bank.fileName + " is used twice (first at " + Where(at->second) + ")");
     layout.CheckTitle(test.title, test.place, "the test title", kMaxTestTitle);
     // The program finds prescriptions by the titles, compared in capitals.
-    if (const auto [at, fresh] = testTitles.emplace(Upper(test.title), test.place); !fresh)
+    if (const auto [at, fresh] = testTitles.emplace(platform::UpperLetters(test.title), test.place); !fresh)
       diag.Warn(test.place, "another test has the same title (" + Where(at->second) +
                                 "); the program would show its prescriptions for both");
     if (test.chapters.size() > kMaxMenuChapters)
@@ -328,7 +319,9 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
       const std::string chapterKey = chapter.key.empty() ? stem + "-" + std::to_string(c + 1) : chapter.key;
       layout.CheckKey(chapterKey, chapter.place, kMaxSectionKey, "the chapter key");
       layout.CheckTitle(chapter.title, chapter.place, "the chapter title", kMaxChapterTitle);
-      if (const auto [at, fresh] = chapterTitles.emplace(Upper(chapter.title), chapter.place); !fresh)
+      if (const auto [at, fresh] =
+              chapterTitles.emplace(platform::UpperLetters(chapter.title), chapter.place);
+          !fresh)
         diag.Warn(chapter.place, "another chapter of the test has the same title (" + Where(at->second) +
                                      "); the program would show its prescriptions for both");
       if (c < kMaxMenuChapters) sectionItem = std::max(sectionItem, chapter.title.size() + 6);

@@ -7,8 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "common/line_list.h"
 #include "course/course_model.h"
 #include "course/diagnostics.h"
+#include "itemdb/key_file.h"
+#include "screen/menu_record.h"
+#include "screen/program_menus.h"
+#include "screen/screen_primitives.h"
+#include "students/student_record.h"
 
 namespace qeb::course {
 
@@ -18,13 +24,14 @@ namespace qeb::course {
 inline constexpr std::size_t kQuestionWidth = 75;
 inline constexpr std::size_t kChoiceWidth = 74;
 inline constexpr std::size_t kMaxQuestionLines = 16;
-inline constexpr std::size_t kMaxChoiceLines = 4;
+inline constexpr std::size_t kMaxChoiceLines = screen::kMaxItemLines;
 inline constexpr int kMaxChoices = 10;
-inline constexpr std::size_t kMaxTests = 30;
+inline constexpr std::size_t kTestsPerMenu = screen::kTestsPerCourseMenu;
+inline constexpr std::size_t kMaxTests = kTestsPerMenu * screen::kMaxCourseMenus;
 inline constexpr std::size_t kMaxMenuChapters = 10;
-inline constexpr std::size_t kMaxSectionKey = 13;
-inline constexpr std::size_t kMaxItemKey = 32;
-inline constexpr std::size_t kMaxLine = 80;
+inline constexpr std::size_t kMaxSectionKey = students::kSectionKeyCapacity;
+inline constexpr std::size_t kMaxItemKey = itemdb::kMaxKeyLength;
+inline constexpr std::size_t kMaxLine = common::kLineCapacity;
 // Menu items read " A - " + title + " ". A course menu's box is the item
 // plus its two borders, placed at column (80 - (item + 4)) div 2 + 1; a
 // section menu's box starts at column 39 - W div 2, W its items' width.
@@ -37,7 +44,7 @@ inline constexpr std::size_t kMaxChapterTitle = 69;
 inline constexpr std::size_t kMinMenuItem = 18;
 inline constexpr std::size_t kMinLinkedMenuItem = 29;  // with the next-menu item before " Quit "
 inline constexpr std::size_t kMessageWidth = 72;
-inline constexpr std::size_t kMessagePage = 18;
+inline constexpr std::size_t kMessagePage = screen::kWorkBottom - screen::kWorkTop + 1;
 inline constexpr std::size_t kPrescriptionWidth = 77;
 inline constexpr std::size_t kMaxItems = 32767;
 inline constexpr const char* kClosingLine = "#END#";

@@ -36,13 +36,8 @@ bool OpenDataDirOrSay(DataDir& data, std::string_view program, int& exitCode) {
 }
 
 bool FindTestItem(itemdb::ItemDb& db, const common::LineNode& bank, std::string& key) {
-  key = itemdb::BankKey(bank);
-  if (key.size() > static_cast<std::size_t>(itemdb::kMaxKeyLength)) return false;
-  std::int16_t record = -1;
-  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, key, record);
-  if (record == -1) return false;
-  key = itemdb::KeyCurrentKey(db.keyFile);
-  if (key.size() < 2 || key[0] != 'b') return false;
+  key = itemdb::FindTestItemKey(db, bank);
+  if (key.empty()) return false;
   common::LineList lines = nullptr;
   int count = 0;
   itemdb::FetchItem(db, key, 2, lines, count);

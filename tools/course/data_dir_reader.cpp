@@ -8,7 +8,10 @@
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "platform/text_file.h"
+#include "results/prescription_codes.h"
+#include "screen/message_sections.h"
 
 namespace qeb::course {
 
@@ -54,12 +57,6 @@ std::string SafeFileName(const std::string& key) {
   return name;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 std::vector<SourceLine> AsSource(const std::vector<std::string>& lines, const std::string& file) {
   std::vector<SourceLine> out;
   for (const std::string& line : lines) out.push_back({line, {file, 0}});
@@ -75,7 +72,10 @@ std::vector<std::string> Section(const std::vector<std::string>& lines, const st
   if (at == lines.end()) return out;
   for (++at; at != lines.end() && (at->empty() || (*at)[0] != '#'); ++at) {
     if (!at->empty() && (*at)[0] == '!') continue;
-    out.push_back(at->rfind("%%P", 0) == 0 ? "%%P" : *at);
+    if (screen::IsMessagePageBreak(*at))
+      out.push_back("%%P");
+    else if (!screen::IsMessageControlLine(*at))  // the program never shows it
+      out.push_back(*at);
   }
   // Page breaks at the end of a page are made again when the source is compiled.
   return out;
@@ -114,10 +114,9 @@ Course ReadDataDirectory(const std::string& dataDir, Diagnostics& diag) {
   try {
     itemdb::OpenItemDb(db);
     for (common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
-      std::int16_t record = -1;
-      itemdb::KeySearch(db.keyFile, itemdb::kFindMode, itemdb::BankKey(*bank), record);
-      const std::string testKey = itemdb::KeyCurrentKey(db.keyFile);
-      const std::vector<std::string> item = record == -1 ? std::vector<std::string>{} : reader.Fetch(testKey);
+      const std::string testKey = itemdb::FindTestItemKey(db, *bank);
+      const std::vector<std::string> item =
+          testKey.empty() ? std::vector<std::string>{} : reader.Fetch(testKey);
       if (item.empty()) {
         diag.Warn({dataDir, 0}, "bank " + bank->Text + " holds no test item");
         continue;
@@ -162,22 +161,25 @@ Course ReadDataDirectory(const std::string& dataDir, Diagnostics& diag) {
   const std::vector<std::string> tamb = reader.TextLines("TAMB.TXT");
   course.closing = AsSource(Section(tamb, "CLOSING"), "TAMB.TXT");
   course.general = AsSource(Section(tamb, "GENERAL"), "TAMB.TXT");
-  for (const std::string& line : reader.TextLines("QEB~PRS.FIL"))
-    if (line.size() > 3 && line[0] == '%' && std::isdigit(static_cast<unsigned char>(line[1])) &&
-        std::isdigit(static_cast<unsigned char>(line[2])))
-      course.prescriptionCodes.emplace(line.substr(1, 2), SourceLine{line.substr(3), {"QEB~PRS.FIL", 0}});
+  results::PrescriptionCodes codes;
+  results::LoadPrescriptions(files, codes);
+  for (const results::PrescriptionCode& code : codes)
+    course.prescriptionCodes.emplace(code.Code,
+                                     SourceLine{code.CodeText, {results::kPrescriptionCodeFile, 0}});
 
   Test* test = nullptr;
   Chapter* chapter = nullptr;
   for (const std::string& line : reader.TextLines("QEB~PRE.FIL")) {
     if (line.size() > 2 && line.rfind("#b", 0) == 0) {
-      auto found = std::find_if(course.tests.begin(), course.tests.end(),
-                                [&](const Test& t) { return Upper(t.title) == Upper(line.substr(2)); });
+      auto found = std::find_if(course.tests.begin(), course.tests.end(), [&](const Test& t) {
+        return platform::UpperLetters(t.title) == platform::UpperLetters(line.substr(2));
+      });
       test = found == course.tests.end() ? nullptr : &*found;
       chapter = nullptr;
     } else if (line.size() > 2 && line.rfind("#c", 0) == 0 && test != nullptr) {
-      auto found = std::find_if(test->chapters.begin(), test->chapters.end(),
-                                [&](const Chapter& c) { return Upper(c.title) == Upper(line.substr(2)); });
+      auto found = std::find_if(test->chapters.begin(), test->chapters.end(), [&](const Chapter& c) {
+        return platform::UpperLetters(c.title) == platform::UpperLetters(line.substr(2));
+      });
       chapter = found == test->chapters.end() ? nullptr : &*found;
     } else if (!line.empty() && line[0] == '#') {
       chapter = nullptr;

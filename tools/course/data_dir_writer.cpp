@@ -14,8 +14,11 @@
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "students/student_record.h"
+#include "students/student_state.h"
 
 namespace qeb::course {
 
@@ -23,21 +26,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = 128;
-constexpr std::size_t kItemRefSize = 6;
-constexpr std::size_t kStudentRecord = 58;
-constexpr std::size_t kStudentNameCapacity = 13;
+constexpr std::size_t kBlock = itemdb::kBlockSize;
 constexpr char kEndOfFile = 26;
-const char* const kStudentFile = "QEB~STU.DAT";
 
 struct EncodedBank {
   std::string bytes;
-  std::vector<std::array<std::int16_t, 3>> refs;  // BankNo, BlockNo, Position per item
 };
 
-void PutInt16(std::string& out, std::int16_t value) {
-  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF));
-  out.push_back(static_cast<char>(static_cast<std::uint16_t>(value) >> 8));
+void PutItemRef(std::string& out, const itemdb::ItemRef& ref) {
+  const itemdb::ItemRefBytes bytes = itemdb::PackItemRef(ref);
+  out.append(bytes.begin(), bytes.end());
 }
 
 void WriteRecords(platform::FileSystem& files, const char* name, const std::string& bytes, std::size_t size) {
@@ -62,34 +60,26 @@ bool KeyLess(const std::string& a, const std::string& b) {
   });
 }
 
-// Adds a key as the program does; a key that only continues longer keys
-// so far gets its record on the entry already there.
-bool AddKey(itemdb::KeyFile& kf, const std::string& key, std::int16_t record) {
-  std::int16_t result = record;
-  itemdb::KeySearch(kf, itemdb::kAddMode, key, result);
-  if (result == record) return true;
-  result = -1;
-  itemdb::KeySearch(kf, itemdb::kFindMode, key, result);
-  return result == -1 && itemdb::GiveRecordAtCursor(kf, record);
-}
-
 // The students of an existing student file: their names and record numbers.
 // A student file that is there but cannot be read stops the build: the new
 // key file would lose its students.
 std::vector<std::pair<std::string, std::int16_t>> ReadStudents(platform::FileSystem& dir) {
-  std::vector<std::pair<std::string, std::int16_t>> students;
-  std::string content;
-  if (const int e = ReadWholeFile(dir, kStudentFile, content)) {
-    if (e == platform::kFileNotFound) return students;
-    platform::RaiseIoError(e, kStudentFile, "reading");
+  std::vector<std::pair<std::string, std::int16_t>> kept;
+  platform::RecordFile file;
+  file.Assign(dir, students::kStudentFileName, students::kStudentRecordSize);
+  if (const int e = file.TryOpenReadOnly()) {
+    if (e == platform::kFileNotFound) return kept;
+    platform::RaiseIoError(e, students::kStudentFileName, "opening");
   }
-  for (std::size_t at = 0; at + kStudentRecord <= content.size(); at += kStudentRecord) {
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<unsigned char>(content[at]), kStudentNameCapacity);
-    if (length > 0)
-      students.emplace_back(content.substr(at + 1, length), static_cast<std::int16_t>(at / kStudentRecord));
+  const std::int32_t count = file.Size();
+  for (std::int32_t n = 0; n < count; ++n) {
+    students::StudentBytes bytes{};
+    file.Read(bytes.data());
+    std::string name = students::UnpackStudent(bytes).Name;
+    if (!name.empty()) kept.emplace_back(std::move(name), static_cast<std::int16_t>(n));
   }
-  return students;
+  file.Close();
+  return kept;
 }
 
 void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
@@ -122,7 +112,8 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   kf.File.Assign(files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
   itemdb::KeyFileOpen(kf);
   for (const auto& [key, number] : keys)
-    if (!AddKey(kf, key, number)) diag.Error({}, "the key file refused the key \"" + key + "\"");
+    if (!itemdb::AddKeyRecord(kf, key, number))
+      diag.Error({}, "the key file refused the key \"" + key + "\"");
   // Every key must be found again, as the program will look for it.
   for (const auto& [key, number] : keys) {
     std::int16_t found = -1;
@@ -133,21 +124,16 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   itemdb::KeyFileClose(kf);
 }
 
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
 // Moves the new files into an existing directory, replacing files of the
 // same name whatever their case, and drops banks the old course listed that
 // the new one does not.
 void MoveInto(const fs::path& built, const fs::path& target, const std::set<std::string>& oldBanks) {
   std::map<std::string, fs::path> existing;
   for (const auto& entry : fs::directory_iterator(target))
-    existing[Upper(entry.path().filename().string())] = entry.path();
+    existing[platform::UpperLetters(entry.path().filename().string())] = entry.path();
   std::set<std::string> written;
   for (const auto& entry : fs::directory_iterator(built)) {
-    const std::string name = Upper(entry.path().filename().string());
+    const std::string name = platform::UpperLetters(entry.path().filename().string());
     written.insert(name);
     if (auto old = existing.find(name); old != existing.end()) fs::remove(old->second);
     fs::rename(entry.path(), target / entry.path().filename());
@@ -159,11 +145,15 @@ void MoveInto(const fs::path& built, const fs::path& target, const std::set<std:
 
 std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   std::set<std::string> banks;
-  std::string content;
-  if (ReadWholeFile(dir, itemdb::kBankListName, content) != 0) return banks;  // no old banks to remove
-  for (const std::string& line : SplitLines(content))
+  platform::TextFile list;
+  list.Assign(dir, itemdb::kBankListName);
+  if (list.TryOpenRead() != 0) return banks;  // no old banks to remove
+  while (!list.Eof()) {
+    const std::string line = list.ReadLine(std::string::npos);
     if (const std::size_t hash = line.find('#'); hash != std::string::npos)
-      banks.insert(Upper(line.substr(hash + 1)));
+      banks.insert(platform::UpperLetters(line.substr(hash + 1)));
+  }
+  list.Close();
   return banks;
 }
 
@@ -187,9 +177,8 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
         diag.Error(item.place, "bank " + bank.fileName + " grows past 32767 blocks");
         return false;
       }
-      PutInt16(index, static_cast<std::int16_t>(bank.bank));
-      PutInt16(index, static_cast<std::int16_t>(at / kBlock));
-      PutInt16(index, static_cast<std::int16_t>(at % kBlock + 1));
+      PutItemRef(index, {static_cast<std::int16_t>(bank.bank), static_cast<std::int16_t>(at / kBlock),
+                         static_cast<std::int16_t>(at % kBlock + 1)});
       for (const std::string& line : item.lines) {
         EncodeLine(coder, line, encoded.bytes);
         figures.textBytes += line.size() + 1;
@@ -233,7 +222,7 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
       bankList.push_back(std::to_string(plan.banks[b].bank) + "#" + plan.banks[b].fileName);
     }
     WriteText(files, itemdb::kBankListName, bankList);
-    WriteRecords(files, itemdb::kItemIndexName, index, kItemRefSize);
+    WriteRecords(files, itemdb::kItemIndexName, index, itemdb::kItemRefSize);
     WriteKeyFile(files, plan, students, diag, figures);
     WriteText(files, "QEB~MSG.TXT", plan.messageFile);
     WriteText(files, "TAMB.TXT", plan.closingFile);

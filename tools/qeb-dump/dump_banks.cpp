@@ -21,7 +21,7 @@ void AddBanksCommand(CLI::App& app, int& exitCode) {
       std::string key;
       const bool found = course::FindTestItem(data.db, *bank, key);
       std::cout << bank->Number << '\t' << platform::EscapeCp437(bank->Text) << '\t'
-                << platform::EscapeCp437(itemdb::BankKey(*bank)) << '\t' << (found ? "found" : "missing")
+                << platform::EscapeCp437(itemdb::BankKey(bank->Text)) << '\t' << (found ? "found" : "missing")
                 << '\n';
     }
     exitCode = kExitOk;

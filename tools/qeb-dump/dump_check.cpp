@@ -170,7 +170,7 @@ struct Checker {
         continue;
       }
       if (!found) {
-        Report(where + ": test item " + Quoted(itemdb::BankKey(*bank)) + " not found");
+        Report(where + ": test item " + Quoted(itemdb::BankKey(bank->Text)) + " not found");
         continue;
       }
       CheckTest(catalogueKey);

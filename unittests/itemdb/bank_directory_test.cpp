@@ -86,6 +86,19 @@ TEST(LoadBankDirectory, CreatesAMissingListEmpty) {
   EXPECT_EQ(rig.dir.ReadFile("QEB~MST.FIL"), "");
 }
 
+TEST(LoadBankDirectory, AListThatCannotBeOpenedIsAnIoErrorAndStaysAsItWas) {
+  DirectoryRig rig;
+  rig.dir.WriteFile("QEB~MST.FIL", "1#GEO.BNK\r\n");
+  rig.fs.FailOperation(1, platform::kAccessDenied);
+  try {
+    LoadBankDirectory(rig.db);
+    FAIL() << "an unreadable bank list was taken for an empty one";
+  } catch (const platform::IoError& e) {
+    EXPECT_EQ(e.code, platform::kAccessDenied);
+  }
+  EXPECT_EQ(rig.dir.ReadFile("QEB~MST.FIL"), "1#GEO.BNK\r\n");
+}
+
 TEST(LoadBankDirectory, ReadingAgainReplacesTheDirectory) {
   DirectoryRig rig;
   rig.dir.WriteFile("QEB~MST.FIL", "1#a.bnk\r\n2#b.bnk\r\n");

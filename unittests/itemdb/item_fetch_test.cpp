@@ -232,11 +232,7 @@ TEST(BankKey, TakesTheNameBetweenHashAndExtension) {
       {"SUB\\T1.BNK", "bsub\\t1"},
       {"T1.BNK.BNK", "bt1"},
   };
-  for (const BankKeyCase& c : cases) {
-    common::LineNode node;
-    node.Text = c.name;
-    EXPECT_EQ(BankKey(node), c.key) << c.name;
-  }
+  for (const BankKeyCase& c : cases) EXPECT_EQ(BankKey(c.name), c.key) << c.name;
 }
 
 }  // namespace

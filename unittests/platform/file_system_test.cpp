@@ -218,8 +218,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"empty_lines", "\r\n\r\nx\r\n", 80, {"", "", "x"}, {false, false, true}},
                       LineCase{"cut", "abcdefgh\r\nnext\r\n", 3, {"abc", "nex"}, {false, true}},
                       LineCase{"ctrl_z", "one\r\n\x1A junk", 80, {"one", ""}, {true, true}},
-                      LineCase{"empty_file", "", 80, {""}, {true}}),
+                      LineCase{"empty_file", "", 80, {""}, {true}},
+                      // The file is read in blocks of 4,096 bytes: CR ends one, LF starts the next.
+                      LineCase{"crlf_across_blocks",
+                               std::string(4095, 'a') + "\r\nb\r\n",
+                               4096,
+                               {std::string(4095, 'a'), "b"},
+                               {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextFileTest, AFailedReadIsAnIoErrorNotTheEnd) {
+  ScratchDir dir;
+  dir.WriteFile("T.TXT", "one\r\n");
+  FileSystem fs(dir.path());
+  TextFile t;
+  t.Assign(fs, "T.TXT");
+  t.OpenRead();
+  fs.FailOperation(1, kDiskReadError);
+  try {
+    t.Eof();
+    FAIL() << "the failed read looked like the end of the file";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code, kDiskReadError);
+    EXPECT_EQ(e.file, "T.TXT");
+  }
+}
 
 TEST(TextFileTest, WrittenLinesEndWithCrLf) {
   ScratchDir dir;

@@ -1,6 +1,8 @@
 // Whole program runs, headless: scripted keys in, golden screens out.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <stdexcept>
 #include <string>
 
 #include "course_fixture.h"
@@ -19,6 +21,17 @@ using support::ScratchDir;
 // The keys from the welcome screen to the sign-on prompt.
 constexpr const char* kPastWelcome = "<SNAP:welcome> ";
 
+// The welcome screen's frame (rows 1, 3, 22 and 24, the side bars) stays
+// around every later screen; the screens inside it have goldens of their own.
+void ExpectFrameOfWelcome(const platform::ScreenImage& shown, const platform::ScreenImage& welcome) {
+  for (int row : {1, 3, 22, 24})
+    EXPECT_EQ(platform::ScreenRow(shown, row), platform::ScreenRow(welcome, row)) << "row " << row;
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(shown.At(1, row), welcome.At(1, row)) << "row " << row;
+    EXPECT_EQ(shown.At(80, row), welcome.At(80, row)) << "row " << row;
+  }
+}
+
 TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
   ScratchDir data;
   WriteCourse(data, 3);
@@ -33,7 +46,13 @@ TEST(ProgramScenarioTest, FirstSignOnAddsTheStudentAndSecondFindsThem) {
     EXPECT_EQ(out.exitCode, 0);
     ExpectScreen(run.Snapshot("welcome"), "program/welcome");
     ExpectScreen(run.Snapshot("first_name"), "program/first_name");
-    ExpectScreen(run.Snapshot("add_question"), "program/add_question");
+    // The add question (drawn by the sign-on's golden) follows the names.
+    EXPECT_NE(
+        platform::ScreenRow(run.Snapshot("add_question"), 23).find(" Do you wish to add ANN LEE? (Y/N)"),
+        std::string::npos);
+    ExpectFrameOfWelcome(run.Snapshot("add_question"), run.Snapshot("welcome"));
+    EXPECT_EQ(platform::ScreenRow(run.Snapshot("add_question"), 2),
+              platform::ScreenRow(run.Snapshot("welcome"), 2));
     ExpectScreen(run.Snapshot("course_menu"), "program/course_menu");
     ExpectScreen(run.Snapshot("course_menu_down"), "program/course_menu_down");
     ExpectScreen(run.Snapshot("closing"), "program/closing");
@@ -90,7 +109,12 @@ TEST(ProgramScenarioTest, ANameTooLongIsRefusedAndAskedAgain) {
       run.Run(std::string(kPastWelcome) + "elizabeth<CR>lee<CR><SNAP:too_long> <SNAP:again><ESC> ");
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
-  ExpectScreen(run.Snapshot("too_long"), "program/name_too_long");
+  // The refusal (drawn by the sign-on's golden) inside the frame, then the first prompt again.
+  EXPECT_NE(platform::ScreenRow(run.Snapshot("too_long"), 21).find("Sorry, ELIZABETH LEE is too long."),
+            std::string::npos);
+  ExpectFrameOfWelcome(run.Snapshot("too_long"), run.Snapshot("welcome"));
+  EXPECT_EQ(platform::ScreenRow(run.Snapshot("too_long"), 2),
+            platform::ScreenRow(run.Snapshot("welcome"), 2));
   EXPECT_NE(platform::ScreenChars(run.Snapshot("again")).find("Enter your FIRST name:"), std::string::npos);
 }
 
@@ -116,9 +140,17 @@ TEST(ProgramScenarioTest, ElevenTestsGiveTwoCourseMenusThatPageIntoEachOther) {
               "ann<CR>lee<CR>y<CR><SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:menu1_again><ESC><CR><ESC> ");
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
-  ExpectScreen(run.Snapshot("menu1"), "program/eleven_tests_menu1");
-  ExpectScreen(run.Snapshot("menu2"), "program/eleven_tests_menu2");
-  EXPECT_EQ(platform::ScreenChars(run.Snapshot("menu1_again")).find("Geography 11"), std::string::npos);
+  // The menus themselves have goldens where they are drawn; here: which follows which.
+  const std::string menu1 = platform::ScreenChars(run.Snapshot("menu1"));
+  const std::string menu2 = platform::ScreenChars(run.Snapshot("menu2"));
+  const std::string again = platform::ScreenChars(run.Snapshot("menu1_again"));
+  EXPECT_NE(menu1.find("Test List 1"), std::string::npos);
+  EXPECT_NE(menu1.find("J - Geography 10"), std::string::npos);
+  EXPECT_NE(menu2.find("Test List 2"), std::string::npos);
+  EXPECT_NE(menu2.find("A - Geography 11"), std::string::npos);
+  EXPECT_EQ(menu2.find("Geography 10"), std::string::npos) << "the wider first menu is cleared";
+  EXPECT_EQ(again, menu1);
+  ExpectFrameOfWelcome(run.Snapshot("menu2"), run.Snapshot("welcome"));
 }
 
 TEST(ProgramScenarioTest, DebugWritesTheLogInTheStartDirectoryWithTheMenuDump) {
@@ -146,7 +178,8 @@ TEST(ProgramScenarioTest, ThirtyOneTestsEndInTheFatalErrorReport) {
   RunOutcome out = run.Run(std::string(kPastWelcome) + "ann<CR>lee<CR>y<CR>");
   ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
   EXPECT_EQ(out.exitCode, 0);
-  ExpectScreen(run.Screen(), "program/fatal_31_tests");
+  // The report itself has its golden where the course menus are built.
+  EXPECT_EQ(platform::ScreenRow(run.Screen(), 3).substr(0, 38), "Course Menus exceeded the maximum of 3");
 }
 
 TEST(ProgramScenarioTest, TheProgramDirectoryKeepsTheCaseOfThePath) {
@@ -199,7 +232,25 @@ TEST(ProgramScenarioTest, AMissingItemIndexEndsTheRunWithTheIoErrorReport) {
   ASSERT_FALSE(run.scriptRanOut);
   EXPECT_EQ(out.exitCode, platform::kFileNotFound);
   EXPECT_EQ(out.report, "I/O error 2 (file not found) opening QEB~IDX.FIL");
+  EXPECT_EQ(out.hints.size(), 2u);
   EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
+}
+
+// Started directly rather than through a QEB link in a data directory.
+TEST(ProgramScenarioTest, AProgramWithoutDataSaysWhereItLookedAndHowItFindsItsData) {
+  ScratchDir start, binaries;
+  ProgramRun run(start.path(), binaries.path());
+  run.hm.machine.programPath = binaries.path() + "/qeb";
+  RunOutcome out = run.Run(kPastWelcome);
+  ASSERT_FALSE(run.scriptRanOut);
+  EXPECT_EQ(out.exitCode, platform::kFileNotFound);
+  EXPECT_EQ(out.report, "I/O error 2 (file not found) opening WordTable.Fil");
+  ASSERT_EQ(out.hints.size(), 2u);
+  EXPECT_EQ(out.hints[0], "The data were looked for in " + binaries.path() + ".");
+  EXPECT_EQ(out.hints[1], "The program uses the directory of the QEB link it is started by; see README.");
+  const std::string shown = platform::ScreenChars(run.Screen());
+  EXPECT_NE(shown.find(out.report), std::string::npos);
+  EXPECT_NE(shown.find(out.hints[1]), std::string::npos);
 }
 
 TEST(ProgramScenarioTest, AWordTableOneByteShortEndsTheRunWithTheIoErrorReport) {
@@ -228,6 +279,37 @@ TEST(ProgramScenarioTest, ADebugLogThatCannotBeCreatedIsAnnouncedAndTheRunGoesOn
   EXPECT_EQ(platform::ScreenRow(run.Snapshot("no_log"), 24),
             platform::ScreenRow(run.Snapshot("welcome"), 24));
   EXPECT_EQ(data.ReadFile("QEB~STU.DAT").size(), 58u);  // the student was still added
+}
+
+// A keyboard that fails as a fault of the program would, or as the
+// terminal does when a signal arrives.
+template <typename Fault>
+struct FailingKeyboard : platform::Keyboard {
+  explicit FailingKeyboard(Fault f) : fault(f) {}
+  bool KeyPressed() override { return false; }
+  std::uint8_t ReadKey() override { throw fault; }
+  Fault fault;
+};
+
+TEST(ProgramScenarioTest, AnyOtherExceptionStillEndsTheRunWithAReport) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  FailingKeyboard keys(std::out_of_range("array::at"));
+  run.hm.machine.keyboard = &keys;
+  const RunOutcome out = run.Run("");
+  EXPECT_EQ(out.exitCode, kInternalError);
+  EXPECT_EQ(out.report, "Internal error: array::at");
+  EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
+}
+
+TEST(ProgramScenarioTest, ASignalFromTheTerminalPassesThroughTheRun) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ProgramRun run(data.path(), data.path());
+  FailingKeyboard keys(platform::TerminalSignal{SIGTERM});
+  run.hm.machine.keyboard = &keys;
+  EXPECT_THROW(run.Run(""), platform::TerminalSignal);
 }
 
 }  // namespace

@@ -111,6 +111,18 @@ TEST_F(CourseMenuTest, ElevenTestsGiveTwoLinkedMenus) {
   ExpectRing(second);
 }
 
+// The letter search wraps from the last item of a full menu to the first.
+TEST_F(CourseMenuTest, ALetterPressedOnQuitOfAFullMenuFindsTheEarlierTest) {
+  Build(NumberedTitles(11));
+  const MenuRecord& first = menus.Menu(1);
+  ASSERT_EQ(first.ItemCount, kMaxMenuItems);
+  MenuDraw(s, first);
+  Type("b<CR>");
+  std::int16_t current = first.ItemCount;  // Quit
+  MenuChoose(s, first, first.ItemCount, current);
+  EXPECT_EQ(current, 2);
+}
+
 TEST_F(CourseMenuTest, LaterMenuIsNeverNarrower) {
   std::vector<std::string> titles = NumberedTitles(12);
   titles[10] = std::string(40, 'L');

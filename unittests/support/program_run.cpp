@@ -17,7 +17,7 @@ RunOutcome ProgramRun::Run(std::string_view script, std::vector<std::string> par
     return RunProgram(hm.machine);
   } catch (const platform::ScriptExhausted&) {
     scriptRanOut = true;
-    return RunOutcome{-1, "the key script ran out"};
+    return RunOutcome{-1, "the key script ran out", {}};
   }
 }
 

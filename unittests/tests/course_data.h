@@ -1,35 +1,19 @@
-// Data directories with n tests, one bank each: the bank's test item
-// "#Tnn" / "Test n" under the bank key, the test item proper "Tnn" with one
-// chapter "Cnn", and the signed-on student ANN LEE as student 0.
+// The test list's rig: the course data with the student ANN LEE signed on.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "students/student_file.h"
 #include "students/student_record.h"
-#include "support/bank_builder.h"
+#include "support/course_data.h"
 #include "support/qeb_rig.h"
 
 namespace qeb::tests {
 
-inline std::string Two(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
-
+// Test n is "Test n" in bank "T<nn>.BNK"; the student ANN LEE has key record 0.
 inline support::DataSetPlan CourseData(int tests) {
-  support::DataSetPlan plan;
+  support::DataSetPlan plan = support::CourseData(tests, "Test", "T");
   plan.otherKeys = {{"ANN LEE", 0}};
-  for (int i = 1; i <= tests; ++i) {
-    const std::string n = Two(i);
-    support::BankPlan bank{static_cast<std::int16_t>(i), "T" + n + ".BNK", {}, {}};
-    bank.items.push_back({"bt" + n, "#T" + n + "\nTest " + std::to_string(i) + "\n"});
-    bank.items.push_back({"T" + n, "#T" + n + "\nTest " + std::to_string(i) + "\nC" + n + "\n"});
-    bank.items.push_back({"C" + n, "#C" + n + "\nChapter " + std::to_string(i) + "\n"});
-    plan.banks.push_back(bank);
-  }
   return plan;
 }
 

@@ -67,7 +67,7 @@ TEST(TestList, ATestItemOfTheSecondMenuLoadsThatTestAndComesBack) {
   // The course menu comes back, still the second one.
   EXPECT_NE(platform::ScreenChars(rig.Snap("back")).find(" Test List 2 "), std::string::npos);
   // The last key looked up was the 13th test's chapter.
-  EXPECT_EQ(itemdb::KeyCurrentKey(rig.q.db.keyFile), "C13");
+  EXPECT_EQ(itemdb::KeyCurrentKey(rig.q.db.keyFile), "c13a");
   EXPECT_TRUE(rig.dir.Exists(students::kResponseFileName));
   EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated())
       << "sections and catalogue released";

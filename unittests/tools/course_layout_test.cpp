@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qeb::course {
 namespace {
 
@@ -100,6 +102,27 @@ TEST(CourseLayout, WarnsWhereMenusOrPrescriptionsWouldGoWrong) {
     ASSERT_EQ(diag.warnings.size(), 1u) << c.name;
     EXPECT_NE(diag.warnings[0].message.find(c.warning), std::string::npos)
         << c.name << ": " << diag.warnings[0].message;
+  }
+}
+
+// A welcome line is written only when the program will show it as text:
+// lines beginning with "%%" are its control lines, "%a%" is text.
+TEST(CourseLayout, WelcomeLinesFollowTheProgramsControlLineRule) {
+  struct Case {
+    const char* line;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"%a% of the marks", false}, {"50%% of the marks", false}, {"%%abc", true}, {"%%", false}};
+  for (const Case& c : cases) {
+    Course course = CourseOf({{"World Geography", {"A chapter of the test"}}});
+    course.welcome.push_back({c.line, {"course.toml", 1}});
+    Diagnostics diag;
+    const DataPlan plan = LayOutCourse(course, diag);
+    EXPECT_EQ(!diag.errors.empty(), c.refused) << c.line;
+    if (c.refused) continue;
+    EXPECT_NE(std::find(plan.messageFile.begin(), plan.messageFile.end(), c.line), plan.messageFile.end())
+        << c.line;
   }
 }
 

@@ -11,8 +11,10 @@
 #include "course/course_reader.h"
 #include "course/course_writer.h"
 #include "course/data_dir_reader.h"
+#include "course/whole_file.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "platform/io_error.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::course {
@@ -77,9 +79,9 @@ TEST(QebMake, SampleCourseReadsBackThroughFetchItem) {
   // The test list finds each test by its bank's key, as the program does.
   int tests = 0;
   for (common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next, ++tests) {
-    const std::vector<std::string> test = data.Fetch(itemdb::BankKey(*bank));
+    const std::vector<std::string> test = data.Fetch(itemdb::BankKey(bank->Text));
     ASSERT_GE(test.size(), 3u);
-    EXPECT_EQ(test[0], "#" + itemdb::BankKey(*bank));
+    EXPECT_EQ(test[0], "#" + itemdb::BankKey(bank->Text));
   }
   EXPECT_EQ(tests, 3);
 
@@ -174,6 +176,19 @@ TEST(QebMake, AnUnreadableStudentFileStopsTheRebuild) {
   ASSERT_FALSE(diag.errors.empty());
   EXPECT_NE(diag.errors[0].message.find("QEB~STU.DAT"), std::string::npos) << diag.errors[0].message;
   EXPECT_EQ(dir.ReadFile("data/QEB~KEY.FIL"), keys);
+}
+
+// The plain-text export of qeb-make goes through the machine's disk and says
+// when it cannot be written.
+TEST(QebMake, ThePlainTextExportReportsAFailedWrite) {
+  support::ScratchDir dir;
+  platform::FileSystem files(dir.path());
+  EXPECT_EQ(WriteWholeFile(files, "items.txt", "one\ntwo\n"), 0);
+  EXPECT_EQ(dir.ReadFile("items.txt"), "one\ntwo\n");
+  dir.MakeDir("taken.txt");  // a directory stands where the file would go
+  EXPECT_NE(WriteWholeFile(files, "taken.txt", "one\n"), 0);
+  files.FailOperation(2, platform::kDiskWriteError);  // the open succeeds, the write fails
+  EXPECT_EQ(WriteWholeFile(files, "items.txt", "three\n"), platform::kDiskWriteError);
 }
 
 }  // namespace
