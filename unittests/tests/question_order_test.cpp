@@ -62,7 +62,8 @@ TEST(ShuffleQuestions, DrawsTwoZeroZeroGiveK2K1K3AndTheNumbersStay) {
   ShuffleQuestions(list, count, clock, random);
   const Shuffled got = Read(list);
   EXPECT_EQ(got.texts, (std::vector<std::string>{"H1", "H2", "H3", "K2", "K1", "K3"}));
-  EXPECT_EQ(got.numbers, (std::vector<int>{100, 101, 102, 2, 1, 3})) << "headers untouched, numbers in item order";
+  EXPECT_EQ(got.numbers, (std::vector<int>{100, 101, 102, 2, 1, 3}))
+      << "headers untouched, numbers in item order";
   EXPECT_EQ(count, 3);
   ASSERT_EQ(random.seeds.size(), 1u) << "seeded once, right before the draws";
   EXPECT_EQ(random.seeds[0], platform::SeedFromTime(clock.time));

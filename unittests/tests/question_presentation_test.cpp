@@ -38,8 +38,8 @@ void ExpectItem(const screen::MenuItem& item, int column, int row, std::vector<s
 }
 
 TEST(PresentQuestion, LaysOutTextAndChoicesFromTheMiddleRow) {
-  CourseRig rig(SectionData(
-      {QuestionItem("q1", "c", "Which of these cities\nlies in Europe?\n\nA. Lima\nB. Paris\nC. Rome\nD. Oslo")}));
+  CourseRig rig(SectionData({QuestionItem(
+      "q1", "c", "Which of these cities\nlies in Europe?\n\nA. Lima\nB. Paris\nC. Rome\nD. Oslo")}));
   const Shown q = Present(rig, "q1");
   ASSERT_TRUE(q.ok);
   EXPECT_EQ(q.answerKey, "c");
@@ -75,12 +75,14 @@ TEST(PresentQuestion, ContinuationLinesMakeARectangleAndOnlyTheNextLetterStartsA
   const Shown seq = Present(rig, "q2");
   ASSERT_TRUE(seq.ok);
   ASSERT_EQ(seq.menu.ItemCount, 5);
-  ExpectItem(seq.menu.Item(2), 5, 11, {"A. Lima ", "C. Rome "}, 8, 'A', {5, 3, 3, 5}, "A and its continuation");
+  ExpectItem(seq.menu.Item(2), 5, 11, {"A. Lima ", "C. Rome "}, 8, 'A', {5, 3, 3, 5},
+             "A and its continuation");
   EXPECT_EQ(seq.menu.Item(3).ItemID, 'B');
 }
 
 TEST(PresentQuestion, TheStartSlotKeepsTheQuestionLineItSitsOn) {
-  CourseRig rig(SectionData({QuestionItem("q1", "A", "Which city is the capital of Peru?\nA. Lima\nB. Cusco")}));
+  CourseRig rig(
+      SectionData({QuestionItem("q1", "A", "Which city is the capital of Peru?\nA. Lima\nB. Cusco")}));
   const Shown q = Present(rig, "q1");
   ASSERT_TRUE(q.ok);
   EXPECT_EQ(q.menu.Item(1).Row, 10);
@@ -128,7 +130,8 @@ TEST(PresentQuestion, RefusesWhatCannotBeShownAndNamesTheKey) {
     EXPECT_FALSE(q.ok);
     EXPECT_EQ(q.menu.ItemCount, 99) << "the answer menu is left alone";
     const platform::ScreenImage& refused = rig.Snap("refused");
-    EXPECT_EQ(platform::ScreenRow(refused, 21).substr(2), c.message + std::string(78 - c.message.size(), ' '));
+    EXPECT_EQ(platform::ScreenRow(refused, 21).substr(2),
+              c.message + std::string(78 - c.message.size(), ' '));
     EXPECT_EQ(platform::ScreenRow(refused, 23).substr(2, 29), "Press any key to continue ...");
     for (int row = 1; row <= 3; ++row)
       EXPECT_EQ(platform::ScreenRow(refused, row), rig.Row(row)) << "nothing drawn on the title rows";

@@ -14,7 +14,8 @@ namespace qeb::tests {
 
 // A question item: header, answer key, an unused line, then body (lines
 // separated by "\n").
-inline support::ItemPlan QuestionItem(const std::string& key, const std::string& answer, const std::string& body) {
+inline support::ItemPlan QuestionItem(const std::string& key, const std::string& answer,
+                                      const std::string& body) {
   return {key, "#" + key + "\n" + answer + "\n\n" + body + "\n"};
 }
 
