@@ -14,7 +14,7 @@
 namespace qeb::results {
 
 inline constexpr std::string_view kPrinterNotReady = "Printer is not ready.  ";
-inline constexpr std::string_view kPrinterFailed = "The printer stopped; the printout is not complete.  ";
+inline constexpr std::string_view kPrinterFailed = "Printing stopped: the printer failed.  ";
 inline constexpr char kFormFeed = 12;
 
 struct Printout {
