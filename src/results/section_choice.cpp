@@ -12,7 +12,8 @@ namespace qeb::results {
 namespace {
 
 constexpr std::int16_t kSectionMenuTop = 6;
-constexpr std::size_t kLabelPrefix = 5;  // " A - "
+constexpr std::size_t kLabelPrefix = 5;       // " A - "
+constexpr std::int16_t kEmptyMenuWidth = 18;  // " Options ", three blanks, " Quit "
 
 }  // namespace
 
@@ -50,10 +51,11 @@ void ChooseSection(screen::Screen& s, ResultsState& r, const common::LineNode& t
   menu.Box.Title = titleNode.Text;
   r.CurrentTestTitle = titleNode.Text;
 
-  const std::int16_t width = FillSectionMenu(menu, chapters);
+  std::int16_t width = FillSectionMenu(menu, chapters);
   const std::int16_t n = menu.ItemCount;
-  // Without a single section the box is laid out as for items of the
-  // title's width, so the exit items land inside it on its second row.
+  // Without a single section the box is laid out as for items wide enough
+  // for " Options " and " Quit ", which land inside it on its second row.
+  if (n == 0) width = std::max(width, kEmptyMenuWidth);
   menu.Box.LineType = 2;
   menu.Box.Column = static_cast<std::int16_t>(40 - width / 2 - 1);
   menu.Box.Row = kSectionMenuTop;

@@ -65,7 +65,9 @@ struct PrintRun : TestRun {
   explicit PrintRun(bool printer = true) : TestRun({Capital("q1", "A")}) {
     if (printer) rig.dir.WriteFile(platform::kPrinterName, "");
   }
-  std::string Expected() const { return Joined(PrintedResult("ANN LEE", "Geography", "Capitals", Score{1, 1, 1})); }
+  std::string Expected() const {
+    return Joined(PrintedResult("ANN LEE", "Geography", "Capitals", Score{1, 1, 1}));
+  }
 };
 
 TEST(TestResult, PrintsTheResultWithCrLfAndAFormFeed) {
@@ -103,10 +105,13 @@ TEST(TestResult, APrinterThatFailsPartWayIsReportedOnceAndTheRunGoesOn) {
   });
   run.rig.q.screen.LastKey = 'K';
   run.Give({"q1"}, "a<CR>p<CR>y<CR><SNAP:prescriptions> <SNAP:failed><ESC><SNAP:bar><ESC><CR>");
-  EXPECT_EQ(run.Row("prescriptions", 23).substr(2, 32), std::string(results::kPrescriptionsNotAvailable).substr(0, 32));
-  EXPECT_EQ(run.Row("failed", 23).substr(2, 68), std::string(results::kPrinterFailed) + "Press any key to continue ...");
+  EXPECT_EQ(run.Row("prescriptions", 23).substr(2, 32),
+            std::string(results::kPrescriptionsNotAvailable).substr(0, 32));
+  EXPECT_EQ(run.Row("failed", 23).substr(2, 68),
+            std::string(results::kPrinterFailed) + "Press any key to continue ...");
   EXPECT_EQ(run.Row("bar", 23).substr(2, 41), std::string(kMakeSelection)) << "one message, then the bar";
-  EXPECT_EQ(run.rig.dir.ReadFile(platform::kPrinterName), "\r\n\r\n") << "what the printer took before it failed";
+  EXPECT_EQ(run.rig.dir.ReadFile(platform::kPrinterName), "\r\n\r\n")
+      << "what the printer took before it failed";
   EXPECT_EQ(writes, 3) << "nothing more is sent after the failure";
   PrintRun quiet;
   quiet.Give({"q1"}, "a<CR><CR>");
@@ -117,7 +122,8 @@ TEST(TestResult, APrinterThatFailsPartWayIsReportedOnceAndTheRunGoesOn) {
 TEST(TestResult, SeePrescriptionsSaysThereAreNone) {
   PrintRun run;
   run.Give({"q1"}, "a<CR>s<CR><SNAP:none>x<ESC><CR>");
-  EXPECT_EQ(run.Row("none", 23).substr(2, 63), "Prescriptions are not available.  Press any key to continue ...");
+  EXPECT_EQ(run.Row("none", 23).substr(2, 63),
+            "Prescriptions are not available.  Press any key to continue ...");
   EXPECT_EQ(run.rig.dir.ReadFile(platform::kPrinterName), "");
 }
 
