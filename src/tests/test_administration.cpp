@@ -85,7 +85,12 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
 
   while (score.Answered < total) {
     std::uint8_t code = students::kNotAnswered;
+    // A question the chain does not cover can never be answered; a search
+    // that has passed every question without an open one ends the test
+    // rather than going round for ever.
+    int looked = 0;
     do {
+      if (++looked > total + 1) break;
       if (current != nullptr) {
         previous = current;
         current = current->Next;
@@ -98,6 +103,10 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
       }
       students::GetAnswer(current->Number, chain, code);
     } while (code != students::kNotAnswered && code != students::kSkipped);
+    if (looked > total + 1) {
+      total = score.Answered;
+      break;
+    }
 
     std::string answerKey;
     if (PresentQuestion(s, t.services, t.db, current->Text, answerKey, menu)) {

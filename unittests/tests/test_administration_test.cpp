@@ -121,6 +121,16 @@ TEST(AdministerTest, NoQuestionToShowSaysSoAndSavesNothing) {
   }
 }
 
+TEST(AdministerTest, QuestionsTheChainCannotHoldEndTheTestInsteadOfLoopingForEver) {
+  TestRun run({Capital("q1", "A")});
+  run.rig.Type("<SNAP:none> ");
+  run.questions = QuestionList(run.rig.q.services.Nodes, {"q1"});
+  run.chain = nullptr;  // no record covers question 1
+  AdministerTest(run.rig.q.Session(), run.questions, run.chain);
+  EXPECT_EQ(run.Row("none", 21).substr(2, 33), std::string(kNoQuestions));
+  EXPECT_FALSE(run.rig.dir.Exists(students::kResponseFileName));
+}
+
 TEST(AdministerTest, QuitOnTheResultsBarEndsTheRunAfterTheSave) {
   TestRun run({Capital("q1", "A")});
   EXPECT_THROW(run.Give({"q1"}, "a<CR>q<CR>"), common::ExitRequest);
