@@ -128,9 +128,8 @@ void BM_ShuffleQuestions(benchmark::State& state) {
     std::int16_t n = 0;
     qeb::tests::ShuffleQuestions(list, n, clock, random);
   }
-  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ShuffleQuestions)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_ShuffleQuestions)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 // The shuffle as first written: every draw walks the questions left to
 // the j-th one. Kept here only as the measure of what the tree saves.
@@ -155,8 +154,7 @@ void BM_ShuffleByWalkingTheList(benchmark::State& state) {
   qeb::common::LineList list = MakeList(pool, static_cast<int>(state.range(0)));
   qeb::platform::StandardRandom random;
   for (auto _ : state) ShuffleByWalking(list, random);
-  state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ShuffleByWalkingTheList)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_ShuffleByWalkingTheList)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
