@@ -13,6 +13,7 @@
 #include "platform/io_error.h"
 #include "platform/printer.h"
 #include "results/prescriptions.h"
+#include "results/printout.h"
 #include "screen/menu_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.LastSectionChoice = 1;
   try {
     results::LoadPrescriptions(pc.machine.files, state.Codes);
-    results::ShowPrescriptions(screen, state, results::PrescriptionOutput::kScreen, nullptr);
-    platform::TextFile printer;
-    if (platform::OpenPrinter(pc.machine.files, printer) == 0) {
-      results::ShowPrescriptions(screen, state, results::PrescriptionOutput::kPrinter, &printer);
-      printer.Close();
+    results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kScreen, nullptr);
+    results::Printout printout;
+    if (results::OpenPrintout(screen, printout)) {
+      results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kPrinter, &printout);
+      results::ClosePrintout(screen, printout);
     }
   } catch (const platform::IoError&) {
   } catch (const platform::ScriptExhausted&) {

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "platform/io_error.h"
@@ -182,14 +185,10 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return DosError(errno);
-  if (mode == OpenMode::kAppend) {
-    // Opened without blocking so that a FIFO nobody reads counts as "not
-    // ready"; from here on writes may wait for the reader as a printer does.
-    int fl = ::fcntl(fd, F_GETFL);
-    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  }
+  // Opened without blocking so that a FIFO nobody reads counts as "not
+  // ready"; it stays so, and writes wait for the reader with a time limit.
   handle = nextHandle_++;
-  handles_[handle] = Handle{fd, name};
+  handles_[handle] = Handle{fd, name, mode == OpenMode::kAppend};
   return 0;
 }
 
@@ -217,6 +216,7 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
   if (it == handles_.end()) return kFileNotOpen;
   if (writeProtected_) return kWriteProtected;
   const auto* p = static_cast<const char*>(buffer);
+  if (it->second.device) return WriteToDevice(it->second.fd, p, count);
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = ::write(it->second.fd, p + done, count - done);
@@ -226,6 +226,63 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
     }
     if (n == 0) return kDiskWriteError;
     done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+namespace {
+
+// Keeps SIGPIPE from ending the program while a write goes to a pipe whose
+// reader may have gone away; the write then fails with EPIPE instead.
+class PipeSignalBlock {
+ public:
+  PipeSignalBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigpending(&pendingBefore_);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~PipeSignalBlock() {
+    // A SIGPIPE raised by our own write is taken off before the old mask
+    // comes back, so that it is never delivered.
+    if (!sigismember(&pendingBefore_, SIGPIPE)) {
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE)) {
+        const timespec none{0, 0};
+        sigtimedwait(&pipe_, nullptr, &none);
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  PipeSignalBlock(const PipeSignalBlock&) = delete;
+  PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+
+ private:
+  sigset_t pipe_, old_, pendingBefore_;
+};
+
+}  // namespace
+
+int FileSystem::WriteToDevice(int fd, const char* bytes, std::size_t count) const {
+  using Clock = std::chrono::steady_clock;
+  PipeSignalBlock block;
+  std::size_t done = 0;
+  auto deadline = Clock::now() + std::chrono::milliseconds(deviceTimeoutMs_);
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = Clock::now() + std::chrono::milliseconds(deviceTimeoutMs_);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return kDiskWriteError;
+    // The device is busy: wait until it takes data again or time runs out.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return kDeviceWriteFault;
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR) return kDiskWriteError;
   }
   return 0;
 }

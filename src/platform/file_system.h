@@ -24,6 +24,10 @@ enum class OpenMode {
   kAppend,     // an existing file or device, writing at its end (Pascal Append)
 };
 
+// How long a write to a file opened with kAppend (the printer) may wait for
+// the device to take data before it fails.
+inline constexpr int kDefaultDeviceWriteTimeoutMs = 5000;
+
 enum class FileOpKind { kOpen, kRead, kWrite, kSeek, kSize, kClose, kChangeDir };
 
 // One file operation as the fault hook sees it.
@@ -69,6 +73,11 @@ class FileSystem {
   // can never change what it looks at.
   void SetWriteProtected(bool on) { writeProtected_ = on; }
 
+  // A write to a kAppend file (a FIFO or device behind the printer name)
+  // fails with kDeviceWriteFault when the device takes no data for this
+  // long; a reader that went away fails it at once.
+  void SetDeviceWriteTimeout(int milliseconds) { deviceTimeoutMs_ = milliseconds; }
+
   // Fault injection: called before every operation; a non-zero result makes
   // the operation fail with that error number and do nothing.
   using FaultHook = std::function<int(const FileOp&)>;
@@ -81,7 +90,9 @@ class FileSystem {
   struct Handle {
     int fd;
     std::string name;
+    bool device = false;  // opened with kAppend: writes wait with a time limit
   };
+  int WriteToDevice(int fd, const char* bytes, std::size_t count) const;
   int Check(FileOpKind kind, const std::string& name);
 
   std::string current_;
@@ -90,6 +101,7 @@ class FileSystem {
   std::int64_t operations_ = 0;
   FaultHook fault_;
   bool writeProtected_ = false;
+  int deviceTimeoutMs_ = kDefaultDeviceWriteTimeoutMs;
 };
 
 // Splits a DOS name into components: backslashes and slashes separate, a

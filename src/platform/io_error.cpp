@@ -19,6 +19,7 @@ std::string_view IoErrorName(int code) {
     case kInvalidNumericFormat: return "invalid numeric format";
     case kWriteProtected: return "disk is write-protected";
     case kDiskReadError: return "disk read error";
+    case kDeviceWriteFault: return "device write fault";
     case kOutOfMemory: return "out of memory";
     default: return "I/O error";
   }

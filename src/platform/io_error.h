@@ -27,7 +27,8 @@ enum IoErrorCode : int {
   kFileNotOpenForOutput = 105,
   kInvalidNumericFormat = 106,
   kWriteProtected = 150,
-  kDiskReadError = 154,  // "sector not found": a low-level read failure
+  kDiskReadError = 154,     // "sector not found": a low-level read failure
+  kDeviceWriteFault = 160,  // a device (the printer) took no data in time
   kOutOfMemory = 203,
 };
 

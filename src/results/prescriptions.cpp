@@ -1,5 +1,7 @@
 #include "results/prescriptions.h"
 
+#include "results/section_choice.h"
+#include "results/status_pause.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
 
@@ -26,37 +28,27 @@ bool IsMarker(const std::string& line, char kind) {
   return line.size() > 2 && line[0] == '#' && line[1] == kind;
 }
 
-// A message on the status line that waits for one key; an extended key is
-// read whole, its second code left in LastKey.
-void StatusMessage(screen::Screen& s, std::string_view message) {
-  screen::WriteAt(s, 3, screen::kStatusRow, message);
-  s.con.Write(screen::kPressAnyKey);
-  s.LastKey = s.m.ReadKey();
-  if (s.LastKey == 0) s.LastKey = s.m.ReadKey();
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
-}
-
 // Writes the lines of one listing below "Prescriptions:", turning the page
 // on the screen when the last row is used up.
 struct ListingWriter {
   screen::Screen& s;
-  PrescriptionOutput where;
-  platform::TextFile* printer;
+  PrescriptionTarget where;
+  Printout* printout;
   int row = kHeadingRow;
 
   void ClearPage() { screen::ClearArea(s, screen::kInnerLeft, kFirstRow, screen::kInnerRight, 21); }
   void Heading() {
-    if (where == PrescriptionOutput::kScreen) {
+    if (where == PrescriptionTarget::kScreen) {
       screen::WriteAt(s, 3, kHeadingRow, "Prescriptions:");
       ClearPage();
     } else {
-      printer->WriteLine();
-      printer->WriteLine("Prescriptions:");
+      PrintLine(*printout);
+      PrintLine(*printout, "Prescriptions:");
     }
   }
   void Line(std::string_view text) {
-    if (where == PrescriptionOutput::kPrinter) {
-      printer->WriteLine("   " + std::string(text));
+    if (where == PrescriptionTarget::kPrinter) {
+      PrintLine(*printout, "   " + std::string(text));
       return;
     }
     ++row;
@@ -68,8 +60,8 @@ struct ListingWriter {
     screen::WriteAt(s, 3, row, text);
   }
   void EmptyLine() {
-    if (where == PrescriptionOutput::kPrinter)
-      printer->WriteLine();
+    if (where == PrescriptionTarget::kPrinter)
+      PrintLine(*printout);
     else
       ++row;
   }
@@ -109,25 +101,18 @@ bool NextPrescriptionLine(platform::TextFile& file, const PrescriptionCodes& cod
   return true;
 }
 
-std::string CurrentSectionTitle(const ResultsState& results) {
-  const std::int16_t choice = results.LastSectionChoice;
-  if (choice < 1 || choice > results.SectionMenu.ItemCount) return {};
-  const std::string& text = results.SectionMenu.Item(choice).Lines[0];
-  return text.size() > 5 ? screen::TrimRight(text.substr(5)) : std::string();
-}
-
-void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionOutput where,
-                       platform::TextFile* printer) {
+void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionTarget where,
+                       Printout* printout) {
   if (results.Codes.empty()) {
-    StatusMessage(s, kPrescriptionsNotAvailable);
+    StatusPause(s, kPrescriptionsNotAvailable, true);
     return;
   }
   platform::TextFile block;
   if (!FindPrescriptionBlock(s.m.files, block, results.CurrentTestTitle, CurrentSectionTitle(results))) {
-    StatusMessage(s, kCantFindPrescriptions);
+    StatusPause(s, kCantFindPrescriptions, true);
     return;
   }
-  ListingWriter out{s, where, printer};
+  ListingWriter out{s, where, printout};
   out.Heading();
   std::string line;
   while (NextPrescriptionLine(block, results.Codes, line)) out.Line(line);

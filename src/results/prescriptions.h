@@ -10,6 +10,7 @@
 
 #include "platform/text_file.h"
 #include "results/prescription_codes.h"
+#include "results/printout.h"
 #include "results/results_state.h"
 #include "screen/screen.h"
 
@@ -23,8 +24,8 @@ inline constexpr std::string_view kCantFindPrescriptions = "Can't find prescript
 // so that a code naming itself cannot expand without end.
 inline constexpr int kMaxCodeExpansions = 81;
 
-// Where ShowPrescriptions writes: the screen, or the open printer.
-enum class PrescriptionOutput { kScreen, kPrinter };
+// Where ShowPrescriptions writes: the screen, or an open printout.
+enum class PrescriptionTarget { kScreen, kPrinter };
 
 // Opens the prescription text file and positions it just after the "#c"
 // line of sectionTitle within the "#b" block of testTitle (titles compared
@@ -37,15 +38,11 @@ bool FindPrescriptionBlock(platform::FileSystem& fs, platform::TextFile& file, s
 // at a line that begins with '#' or at the end of the file.
 bool NextPrescriptionLine(platform::TextFile& file, const PrescriptionCodes& codes, std::string& line);
 
-// The title of the section chosen last: its section menu item from the
-// sixth character on, without trailing blanks.
-std::string CurrentSectionTitle(const ResultsState& results);
-
 // Writes the prescriptions of the current test and section and then the
 // general text: on the screen from row 10 (a key press between pages), or
-// to printer (already open; the caller ends the printout). A missing list
-// or block is said on the status line and waits for a key (into LastKey).
-void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionOutput where,
-                       platform::TextFile* printer);
+// to printout (already open; the caller ends it). A missing list or block
+// is said on the status line and waits for a key (into LastKey).
+void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionTarget where,
+                       Printout* printout);
 
 }  // namespace qeb::results

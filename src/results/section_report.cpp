@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "common/exit_request.h"
-#include "platform/printer.h"
-#include "platform/text_file.h"
 #include "results/prescriptions.h"
+#include "results/printout.h"
+#include "results/section_choice.h"
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
@@ -21,7 +21,6 @@ enum BarChoice : std::int16_t { kSectionMenu = 1, kPrint = 2, kSeePrescriptions 
 constexpr int kReportColumn = 10;
 constexpr int kFirstReportRow = 8;
 constexpr int kPageEndRow = 19;  // a test line reaching this row turns the page
-constexpr std::uint8_t kFormFeed = 12;
 
 void ClearStatusLine(screen::Screen& s) {
   screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
@@ -30,19 +29,19 @@ void ClearStatusLine(screen::Screen& s) {
 // The state of one report: where its lines go and what they have summed.
 struct Report {
   screen::Screen& s;
-  platform::TextFile* printer = nullptr;  // set while a printout is written
+  Printout* printout = nullptr;  // set while a printout is written
   int row = 7;
   std::int32_t answered = 0, correct = 0;
   std::int32_t totalAnswered = 0, totalCorrect = 0;
 
-  void PrintLine(std::string_view text) { (void)printer->TryWriteLine(text); }
+  void Print(std::string_view text) { PrintLine(*printout, text); }
 
   // One test's line (kind 1), then its counts go into the totals.
   void TestLine() {
     ++row;
     const std::string text = ReportLineText(correct, answered);
-    if (printer != nullptr) {
-      PrintLine(std::string(kReportColumn, ' ') + text);
+    if (printout != nullptr) {
+      Print(std::string(kReportColumn, ' ') + text);
     } else {
       if (row >= kPageEndRow) {
         screen::WaitAnyKey(s);
@@ -60,9 +59,9 @@ struct Report {
   void TotalsLines() {
     ++row;
     const std::string text = ReportLineText(totalCorrect, totalAnswered);
-    if (printer != nullptr) {
-      PrintLine(std::string(kReportColumn, ' ') + std::string(kTotalsRule));
-      PrintLine(std::string(kReportColumn, ' ') + text);
+    if (printout != nullptr) {
+      Print(std::string(kReportColumn, ' ') + std::string(kTotalsRule));
+      Print(std::string(kReportColumn, ' ') + text);
     } else {
       screen::WriteAt(s, kReportColumn, row, kTotalsRule);
       screen::WriteAt(s, kReportColumn, row + 1, text);
@@ -88,24 +87,15 @@ void Produce(Report& report, students::StudentState& st, platform::RecordFile& r
     screen::WriteAt(report.s, 5, report.row + 1, kNoQuestionsAnswered);
 }
 
-// A status-line message that waits for one key, an extended key read whole.
-void PrinterNotReady(screen::Screen& s) {
-  screen::WriteAt(s, 3, screen::kStatusRow, "Printer is not ready.  ");
-  s.con.Write(screen::kPressAnyKey);
-  s.LastKey = s.m.ReadKey();
-  if (s.LastKey == 0) s.LastKey = s.m.ReadKey();
-  ClearStatusLine(s);
-}
-
-void PrintHeader(platform::TextFile& printer, const ResultsState& results) {
-  for (int i = 0; i < 3; ++i) (void)printer.TryWriteLine({});
-  (void)printer.TryWriteLine(kReportHeading);
-  (void)printer.TryWriteLine(kReportSubheading);
-  (void)printer.TryWriteLine(screen::RepeatChar('-', 75));
-  (void)printer.TryWriteLine({});
-  (void)printer.TryWriteLine(CentredPrintLine(results.CurrentTestTitle));
-  (void)printer.TryWriteLine(CentredPrintLine(CurrentSectionTitle(results)));
-  (void)printer.TryWriteLine({});
+void PrintHeader(Printout& out, const ResultsState& results) {
+  for (int i = 0; i < 3; ++i) PrintLine(out);
+  PrintLine(out, kReportHeading);
+  PrintLine(out, kReportSubheading);
+  PrintLine(out, screen::RepeatChar('-', 75));
+  PrintLine(out);
+  PrintLine(out, CentredPrintLine(results.CurrentTestTitle));
+  PrintLine(out, CentredPrintLine(CurrentSectionTitle(results)));
+  PrintLine(out);
 }
 
 void WriteCentred(screen::Screen& s, int row, const std::string& text) {
@@ -122,11 +112,6 @@ std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
   return line;
 }
 
-std::string CentredPrintLine(std::string_view title) {
-  const int blanks = std::max(1, 39 - static_cast<int>(title.size()) / 2);
-  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(title);
-}
-
 void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& results,
                    const common::LineNode& sectionNode) {
   WriteCentred(s, 5, results.CurrentTestTitle);
@@ -136,18 +121,17 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
   platform::RecordFile responses;
   students::OpenResponseFile(s, responses);
   screen::BuildResultsBar(results.ResultsBar);
-  platform::TextFile printer;
+  Printout printout;
   bool printPrescriptions = false;
   std::int16_t choice = kSectionMenu;
   bool produce = true;
   do {
     if (produce && (choice == kSectionMenu || choice == kPrint)) {
       Produce(report, st, responses, sectionNode.Text);
-      if (report.printer != nullptr) {
-        if (printPrescriptions) ShowPrescriptions(s, results, PrescriptionOutput::kPrinter, &printer);
-        (void)printer.TryWrite(std::string(1, static_cast<char>(kFormFeed)));
-        (void)printer.TryClose();
-        report.printer = nullptr;
+      if (report.printout != nullptr) {
+        if (printPrescriptions) ShowPrescriptions(s, results, PrescriptionTarget::kPrinter, &printout);
+        ClosePrintout(s, printout);
+        report.printout = nullptr;
       }
     }
     produce = true;
@@ -162,16 +146,15 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
       screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
       printPrescriptions = s.LastKey == 'Y';
       ClearStatusLine(s);
-      if (platform::OpenPrinter(s.m.files, printer) != 0) {
-        PrinterNotReady(s);
+      if (!OpenPrintout(s, printout)) {
         produce = false;  // back to the bar; nothing is printed
         continue;
       }
-      report.printer = &printer;
-      PrintHeader(printer, results);
+      report.printout = &printout;
+      PrintHeader(printout, results);
     } else if (choice == kSeePrescriptions) {
       screen::ClearArea(s, screen::kInnerLeft, 7, screen::kInnerRight, 21);
-      ShowPrescriptions(s, results, PrescriptionOutput::kScreen, nullptr);
+      ShowPrescriptions(s, results, PrescriptionTarget::kScreen, nullptr);
     } else if (choice == kQuit) {
       screen::ClearWorkArea(s);
       throw common::ExitRequest{};

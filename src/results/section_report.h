@@ -23,10 +23,6 @@ inline constexpr std::string_view kTotalsRule = "-----                -----";
 // percentage in 3.
 std::string ReportLineText(std::int32_t correct, std::int32_t answered);
 
-// A title centred on an 80-column printed line: 39 - (length div 2)
-// blanks, at least one, then the title.
-std::string CentredPrintLine(std::string_view title);
-
 // Shows the report of sectionNode's section (its Text is the section key)
 // and runs the results bar until " Section Menu " is chosen; " Quit " ends
 // the run (common::ExitRequest).

@@ -10,6 +10,7 @@
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "tests/test_catalogue.h"
+#include "tests/test_options.h"
 
 namespace qeb::tests {
 
@@ -43,8 +44,7 @@ void DumpCourseMenus(const TestSession& t) {
 }
 
 // Loads the chosen test's sections and hands them to the test's options.
-void OpenTest(const TestSession& t, const common::LineNode& keyNode,
-              [[maybe_unused]] const common::LineNode& titleNode) {
+void OpenTest(const TestSession& t, const common::LineNode& keyNode, const common::LineNode& titleNode) {
   const std::string testKey = keyNode.Text.empty() ? std::string() : keyNode.Text.substr(1);
   ShowLoading(t, kLoadingTest);
   common::LineList sections = nullptr;
@@ -52,9 +52,7 @@ void OpenTest(const TestSession& t, const common::LineNode& keyNode,
   students::EnsureResponseFile(t.screen);
   ClearStatusLine(t.screen);
   if (sections == nullptr) return;  // the test is gone: back to the course menu
-  // TODO(TestOptions): hand the test over here, TestOptions(t, titleNode,
-  // sections), once the test's options exist. Until then the sections are
-  // released at once and the course menu comes back.
+  TestOptions(t, titleNode, sections);
   common::FreeLineList(t.services.Nodes, sections);
 }
 

@@ -3,8 +3,9 @@
 # built, the program starts, the screen shows code page 437 glyphs as
 # Unicode, keys arrive as the PC keyboard gives them (an arrow key in a name
 # field types the letter of its second code, as it always did), a student
-# signs on and reaches the course menu, ESC and RETURN lead back to sign-on,
-# and the program ends with status 0.
+# signs on and reaches the course menu, takes a test of the first section to
+# its result, prints it into a file named LPT1, goes back to sign-on, and
+# the program ends with status 0.
 # Usage: terminal_smoke.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -53,6 +54,48 @@ highlighted() { tmux -L "$TMUX_SOCKET" capture-pane -p -e -t "$session" | grep -
 for _ in $(seq 1 100); do highlighted && break; sleep 0.1; done
 highlighted || fail "the down arrow did not move the highlight to B"
 
+# The first test, its first section: every question answered with A until
+# the result shows.
+tmux_keys "$session" Up Enter
+tmux_wait_for "$session" "Take a Test: This will give a test for a selected section." || fail "no test options"
+tmux_keys "$session" Enter
+tmux_wait_for "$session" "Select the section for which you want to take a test." || fail "no section menu"
+tmux_keys "$session" Enter
+tmux_wait_for "$session" "Choose an answer, Skip the question, or Cancel the test." || fail "no question"
+for _ in $(seq 1 200); do
+  screen=$(tmux_capture "$session")
+  if grep -qF "Percentage Score:" <<<"$screen"; then break; fi
+  if grep -qF "Choose an answer" <<<"$screen" && grep -qF "Question " <<<"$screen"; then
+    before=$(grep -F "Question " <<<"$screen")
+    tmux_keys "$session" a Enter
+    for _ in $(seq 1 100); do
+      now=$(tmux_capture "$session")
+      grep -qF "Percentage Score:" <<<"$now" && break
+      [ "$(grep -F "Question " <<<"$now")" != "$before" ] && break
+      sleep 0.1
+    done
+  else
+    sleep 0.1
+  fi
+done
+tmux_wait_for "$session" "Percentage Score:" || fail "the test did not reach its result"
+tmux_capture "$session" | grep -qF "Test Results for: SMOKE TEST" || fail "the result does not name the student"
+
+# Printed into a file named LPT1, without prescriptions.
+: >"$data/course/LPT1"
+tmux_keys "$session" p Enter
+tmux_wait_for "$session" "Do you want prescriptions printed? (Y/N)" || fail "no prescriptions question"
+tmux_keys "$session" n Enter
+for _ in $(seq 1 100); do [ -s "$data/course/LPT1" ] && tail -c 1 "$data/course/LPT1" | grep -q $'\f' && break; sleep 0.1; done
+grep -qF "Test Results for: SMOKE TEST" "$data/course/LPT1" || fail "the printout does not hold the result"
+[ "$(tail -c 1 "$data/course/LPT1" | od -An -tu1 | tr -d ' ')" = 12 ] || fail "the printout does not end with a form feed"
+
+tmux_keys "$session" Escape Enter
+tmux_wait_for "$session" "Select the section for which you want to take a test." || fail "no section menu after the result"
+tmux_keys "$session" Escape Enter
+tmux_wait_for "$session" "Take a Test: This will give a test for a selected section." || fail "no test options again"
+tmux_keys "$session" Escape Enter
+tmux_wait_for "$session" " Sign-on " || fail "no course menu again"
 tmux_keys "$session" Escape Enter
 tmux_wait_for "$session" "Enter your FIRST name:" || fail "ESC, RETURN did not lead back to sign-on"
 tmux_keys "$session" Escape
@@ -62,4 +105,5 @@ tmux_wait_ended "$session" 20 || fail "the program did not end"
 status=$(tmux_exit_status "$session")
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s "$data/course/QEB~STU.DAT" ] || fail "the student was not stored"
+[ -s "$data/course/QEB~RSP.DAT" ] || fail "the test was not saved"
 echo "terminal smoke test passed"

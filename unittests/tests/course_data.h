@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "students/student_file.h"
 #include "students/student_record.h"
@@ -17,9 +18,12 @@ inline support::DataSetPlan CourseData(int tests) {
   return plan;
 }
 
-// A rig over CourseData with ANN LEE signed on and her record stored.
+// A rig over CourseData (or another data set) with ANN LEE signed on and
+// her record stored.
 struct CourseRig : support::QebRig {
-  explicit CourseRig(int tests) : QebRig(CourseData(tests)) {
+  explicit CourseRig(int tests) : CourseRig(CourseData(tests)) {}
+  // Any data set whose key file names ANN LEE as student 0.
+  explicit CourseRig(support::DataSetPlan plan) : QebRig(std::move(plan)) {
     students::StudentRecord ann;
     ann.Name = "ANN LEE";
     ann.LastFirstName = "LEE/ANN";

@@ -61,10 +61,11 @@ TEST(TestList, ElevenTestsGiveTwoMenusThatLeadToEachOther) {
 
 TEST(TestList, ATestItemOfTheSecondMenuLoadsThatTestAndComesBack) {
   CourseRig rig(13);
-  rig.Type("m<CR>c<SNAP:chosen><CR><SNAP:back>s<CR>");
+  rig.Type("m<CR>c<SNAP:chosen><CR><SNAP:options><ESC><CR><SNAP:back>s<CR>");
   TestList(rig.q.Session());
   EXPECT_NE(platform::ScreenChars(rig.Snap("chosen")).find(" C - Test 13 "), std::string::npos);
-  // The course menu comes back, still the second one.
+  EXPECT_NE(platform::ScreenChars(rig.Snap("options")).find(" Take a Test    "), std::string::npos);
+  // From the test's options the course menu comes back, still the second one.
   EXPECT_NE(platform::ScreenChars(rig.Snap("back")).find(" Test List 2 "), std::string::npos);
   // The last key looked up was the 13th test's chapter.
   EXPECT_EQ(itemdb::KeyCurrentKey(rig.q.db.keyFile), "c13a");

@@ -1,0 +1,34 @@
+#include "results/printout.h"
+
+#include <algorithm>
+
+#include "platform/printer.h"
+#include "results/status_pause.h"
+
+namespace qeb::results {
+
+bool OpenPrintout(screen::Screen& s, Printout& out) {
+  out.failed = false;
+  if (platform::OpenPrinter(s.m.files, out.printer) == 0) return true;
+  StatusPause(s, kPrinterNotReady, true);
+  return false;
+}
+
+std::string CentredPrintLine(std::string_view title) {
+  const int blanks = std::max(1, 39 - static_cast<int>(title.size()) / 2);
+  return std::string(static_cast<std::size_t>(blanks), ' ') + std::string(title);
+}
+
+void PrintLine(Printout& out, std::string_view line) {
+  if (out.failed) return;
+  if (out.printer.TryWriteLine(line) != 0) out.failed = true;
+}
+
+void ClosePrintout(screen::Screen& s, Printout& out) {
+  if (!out.failed && out.printer.TryWrite(std::string_view(&kFormFeed, 1)) != 0) out.failed = true;
+  // A device that fails its close has lost data as surely as a failed write.
+  if (out.printer.IsOpen() && out.printer.TryClose() != 0) out.failed = true;
+  if (out.failed) StatusPause(s, kPrinterFailed, false);
+}
+
+}  // namespace qeb::results

@@ -1,0 +1,18 @@
+#include "results/status_pause.h"
+
+#include "screen/screen_primitives.h"
+
+namespace qeb::results {
+
+void StatusPause(screen::Screen& s, std::string_view message, bool keepKey) {
+  screen::SetPromptColours(s);
+  screen::WriteAt(s, 3, screen::kStatusRow, message);
+  s.con.Write(screen::kPressAnyKey);
+  std::uint8_t key = s.m.ReadKey();
+  if (key == 0) key = s.m.ReadKey();
+  if (keepKey) s.LastKey = key;
+  screen::SetNormalColours(s);
+  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+}
+
+}  // namespace qeb::results

@@ -1,0 +1,160 @@
+#include "tests/test_administration.h"
+
+#include <algorithm>
+#include <string>
+
+#include "screen/menu_engine.h"
+#include "screen/screen_primitives.h"
+#include "students/student_file.h"
+#include "tests/question_order.h"
+#include "tests/question_presentation.h"
+#include "tests/test_result.h"
+
+namespace qeb::tests {
+
+namespace {
+
+constexpr char kCounterCorner = static_cast<char>(218);
+constexpr char kCounterSide = static_cast<char>(179);
+constexpr char kCounterJoin = static_cast<char>(193);
+constexpr char kRule = static_cast<char>(screen::kRuleChar);
+constexpr int kCounterTop = 20;
+constexpr int kFrameRuleRow = 22;
+
+void ClearStatusLine(screen::Screen& s) {
+  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+}
+
+// The counter's column: 59, or further left when the counter of a very long
+// test would otherwise run past the frame.
+int CounterColumn(const std::string& label) {
+  return std::min<int>(kCounterColumn, screen::kInnerRight + 1 - static_cast<int>(label.size()));
+}
+
+// "Question n of m" in a box open to the right, joined to the frame line.
+int DrawCounter(screen::Screen& s, int position, int total) {
+  const std::string label =
+      std::string(1, kCounterSide) + " Question " + std::to_string(position) + " of " + std::to_string(total);
+  const int column = CounterColumn(label);
+  screen::WriteAt(s, column, kCounterTop,
+                  std::string(1, kCounterCorner) + std::string(static_cast<std::size_t>(79 - column), kRule));
+  screen::WriteAt(s, column, kCounterTop + 1, label);
+  screen::WriteAt(s, column, kFrameRuleRow, std::string(1, kCounterJoin));
+  return column;
+}
+
+// The student's choice for the question on the screen: the item chosen,
+// or 0 when the test was cancelled.
+std::int16_t ChooseAnswer(screen::Screen& s, const screen::MenuRecord& menu) {
+  std::int16_t choice = 1;  // the start slot: no answer preselected
+  for (;;) {
+    screen::MenuChoose(s, menu, menu.ItemCount, choice);
+    ClearStatusLine(s);
+    if (choice != menu.ItemCount) return choice;
+    screen::WriteAt(s, 3, screen::kStatusRow, kCancelQuestion);
+    s.con.Write(static_cast<char>(screen::kBackStep));
+    screen::ChooseKey(s, 'N', s.con.WhereX(), s.con.WhereY(), "YN");
+    ClearStatusLine(s);
+    if (s.LastKey == 'Y') return 0;
+  }
+}
+
+// Takes node out of the list: from behind previous (the last header node
+// when it is the first question).
+void RemoveQuestion(common::NodePool& pool, common::LineNode* previous, common::LineNode*& first,
+                    common::LineNode* node) {
+  previous->Next = node->Next;
+  if (node == first) first = node->Next;
+  node->Next = nullptr;
+  common::LineList gone = node;
+  common::FreeLineList(pool, gone);
+}
+
+}  // namespace
+
+void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain) {
+  screen::Screen& s = t.screen;
+  screen::MenuRecord& menu = t.tests.AnswerMenu;
+  Score score;
+  common::LineNode* header = common::LineAt(questions, kHeaderLines - 1);
+  common::LineNode* first = header != nullptr ? header->Next : nullptr;
+  int total = static_cast<int>(common::LineCount(first));
+  common::LineNode* current = nullptr;
+  common::LineNode* previous = nullptr;
+  int position = 0;
+
+  while (score.Answered < total) {
+    std::uint8_t code = students::kNotAnswered;
+    // A question the chain does not cover can never be answered; a search
+    // that has passed every question without an open one ends the test
+    // rather than going round for ever.
+    int looked = 0;
+    do {
+      if (++looked > total + 1) break;
+      if (current != nullptr) {
+        previous = current;
+        current = current->Next;
+        ++position;
+      }
+      if (current == nullptr) {
+        current = first;
+        previous = header;
+        position = 1;
+      }
+      students::GetAnswer(current->Number, chain, code);
+    } while (code != students::kNotAnswered && code != students::kSkipped);
+    if (looked > total + 1) {
+      total = score.Answered;
+      break;
+    }
+
+    std::string answerKey;
+    if (PresentQuestion(s, t.services, t.db, current->Text, answerKey, menu)) {
+      if (code == students::kNotAnswered) ++score.Presented;
+      const int counterColumn = DrawCounter(s, position, total);
+      screen::WriteAt(s, 3, screen::kStatusRow, kChooseAnswer);
+      screen::MenuDraw(s, menu);
+      const std::int16_t choice = ChooseAnswer(s, menu);
+      screen::WriteAt(s, counterColumn, kFrameRuleRow, std::string(1, kRule));
+      if (choice == 0) {
+        total = -1;
+        s.LastKey = ' ';
+        screen::ClearArea(s, screen::kInnerLeft, screen::kWorkTop, screen::kInnerRight, screen::kWorkBottom);
+        screen::ClearWorkArea(s);
+        break;
+      }
+      s.LastKey = menu.Item(choice).ItemID;
+      screen::ClearArea(s, screen::kInnerLeft, screen::kWorkTop, screen::kInnerRight, screen::kWorkBottom);
+    } else {
+      s.LastKey = ' ';
+      RemoveQuestion(t.services.Nodes, previous, first, current);
+      current = nullptr;
+      --total;
+    }
+    screen::ClearWorkArea(s);
+
+    if (s.LastKey == ' ') continue;  // a question taken out
+    if (s.LastKey == students::kSkipped) {
+      students::SetAnswer(current->Number, chain, students::kSkipped);
+      continue;
+    }
+    if (screen::UpCase(static_cast<std::uint8_t>(answerKey[0])) == s.LastKey) {
+      s.LastKey = CorrectCode(s.LastKey);
+      ++score.Correct;
+    }
+    students::SetAnswer(current->Number, chain, s.LastKey);
+    ++score.Answered;
+  }
+
+  if (total == 0) {
+    screen::ClearWorkArea(s);
+    screen::WriteAt(s, 3, kQuestionNoticeRow, kNoQuestions);
+    screen::WaitAnyKey(s);
+    screen::ClearWorkArea(s);
+    return;
+  }
+  if (total < 0) return;  // cancelled: nothing is kept
+  ShowTestResult(t, chain, score);
+}
+
+}  // namespace qeb::tests

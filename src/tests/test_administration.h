@@ -1,0 +1,32 @@
+// Giving one test: the questions one after the other, skipped ones coming
+// back until each has an answer, the cancel question, and the score. A
+// finished test is saved and its result shown; a cancelled one leaves no
+// trace.
+#pragma once
+
+#include <string_view>
+
+#include "common/line_list.h"
+#include "students/student_record.h"
+#include "tests/test_session.h"
+
+namespace qeb::tests {
+
+inline constexpr std::string_view kChooseAnswer = "Choose an answer, Skip the question, or Cancel the test.";
+inline constexpr std::string_view kCancelQuestion = "Are you sure you want to cancel the test? (Y/N) N";
+inline constexpr std::string_view kNoQuestions = "There are no questions available.";
+inline constexpr int kCounterColumn = 59;
+
+// The answer code stored for a correct answer: the letter's code minus 16
+// ("1" for A, ":" for J).
+inline constexpr std::uint8_t CorrectCode(std::uint8_t letter) {
+  return static_cast<std::uint8_t>(letter - 16);
+}
+
+// Runs the test of questions (three header nodes, then the shuffled
+// questions) and records the answers in chain. Questions that cannot be
+// shown are taken out of the list and freed. LastKey: blank after a
+// cancelled test; otherwise what the result screen left there.
+void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain);
+
+}  // namespace qeb::tests

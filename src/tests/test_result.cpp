@@ -1,0 +1,135 @@
+#include "tests/test_result.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/busy_indicator.h"
+#include "common/exit_request.h"
+#include "results/prescriptions.h"
+#include "results/printout.h"
+#include "results/section_choice.h"
+#include "screen/menu_engine.h"
+#include "screen/program_menus.h"
+#include "screen/screen_primitives.h"
+#include "students/student_file.h"
+#include "tests/test_list.h"
+
+namespace qeb::tests {
+
+namespace {
+
+constexpr std::int16_t kSectionMenuItem = 1;
+constexpr std::int16_t kPrintItem = 2;
+constexpr std::int16_t kPrescriptionsItem = 3;
+constexpr std::int16_t kQuitItem = 4;
+constexpr int kPrintedRule = 70;
+constexpr int kResultsBarRow = 21;
+
+void ClearRow(screen::Screen& s, int row) {
+  screen::ClearArea(s, screen::kInnerLeft, static_cast<std::int16_t>(row), screen::kInnerRight,
+                    static_cast<std::int16_t>(row));
+}
+
+// text centred on column centre, kept inside the frame however long it is.
+void WriteCentred(screen::Screen& s, int centre, int row, std::string_view text) {
+  const int column = std::max<int>(screen::kInnerLeft, centre - static_cast<int>(text.size()) / 2);
+  const std::size_t room = static_cast<std::size_t>(screen::kInnerRight - column + 1);
+  screen::WriteAt(s, column, row, text.substr(0, room));
+}
+
+void SaveScore(const TestSession& t, students::ResponseChain& chain) {
+  screen::Screen& s = t.screen;
+  screen::ClearWorkArea(s);
+  screen::WriteAt(s, 3, screen::kStatusRow, kSavingScore);
+  common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
+                          static_cast<std::int16_t>(s.con.WhereY()));
+  students::SaveResponses(s, t.db, t.students, chain);
+  ClearRow(s, screen::kStatusRow);
+}
+
+void DrawResult(const TestSession& t, const Score& score) {
+  screen::Screen& s = t.screen;
+  const std::string& name = t.students.StudentName;
+  screen::WriteAt(s, 31 - static_cast<int>(name.size()) / 2, 4, "Test Results for: " + name);
+  WriteCentred(s, 40, 5, t.results.CurrentTestTitle);
+  WriteCentred(s, 40, 6, results::CurrentSectionTitle(t.results));
+  screen::WriteAt(s, 3, 8, ScoreLine(score));
+  screen::WriteAt(s, 40, 8, PercentageLine(score));
+}
+
+void PrintResult(const TestSession& t, const Score& score) {
+  screen::Screen& s = t.screen;
+  screen::SetPromptColours(s);
+  screen::WriteAt(s, 3, screen::kStatusRow, kAskPrescriptions);
+  screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
+  screen::SetNormalColours(s);
+  const bool withPrescriptions = s.LastKey == 'Y';
+  ClearRow(s, screen::kStatusRow);
+
+  results::Printout out;
+  if (!results::OpenPrintout(s, out)) return;
+  for (const std::string& line : PrintedResult(t.students.StudentName, t.results.CurrentTestTitle,
+                                               results::CurrentSectionTitle(t.results), score))
+    results::PrintLine(out, line);
+  if (withPrescriptions)
+    results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kPrinter, &out);
+  results::ClosePrintout(s, out);
+}
+
+}  // namespace
+
+int Percentage(const Score& score) {
+  if (score.Presented <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(score.Correct) * 100 / score.Presented);
+}
+
+std::string PercentageLine(const Score& score) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d", Percentage(score));
+  return "Percentage Score: " + std::string(number) + "%";
+}
+
+std::string ScoreLine(const Score& score) {
+  return "You scored " + std::to_string(score.Correct) + " out of " + std::to_string(score.Presented) + ".";
+}
+
+std::vector<std::string> PrintedResult(std::string_view studentName, std::string_view testTitle,
+                                       std::string_view sectionTitle, const Score& score) {
+  return {"",
+          "",
+          "",
+          std::string(screen::kProgramTitle),
+          "Test Results for: " + std::string(studentName),
+          std::string(kPrintedRule, '-'),
+          "",
+          results::CentredPrintLine(testTitle),
+          results::CentredPrintLine(sectionTitle),
+          "",
+          ScoreLine(score),
+          "",
+          PercentageLine(score)};
+}
+
+void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const Score& score) {
+  screen::Screen& s = t.screen;
+  SaveScore(t, chain);
+  DrawResult(t, score);
+
+  screen::MenuRecord& bar = t.results.ResultsBar;
+  screen::BuildResultsBar(bar);
+  std::int16_t choice = kSectionMenuItem;
+  do {
+    screen::MenuDraw(s, bar);
+    screen::WriteAt(s, 3, screen::kStatusRow, kMakeSelection);
+    screen::MenuChoose(s, bar, kSectionMenuItem, choice);
+    ClearRow(s, kResultsBarRow);
+    ClearRow(s, screen::kStatusRow);
+    if (choice == kPrintItem) PrintResult(t, score);
+    if (choice == kPrescriptionsItem)
+      results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kScreen, nullptr);
+    if (choice == kQuitItem) throw common::ExitRequest{};
+  } while (choice != kSectionMenuItem);
+  screen::ClearWorkArea(s);
+}
+
+}  // namespace qeb::tests
