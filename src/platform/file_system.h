@@ -24,7 +24,37 @@ enum class OpenMode {
   kAppend,     // an existing file or device, writing at its end (Pascal Append)
 };
 
-enum class FileOpKind { kOpen, kRead, kWrite, kSeek, kSize, kClose, kChangeDir };
+enum class FileOpKind {
+  kOpen,
+  kRead,
+  kWrite,
+  kSeek,
+  kSize,
+  kClose,
+  kChangeDir,
+  kLock,      // taking, changing or dropping an advisory lock
+  kSync,      // forcing a file's data to the disk
+  kTruncate,  // cutting a file to a size
+  kRename,    // giving a file another name, replacing any file of that name
+  kRemove,    // deleting a file
+};
+
+// Advisory locks on byte ranges of a file, shared among readers and
+// exclusive for one writer. They belong to the open file, not to the
+// process, so two machines of one process exclude each other as two
+// programs do, and a program that dies drops its locks.
+enum class LockMode { kUnlock, kShared, kExclusive };
+
+// Sees every write to a file opened for reading and writing (or created)
+// before it reaches the disk; the rollback journal saves old images here.
+// A non-zero result makes the write fail with that error number.
+class WriteJournal {
+ public:
+  virtual ~WriteJournal() = default;
+  virtual int BeforeWrite(int handle, std::int64_t offset, std::size_t count) = 0;
+  // A handle written through the journal is about to close.
+  virtual int BeforeClose(int handle) = 0;
+};
 
 // One file operation as the fault hook sees it.
 struct FileOp {
@@ -60,6 +90,20 @@ class FileSystem {
   int Seek(int handle, std::int64_t offset);
   int Size(int handle, std::int64_t& size);
   int Close(int handle);
+  // Reads at a byte offset without moving the handle's position.
+  int ReadAt(int handle, std::int64_t offset, void* buffer, std::size_t count, std::size_t& got);
+  // Tries once to set the lock of bytes start .. start + length - 1 to mode;
+  // kLockViolation when another open file holds a lock in the way.
+  int Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length);
+  // Makes what was written durable (fdatasync).
+  int Sync(int handle);
+  int Truncate(int handle, std::int64_t size);
+  // Renames a file, replacing a file of the new name at once (the
+  // directory holds one of the two at every moment).
+  int Rename(std::string_view fromDosName, std::string_view toDosName);
+  int Remove(std::string_view dosName);
+  // Makes renames and removes in the current directory durable.
+  int SyncDirectory();
   // The DOS name a handle was opened by ("" for an unknown handle).
   std::string NameOf(int handle) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
@@ -68,6 +112,10 @@ class FileSystem {
   // writing fails with error 150. The inspector reads data this way, so it
   // can never change what it looks at.
   void SetWriteProtected(bool on) { writeProtected_ = on; }
+  bool WriteProtected() const { return writeProtected_; }
+
+  // While set, writes to files opened for writing pass the journal first.
+  void SetWriteJournal(WriteJournal* journal) { journal_ = journal; }
 
   // Fault injection: called before every operation; a non-zero result makes
   // the operation fail with that error number and do nothing.
@@ -81,6 +129,7 @@ class FileSystem {
   struct Handle {
     int fd;
     std::string name;
+    OpenMode mode;
   };
   int Check(FileOpKind kind, const std::string& name);
 
@@ -90,6 +139,8 @@ class FileSystem {
   std::int64_t operations_ = 0;
   FaultHook fault_;
   bool writeProtected_ = false;
+  WriteJournal* journal_ = nullptr;
+  bool inJournal_ = false;  // the journal's own writes are not journalled
 };
 
 // Splits a DOS name into components: backslashes and slashes separate, a
