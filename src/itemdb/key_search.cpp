@@ -187,7 +187,7 @@ void SplitEntry(KeyFile& kf, const std::uint8_t* key, int keyPos, int matched, i
 // The record of the entry the cursor's top node names, -1 when none.
 std::int16_t RecordAtCursor(KeyFile& kf) {
   if (kf.Path == nullptr) return -1;
-  CachedPage* page = GetPage(kf, kf.Path->PageNo);
+  CachedPage* page = ReadPage(kf, kf.Path->PageNo);
   if (page == nullptr) return -1;
   std::int16_t child = -1;
   std::int16_t record = -1;
@@ -210,6 +210,10 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
     recordNo = -1;
     return;
   }
+  // A search reads under the shared lock, on pages no older than the last
+  // change any program made; inside a write transaction it holds already.
+  platform::LockHold hold(kf.Lock, platform::LockMode::kShared);
+  FollowDirectoryChanges(kf);
   KeyBytes bytes{};
   std::memcpy(bytes.data(), key.data(), key.size());
   const std::uint8_t* k = bytes.data();
@@ -224,7 +228,11 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
     PathSet(kf, pageNo, 1, level);
     // The header page is never part of the tree; a page entered twice is a
     // loop. Either means a damaged file, where the key is not found.
-    CachedPage* P = pageNo == 0 || visited.Repeat(pageNo) ? nullptr : GetPage(kf, pageNo);
+    // Only an add may grow the file: a find of a missing root or of a
+    // damaged link to the page count finds nothing and writes nothing.
+    CachedPage* P = pageNo == 0 || visited.Repeat(pageNo) ? nullptr
+                    : mode == kFindMode                   ? ReadPage(kf, pageNo)
+                                                          : GetPage(kf, pageNo);
     if (P == nullptr) {
       done = kFailed;
       break;
@@ -308,7 +316,7 @@ std::string KeyCurrentKey(KeyFile& kf) {
   for (const PathNode* node = kf.Path; node != nullptr; node = node->Next) nodes.push_back(node);
   std::string key;
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    CachedPage* page = GetPage(kf, (*it)->PageNo);
+    CachedPage* page = ReadPage(kf, (*it)->PageNo);
     if (page == nullptr) continue;
     int kind = 0;
     int length = 0;

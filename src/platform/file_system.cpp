@@ -326,7 +326,7 @@ int FileSystem::Sync(int handle) {
   auto it = handles_.find(handle);
   if (int e = Check(FileOpKind::kSync, it == handles_.end() ? std::string() : it->second.name)) return e;
   if (it == handles_.end()) return kFileNotOpen;
-  if (::fdatasync(it->second.fd) != 0) return kDiskWriteError;
+  if (flushesReachDisk_ && ::fdatasync(it->second.fd) != 0) return kDiskWriteError;
   return 0;
 }
 
@@ -364,6 +364,7 @@ int FileSystem::Remove(std::string_view dosName) {
 
 int FileSystem::SyncDirectory() {
   if (int e = Check(FileOpKind::kSync, current_)) return e;
+  if (!flushesReachDisk_) return 0;
   const int fd = ::open(current_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosError(errno);
   const int rc = ::fsync(fd);

@@ -114,6 +114,10 @@ class FileSystem {
   void SetWriteProtected(bool on) { writeProtected_ = on; }
   bool WriteProtected() const { return writeProtected_; }
 
+  // Tests that stop the machine at every write run many transactions: they
+  // may skip the real flushes to the disk (each still passes the fault hook).
+  void SetFlushesReachDisk(bool on) { flushesReachDisk_ = on; }
+
   // While set, writes to files opened for writing pass the journal first.
   void SetWriteJournal(WriteJournal* journal) { journal_ = journal; }
 
@@ -141,6 +145,7 @@ class FileSystem {
   bool writeProtected_ = false;
   WriteJournal* journal_ = nullptr;
   bool inJournal_ = false;  // the journal's own writes are not journalled
+  bool flushesReachDisk_ = true;
 };
 
 // Splits a DOS name into components: backslashes and slashes separate, a

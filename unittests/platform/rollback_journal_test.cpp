@@ -101,6 +101,7 @@ TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetwe
     WriteBefore(dir);
     {
       FileSystem fs(dir.path());
+      fs.SetFlushesReachDisk(false);
       StopAfter(fs, allowed);
       (void)Transaction(fs, true);
     }
