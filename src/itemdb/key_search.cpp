@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace qeb::itemdb {
 
 namespace {
@@ -346,6 +348,21 @@ bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record) {
   if (kind != kChildOnly) return false;
   RemoveEntry(P->Page, pos);
   InsertEntry(kf, fragment.data(), 1, length, kChildAndRecord, child, record, P, pos);
+  return true;
+}
+
+bool SetRecordAtCursor(KeyFile& kf, std::int16_t record) {
+  if (!kf.CursorOnExactHit || kf.Path == nullptr) return false;
+  CachedPage* P = ReadPage(kf, kf.Path->PageNo);
+  if (P == nullptr) return false;
+  const int pos = EntryPosOf(P->Page, kf.Path->EntryIndex);
+  const int kind = P->Page.At(pos);
+  if (kind == kChildOnly) return GiveRecordAtCursor(kf, record);
+  if (kind != kRecordOnly && kind != kChildAndRecord) return false;
+  // The record is the entry's last word, behind the child in kind 3.
+  const int recordPos = pos + 2 + P->Page.At(pos + 1) + (kind == kChildAndRecord ? 2 : 0);
+  platform::WriteInt16(&P->Page.At(recordPos), record);
+  LinkPage(kf, P->PageNo, P->Page.PrevPage(), P->Page.NextPage());
   return true;
 }
 

@@ -22,5 +22,10 @@ std::string KeyCurrentKey(KeyFile& kf);
 // record, turning it into a ChildAndRecord entry in the same place. False
 // when the cursor does not stand on such an entry; nothing is written then.
 bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record);
+// Makes the entry where the last find ended exactly carry record, whether
+// it carried one before or not (a key whose record was lost or belongs to
+// another name is given a new one). False when the last find did not end
+// exactly on an entry; nothing is written then.
+bool SetRecordAtCursor(KeyFile& kf, std::int16_t record);
 
 }  // namespace qeb::itemdb

@@ -4,7 +4,7 @@
 
 namespace qeb::platform {
 
-WriteTransaction::WriteTransaction(FileSystem& fs, DirectoryLock* lock) : lock_(lock) {
+WriteTransaction::WriteTransaction(FileSystem& fs, DirectoryLock* lock) : fs_(fs), lock_(lock) {
   if (lock_ == nullptr) return;
   // A transaction inside another is part of it: one journal, one commit.
   const bool nested = lock_->Held() == LockMode::kExclusive;
@@ -30,6 +30,14 @@ void WriteTransaction::Commit() {
   if (!journal_) return;
   if (int e = journal_->Commit()) RaiseIoError(e, kJournalName, "committing");
   journal_.reset();
+}
+
+void WriteTransaction::RollBack() {
+  if (!journal_) return;
+  journal_.reset();  // detached; its file stays for the roll-back
+  bool rolledBack = false;
+  if (int e = RollBackLeftJournal(fs_, rolledBack)) RaiseIoError(e, kJournalName, "rolling back");
+  lock_->AdvanceChangeCount();
 }
 
 }  // namespace qeb::platform

@@ -25,8 +25,12 @@ class WriteTransaction {
   // Makes every write of the transaction durable (fdatasync) and removes
   // the journal. A failure raises the I/O error report.
   void Commit();
+  // Undoes every write of the transaction at once (it found it cannot
+  // finish); the lock is kept until the end of the scope.
+  void RollBack();
 
  private:
+  FileSystem& fs_;
   DirectoryLock* lock_;
   std::optional<RollbackJournal> journal_;
 };
