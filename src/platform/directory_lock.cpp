@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/io_error.h"
+#include "platform/rename_manifest.h"
 #include "platform/rollback_journal.h"
 
 namespace qeb::platform {
@@ -42,11 +43,11 @@ int DirectoryLock::TryLock(LockMode mode, std::int64_t byte) {
   return fs_.Lock(handle_, mode, byte, 1);
 }
 
-void DirectoryLock::WaitFor(LockMode mode) {
+void DirectoryLock::WaitFor(LockMode mode, std::int64_t byte) {
   int waited = 0;
   bool told = false;
   for (;;) {
-    const int e = TryLock(mode, kTransactionLockByte);
+    const int e = TryLock(mode, byte);
     if (e == 0) break;
     if (e != kLockViolation) RaiseIoError(e, kLockFileName, "locking");
     if (!told && waited >= patienceMs_) {
@@ -57,14 +58,17 @@ void DirectoryLock::WaitFor(LockMode mode) {
     waited += kPollMs;
   }
   if (told && notice_) notice_(false);
-  held_ = mode;
+  if (byte == kTransactionLockByte) held_ = mode;
 }
 
 void DirectoryLock::RecoverIfNeeded() {
   std::string path;
-  if (fs_.Resolve(kJournalName, true, path) != 0) return;
+  const bool journal = fs_.Resolve(kJournalName, true, path) == 0;
+  const bool manifest =
+      fs_.Resolve(kManifestName, true, path) == 0 || fs_.Resolve(kManifestDraftName, true, path) == 0;
+  if (!journal && !manifest) return;
   if (readOnly_) {
-    journalUnrolled_ = LiveJournalLeft(fs_);
+    journalUnrolled_ = (journal && LiveJournalLeft(fs_)) || fs_.Resolve(kManifestName, true, path) == 0;
     return;
   }
   // Rolling back writes: the shared lock is let go first, so that two
@@ -72,11 +76,15 @@ void DirectoryLock::RecoverIfNeeded() {
   const LockMode wanted = held_;
   if (held_ != LockMode::kExclusive) {
     if (int e = TryLock(LockMode::kUnlock, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "unlocking");
-    WaitFor(LockMode::kExclusive);
+    WaitFor(LockMode::kExclusive, kTransactionLockByte);
   }
+  // A journal is older than any course replacement (the compiler rolls
+  // journals back before it replaces anything), so it goes first.
   bool rolledBack = false;
   if (int e = RollBackLeftJournal(fs_, rolledBack)) RaiseIoError(e, kJournalName, "rolling back");
-  if (rolledBack) AdvanceChangeCount();
+  bool finished = false;
+  if (int e = FinishLeftRenames(fs_, finished)) RaiseIoError(e, kManifestName, "finishing");
+  if (rolledBack || finished) AdvanceChangeCount();
   if (wanted == LockMode::kShared) {
     if (int e = TryLock(LockMode::kShared, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "locking");
     held_ = LockMode::kShared;
@@ -95,7 +103,7 @@ void DirectoryLock::Acquire(LockMode mode) {
     return;
   }
   if (readOnly_) mode = LockMode::kShared;
-  WaitFor(mode);
+  WaitFor(mode, kTransactionLockByte);
   ++depth_;
   try {
     RecoverIfNeeded();
@@ -138,7 +146,7 @@ void DirectoryLock::AdvanceChangeCount() {
 
 void DirectoryLock::DeclarePresence() {
   if (!EnsureOpen()) return;
-  if (int e = TryLock(LockMode::kShared, kPresenceLockByte)) RaiseIoError(e, kLockFileName, "locking");
+  WaitFor(LockMode::kShared, kPresenceLockByte);
 }
 
 bool DirectoryLock::OthersPresent() {
@@ -148,6 +156,14 @@ bool DirectoryLock::OthersPresent() {
   if (e != 0) RaiseIoError(e, kLockFileName, "locking");
   (void)TryLock(LockMode::kUnlock, kPresenceLockByte);
   return false;
+}
+
+bool DirectoryLock::ClaimSoleUse() {
+  if (!EnsureOpen() || readOnly_) return false;
+  const int e = TryLock(LockMode::kExclusive, kPresenceLockByte);
+  if (e == kLockViolation) return false;
+  if (e != 0) RaiseIoError(e, kLockFileName, "locking");
+  return true;
 }
 
 }  // namespace qeb::platform

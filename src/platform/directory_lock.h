@@ -8,8 +8,9 @@
 //   byte 101:  the presence lock: shared by every program for its whole run,
 //              so that the course compiler can tell that the directory is
 //              in use.
-// Before any lock is granted, a rollback journal left by a program that
-// died in a transaction is rolled back (under the exclusive lock).
+// Before any lock is granted, a course replacement that was committed but
+// not finished is finished, and a rollback journal left by a program that
+// died in a transaction is rolled back (both under the exclusive lock).
 #pragma once
 
 #include <cstdint>
@@ -49,19 +50,24 @@ class DirectoryLock {
   // Advances the change count; only under the exclusive lock.
   void AdvanceChangeCount();
 
-  // Marks this program as a user of the directory for as long as it runs.
+  // Marks this program as a user of the directory for as long as it runs;
+  // waits (with the notice) while the course is being replaced.
   void DeclarePresence();
   // True when another program has declared its presence.
   bool OthersPresent();
+  // For the course compiler: keeps every program out of the directory
+  // until this lock is dropped; false (and nothing held) when a program
+  // uses it now.
+  bool ClaimSoleUse();
 
   // True when a write-protected reader found a live journal (a transaction
-  // that did not finish) that it could not roll back.
+  // that did not finish) or a course replacement to finish, and left it.
   bool JournalFoundUnrolled() const { return journalUnrolled_; }
 
  private:
   bool EnsureOpen();
   int TryLock(LockMode mode, std::int64_t byte);
-  void WaitFor(LockMode mode);
+  void WaitFor(LockMode mode, std::int64_t byte);
   void RecoverIfNeeded();
 
   FileSystem& fs_;

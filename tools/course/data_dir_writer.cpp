@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "course/bank_encoder.h"
+#include "course/course_swap.h"
 #include "course/word_table_builder.h"
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
@@ -136,25 +138,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// Moves the new files into an existing directory, replacing files of the
-// same name whatever their case, and drops banks the old course listed that
-// the new one does not.
-void MoveInto(const fs::path& built, const fs::path& target, const std::set<std::string>& oldBanks) {
-  std::map<std::string, fs::path> existing;
-  for (const auto& entry : fs::directory_iterator(target))
-    existing[Upper(entry.path().filename().string())] = entry.path();
-  std::set<std::string> written;
-  for (const auto& entry : fs::directory_iterator(built)) {
-    const std::string name = Upper(entry.path().filename().string());
-    written.insert(name);
-    if (auto old = existing.find(name); old != existing.end()) fs::remove(old->second);
-    fs::rename(entry.path(), target / entry.path().filename());
-  }
-  for (const std::string& bank : oldBanks)
-    if (!written.count(bank))
-      if (auto old = existing.find(bank); old != existing.end()) fs::remove(old->second);
-}
-
 std::set<std::string> BanksListedIn(const fs::path& dir) {
   std::set<std::string> banks;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -225,6 +208,16 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
   const fs::path finalDir = parent / leaf;
   try {
     const bool exists = fs::is_directory(finalDir);
+    // An existing directory is claimed before its students are read, so
+    // that no student can be added between the reading and the swap.
+    std::unique_ptr<CourseSwap> swap;
+    if (exists) {
+      swap = std::make_unique<CourseSwap>(finalDir);
+      if (!swap->Claim(outDir, diag)) {
+        fs::remove_all(work, ec);
+        return false;
+      }
+    }
     const auto students =
         exists ? ReadStudents(finalDir) : std::vector<std::pair<std::string, std::int16_t>>{};
     platform::FileSystem files(work.string());
@@ -248,7 +241,8 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
     if (!exists) {
       fs::rename(work, finalDir);
     } else {
-      MoveInto(work, finalDir, BanksListedIn(finalDir));
+      if (const int e = swap->Replace(work, BanksListedIn(finalDir)))
+        platform::RaiseIoError(e, finalDir.string(), "replacing the course in");
       fs::remove_all(work);
     }
   } catch (const platform::IoError& e) {

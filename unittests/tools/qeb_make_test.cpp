@@ -13,6 +13,7 @@
 #include "course/data_dir_reader.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "platform/directory_lock.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::course {
@@ -159,6 +160,30 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, "ANNA SMITH", found);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
+}
+
+// A rebuild while a program uses the directory would change the course
+// under it: qeb-make refuses and changes nothing, and builds once the
+// program has ended.
+TEST(QebMake, RefusesToRebuildADirectoryInUse) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  dir.WriteFile("data/QEB~MSG.TXT", "changed by hand\r\n");
+  {
+    platform::FileSystem files(dir.PathOf("data"));
+    platform::DirectoryLock program(files);
+    program.DeclarePresence();
+    Diagnostics diag;
+    BuildFigures figures;
+    EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
+    ASSERT_EQ(diag.errors.size(), 1u);
+    EXPECT_NE(diag.errors[0].message.find("in use by a running qeb program"), std::string::npos);
+    EXPECT_EQ(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
+  }
+  Build(kSample, dir.PathOf("data"));
+  EXPECT_NE(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
+  for (const auto& entry : fs::directory_iterator(dir.path()))  // no working directory left behind
+    EXPECT_EQ(entry.path().filename().string(), "data");
 }
 
 }  // namespace
