@@ -16,6 +16,7 @@
 #include "platform/io_error.h"
 #include "platform/write_transaction.h"
 #include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
 
 namespace qeb::itemdb::testing {
 namespace {
@@ -71,12 +72,6 @@ TEST(KeyFileSharingTest, TwoProgramsAddingInTurnLoseNoKey) {
   EXPECT_EQ(CheckKeyTree(one.kf), std::vector<std::string>{});
 }
 
-bool ChangesFile(platform::FileOpKind kind) {
-  using platform::FileOpKind;
-  return kind == FileOpKind::kWrite || kind == FileOpKind::kSync || kind == FileOpKind::kTruncate ||
-         kind == FileOpKind::kRename || kind == FileOpKind::kRemove;
-}
-
 TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
   constexpr int kEarlier = 25;
   const std::string added = "STUDENT B999";  // splits an entry and a full page
@@ -91,10 +86,7 @@ TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
     {
       Program victim(dir.path());
       victim.Find(Name(0));
-      auto seen = std::make_shared<int>(0);
-      victim.fs.SetFaultHook([seen, allowed](const platform::FileOp& op) {
-        return ChangesFile(op.kind) && ++*seen > allowed ? platform::kDiskWriteError : 0;
-      });
+      support::StopAfterChanges(victim.fs, allowed);
       try {
         victim.Add(added, 500);
       } catch (const platform::IoError&) {

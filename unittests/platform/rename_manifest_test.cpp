@@ -11,6 +11,7 @@
 #include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
 
 namespace qeb::platform {
 namespace {
@@ -63,12 +64,7 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
     {
       FileSystem fs(dir.path());
       fs.SetFlushesReachDisk(false);
-      auto seen = std::make_shared<int>(0);
-      fs.SetFaultHook([seen, allowed](const FileOp& op) {
-        const bool changes = op.kind == FileOpKind::kWrite || op.kind == FileOpKind::kSync ||
-                             op.kind == FileOpKind::kRename || op.kind == FileOpKind::kRemove;
-        return changes && ++*seen > allowed ? kDiskWriteError : 0;
-      });
+      support::StopAfterChanges(fs, allowed);
       (void)CommitRenames(fs, NewCoursePlan());
     }
     FileSystem fs(dir.path());

@@ -10,26 +10,12 @@
 
 #include "platform/io_error.h"
 #include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
 
 namespace qeb::platform {
 namespace {
 
 using support::ScratchDir;
-
-bool ChangesFile(FileOpKind kind) {
-  return kind == FileOpKind::kWrite || kind == FileOpKind::kSync || kind == FileOpKind::kTruncate ||
-         kind == FileOpKind::kRename || kind == FileOpKind::kRemove;
-}
-
-// Lets the first `allowed` changing operations through and fails every later
-// one, as a machine switched off at that moment: nothing after it reaches a file.
-void StopAfter(FileSystem& fs, int allowed) {
-  auto seen = std::make_shared<int>(0);
-  fs.SetFaultHook([seen, allowed](const FileOp& op) {
-    if (!ChangesFile(op.kind)) return 0;
-    return ++*seen > allowed ? kDiskWriteError : 0;
-  });
-}
 
 int WriteAt(FileSystem& fs, int handle, std::int64_t offset, const std::string& bytes) {
   if (int e = fs.Seek(handle, offset)) return e;
@@ -102,7 +88,7 @@ TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetwe
     {
       FileSystem fs(dir.path());
       fs.SetFlushesReachDisk(false);
-      StopAfter(fs, allowed);
+      support::StopAfterChanges(fs, allowed);
       (void)Transaction(fs, true);
     }
     FileSystem fs(dir.path());

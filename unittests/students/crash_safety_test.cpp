@@ -21,6 +21,7 @@
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "support/qeb_rig.h"
+#include "support/stopped_machine.h"
 
 namespace qeb::students {
 namespace {
@@ -105,12 +106,6 @@ std::map<std::string, std::string> DataFiles(const support::ScratchDir& dir) {
   return files;
 }
 
-bool ChangesFile(platform::FileOpKind kind) {
-  using platform::FileOpKind;
-  return kind == FileOpKind::kWrite || kind == FileOpKind::kSync || kind == FileOpKind::kTruncate ||
-         kind == FileOpKind::kRename || kind == FileOpKind::kRemove;
-}
-
 std::int16_t ReadWord(const std::string& bytes, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8);
@@ -178,10 +173,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
     for (int allowed = 0; allowed < 100 && !reachedAfter; ++allowed) {
       SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
       ClassRig rig;
-      auto seen = std::make_shared<int>(0);
-      rig.pc.machine.files.SetFaultHook([seen, allowed](const platform::FileOp& op) {
-        return ChangesFile(op.kind) && ++*seen > allowed ? platform::kDiskWriteError : 0;
-      });
+      support::StopAfterChanges(rig.pc.machine.files, allowed);
       try {
         t.run(rig);
       } catch (const platform::IoError&) {
