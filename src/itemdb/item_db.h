@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "common/line_list.h"
 #include "itemdb/bank_directory.h"
@@ -10,6 +11,7 @@
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
 #include "itemdb/word_table.h"
+#include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 
@@ -27,6 +29,9 @@ struct ItemDb {
   // Called once per directory line and per decoded line (the busy indicator).
   std::function<void()> busyTick;
 
+  // The data directory's lock, when the program shares the directory with
+  // others (the key file uses it; transactions take it).
+  std::unique_ptr<platform::DirectoryLock> directoryLock;
   KeyPools pools;
   KeyFile keyFile;
   platform::RecordFile ItemIndex;  // 6-byte ItemRef records

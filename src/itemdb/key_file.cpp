@@ -109,6 +109,22 @@ CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
   return node;
 }
 
+CachedPage* ReadPage(KeyFile& kf, std::int16_t n) {
+  if (n < 0) return nullptr;
+  if (CachedPage* cached = FindCached(kf, n)) return cached;
+  if (n >= kf.File.Size()) return nullptr;
+  return GetPage(kf, n);
+}
+
+void FollowDirectoryChanges(KeyFile& kf) {
+  if (kf.Lock == nullptr) return;
+  const std::uint32_t count = kf.Lock->ChangeCount();
+  if (kf.SeenChangeValid && count == kf.SeenChange) return;
+  DropWholeCache(kf);
+  kf.SeenChange = count;
+  kf.SeenChangeValid = true;
+}
+
 CachedPage* AllocatePage(KeyFile& kf) {
   CachedPage* header = GetPage(kf, 0);
   const std::int16_t freeHead = header->Page.NextPage();

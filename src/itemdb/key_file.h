@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "platform/record_file.h"
 
 namespace qeb::itemdb {
@@ -64,12 +65,23 @@ struct KeyFile {
   // True when the last search ended exactly at the entry at the cursor (the
   // whole key used up on the entry's last fragment byte).
   bool CursorOnExactHit = false;
+  // The data directory's lock, when other programs may use the directory;
+  // none for a key file that is this program's alone.
+  platform::DirectoryLock* Lock = nullptr;
+  // The directory's change count when the cached pages were last trusted.
+  std::uint32_t SeenChange = 0;
+  bool SeenChangeValid = false;
 };
 
 // Assign File (name, 128-byte records) and Pools before KeyFileOpen.
 void KeyFileOpen(KeyFile& kf);
 void KeyFileClose(KeyFile& kf);
 CachedPage* GetPage(KeyFile& kf, std::int16_t n);
+// Like GetPage, but never appends: a page past the last one is none.
+CachedPage* ReadPage(KeyFile& kf, std::int16_t n);
+// Drops every cached page when another program (or a roll-back) changed the
+// directory since they were read; call under the directory lock.
+void FollowDirectoryChanges(KeyFile& kf);
 CachedPage* AllocatePage(KeyFile& kf);
 void LinkPage(KeyFile& kf, std::int16_t n, std::int16_t prev, std::int16_t next);
 void ReleaseCachedPage(KeyFile& kf, CachedPage* page);

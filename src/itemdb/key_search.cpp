@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace qeb::itemdb {
 
 namespace {
@@ -187,7 +189,7 @@ void SplitEntry(KeyFile& kf, const std::uint8_t* key, int keyPos, int matched, i
 // The record of the entry the cursor's top node names, -1 when none.
 std::int16_t RecordAtCursor(KeyFile& kf) {
   if (kf.Path == nullptr) return -1;
-  CachedPage* page = GetPage(kf, kf.Path->PageNo);
+  CachedPage* page = ReadPage(kf, kf.Path->PageNo);
   if (page == nullptr) return -1;
   std::int16_t child = -1;
   std::int16_t record = -1;
@@ -210,6 +212,10 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
     recordNo = -1;
     return;
   }
+  // A search reads under the shared lock, on pages no older than the last
+  // change any program made; inside a write transaction it holds already.
+  platform::LockHold hold(kf.Lock, platform::LockMode::kShared);
+  FollowDirectoryChanges(kf);
   KeyBytes bytes{};
   std::memcpy(bytes.data(), key.data(), key.size());
   const std::uint8_t* k = bytes.data();
@@ -224,7 +230,11 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
     PathSet(kf, pageNo, 1, level);
     // The header page is never part of the tree; a page entered twice is a
     // loop. Either means a damaged file, where the key is not found.
-    CachedPage* P = pageNo == 0 || visited.Repeat(pageNo) ? nullptr : GetPage(kf, pageNo);
+    // Only an add may grow the file: a find of a missing root or of a
+    // damaged link to the page count finds nothing and writes nothing.
+    CachedPage* P = pageNo == 0 || visited.Repeat(pageNo) ? nullptr
+                    : mode == kFindMode                   ? ReadPage(kf, pageNo)
+                                                          : GetPage(kf, pageNo);
     if (P == nullptr) {
       done = kFailed;
       break;
@@ -308,7 +318,7 @@ std::string KeyCurrentKey(KeyFile& kf) {
   for (const PathNode* node = kf.Path; node != nullptr; node = node->Next) nodes.push_back(node);
   std::string key;
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-    CachedPage* page = GetPage(kf, (*it)->PageNo);
+    CachedPage* page = ReadPage(kf, (*it)->PageNo);
     if (page == nullptr) continue;
     int kind = 0;
     int length = 0;
@@ -348,6 +358,21 @@ bool AddKeyRecord(KeyFile& kf, std::string_view key, std::int16_t record) {
   std::int16_t held = -1;
   KeySearch(kf, kFindMode, key, held);
   return held == -1 && KeyCurrentKey(kf) == key && GiveRecordAtCursor(kf, record);
+}
+
+bool SetRecordAtCursor(KeyFile& kf, std::int16_t record) {
+  if (!kf.CursorOnExactHit || kf.Path == nullptr) return false;
+  CachedPage* P = ReadPage(kf, kf.Path->PageNo);
+  if (P == nullptr) return false;
+  const int pos = EntryPosOf(P->Page, kf.Path->EntryIndex);
+  const int kind = P->Page.At(pos);
+  if (kind == kChildOnly) return GiveRecordAtCursor(kf, record);
+  if (kind != kRecordOnly && kind != kChildAndRecord) return false;
+  // The record is the entry's last word, behind the child in kind 3.
+  const int recordPos = pos + 2 + P->Page.At(pos + 1) + (kind == kChildAndRecord ? 2 : 0);
+  platform::WriteInt16(&P->Page.At(recordPos), record);
+  LinkPage(kf, P->PageNo, P->Page.PrevPage(), P->Page.NextPage());
+  return true;
 }
 
 }  // namespace qeb::itemdb

@@ -28,4 +28,10 @@ bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record);
 // cannot be stored.
 bool AddKeyRecord(KeyFile& kf, std::string_view key, std::int16_t record);
 
+// Makes the entry where the last find ended exactly carry record, whether
+// it carried one before or not (a key whose record was lost or belongs to
+// another name is given a new one). False when the last find did not end
+// exactly on an entry; nothing is written then.
+bool SetRecordAtCursor(KeyFile& kf, std::int16_t record);
+
 }  // namespace qeb::itemdb

@@ -115,6 +115,23 @@ int ResolveComponents(const std::string& base, const std::string& path, bool las
   return 0;
 }
 
+// Reads up to count bytes, at the file's position when offset is -1, else
+// at offset without moving the position; stops early only at the end.
+int ReadFully(int fd, void* buffer, std::size_t count, std::int64_t offset, std::size_t& got) {
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    const ssize_t n = offset < 0 ? ::read(fd, p + got, count - got)
+                                 : ::pread(fd, p + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosError(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string NormaliseDosName(std::string_view dosName) {
@@ -188,7 +205,7 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   // Opened without blocking so that a FIFO nobody reads counts as "not
   // ready"; it stays so, and writes wait for the reader with a time limit.
   handle = nextHandle_++;
-  handles_[handle] = Handle{fd, name, mode == OpenMode::kAppend};
+  handles_[handle] = Handle{fd, name, mode == OpenMode::kAppend, mode};
   return 0;
 }
 
@@ -197,17 +214,7 @@ int FileSystem::Read(int handle, void* buffer, std::size_t count, std::size_t& g
   auto it = handles_.find(handle);
   if (int e = Check(FileOpKind::kRead, it == handles_.end() ? std::string() : it->second.name)) return e;
   if (it == handles_.end()) return kFileNotOpen;
-  auto* p = static_cast<char*>(buffer);
-  while (got < count) {
-    ssize_t n = ::read(it->second.fd, p + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return DosError(errno);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return ReadFully(it->second.fd, buffer, count, -1, got);
 }
 
 int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
@@ -215,6 +222,16 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
   if (int e = Check(FileOpKind::kWrite, it == handles_.end() ? std::string() : it->second.name)) return e;
   if (it == handles_.end()) return kFileNotOpen;
   if (writeProtected_) return kWriteProtected;
+  const bool journalled = journal_ != nullptr && !inJournal_ &&
+                          (it->second.mode == OpenMode::kReadWrite || it->second.mode == OpenMode::kCreate);
+  if (journalled) {
+    const off_t offset = ::lseek(it->second.fd, 0, SEEK_CUR);
+    if (offset < 0) return DosError(errno);
+    inJournal_ = true;
+    const int e = journal_->BeforeWrite(handle, offset, count);
+    inJournal_ = false;
+    if (e != 0) return e;
+  }
   const auto* p = static_cast<const char*>(buffer);
   if (it->second.device) return WriteToDevice(it->second.fd, p, count);
   std::size_t done = 0;
@@ -308,6 +325,12 @@ int FileSystem::Size(int handle, std::int64_t& size) {
 }
 
 int FileSystem::Close(int handle) {
+  if (journal_ != nullptr && !inJournal_ && handles_.count(handle) != 0) {
+    inJournal_ = true;
+    const int e = journal_->BeforeClose(handle);
+    inJournal_ = false;
+    if (e != 0) return e;
+  }
   auto it = handles_.find(handle);
   std::string name = it == handles_.end() ? std::string() : it->second.name;
   int e = Check(FileOpKind::kClose, name);
@@ -318,6 +341,82 @@ int FileSystem::Close(int handle) {
   handles_.erase(it);
   if (e) return e;
   return rc == 0 ? 0 : DosError(errno);
+}
+
+int FileSystem::ReadAt(int handle, std::int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kRead, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  if (offset < 0) return kDiskReadError;
+  return ReadFully(it->second.fd, buffer, count, offset, got);
+}
+
+int FileSystem::Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kLock, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  struct flock lock {};
+  lock.l_type = mode == LockMode::kExclusive ? F_WRLCK : mode == LockMode::kShared ? F_RDLCK : F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  // Locks of the open file description (not of the process): closing
+  // another handle of the same file keeps them, and each machine of a
+  // test process is a locker of its own.
+  if (::fcntl(it->second.fd, F_OFD_SETLK, &lock) == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) return kLockViolation;
+  return DosError(errno);
+}
+
+int FileSystem::Sync(int handle) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kSync, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  if (flushesReachDisk_ && ::fdatasync(it->second.fd) != 0) return kDiskWriteError;
+  return 0;
+}
+
+int FileSystem::Truncate(int handle, std::int64_t size) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kTruncate, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  if (writeProtected_) return kWriteProtected;
+  if (size < 0) return kDiskWriteError;
+  if (::ftruncate(it->second.fd, static_cast<off_t>(size)) != 0) return DosError(errno);
+  return 0;
+}
+
+int FileSystem::Rename(std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from(fromDosName);
+  if (int e = Check(FileOpKind::kRename, from)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string fromPath;
+  std::string toPath;
+  if (int e = Resolve(from, true, fromPath)) return e;
+  if (int e = Resolve(toDosName, false, toPath)) return e;
+  if (::rename(fromPath.c_str(), toPath.c_str()) != 0) return DosError(errno);
+  return 0;
+}
+
+int FileSystem::Remove(std::string_view dosName) {
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kRemove, name)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string path;
+  if (int e = Resolve(name, true, path)) return e;
+  if (::unlink(path.c_str()) != 0) return DosError(errno);
+  return 0;
+}
+
+int FileSystem::SyncDirectory() {
+  if (int e = Check(FileOpKind::kSync, current_)) return e;
+  if (!flushesReachDisk_) return 0;
+  const int fd = ::open(current_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosError(errno);
+  const int rc = ::fsync(fd);
+  ::close(fd);
+  return rc == 0 ? 0 : kDiskWriteError;
 }
 
 std::string FileSystem::NameOf(int handle) const {

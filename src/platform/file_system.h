@@ -28,7 +28,37 @@ enum class OpenMode {
 // the device to take data before it fails.
 inline constexpr int kDefaultDeviceWriteTimeoutMs = 5000;
 
-enum class FileOpKind { kOpen, kRead, kWrite, kSeek, kSize, kClose, kChangeDir };
+enum class FileOpKind {
+  kOpen,
+  kRead,
+  kWrite,
+  kSeek,
+  kSize,
+  kClose,
+  kChangeDir,
+  kLock,      // taking, changing or dropping an advisory lock
+  kSync,      // forcing a file's data to the disk
+  kTruncate,  // cutting a file to a size
+  kRename,    // giving a file another name, replacing any file of that name
+  kRemove,    // deleting a file
+};
+
+// Advisory locks on byte ranges of a file, shared among readers and
+// exclusive for one writer. They belong to the open file, not to the
+// process, so two machines of one process exclude each other as two
+// programs do, and a program that dies drops its locks.
+enum class LockMode { kUnlock, kShared, kExclusive };
+
+// Sees every write to a file opened for reading and writing (or created)
+// before it reaches the disk; the rollback journal saves old images here.
+// A non-zero result makes the write fail with that error number.
+class WriteJournal {
+ public:
+  virtual ~WriteJournal() = default;
+  virtual int BeforeWrite(int handle, std::int64_t offset, std::size_t count) = 0;
+  // A handle written through the journal is about to close.
+  virtual int BeforeClose(int handle) = 0;
+};
 
 // One file operation as the fault hook sees it.
 struct FileOp {
@@ -64,6 +94,20 @@ class FileSystem {
   int Seek(int handle, std::int64_t offset);
   int Size(int handle, std::int64_t& size);
   int Close(int handle);
+  // Reads at a byte offset without moving the handle's position.
+  int ReadAt(int handle, std::int64_t offset, void* buffer, std::size_t count, std::size_t& got);
+  // Tries once to set the lock of bytes start .. start + length - 1 to mode;
+  // kLockViolation when another open file holds a lock in the way.
+  int Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length);
+  // Makes what was written durable (fdatasync).
+  int Sync(int handle);
+  int Truncate(int handle, std::int64_t size);
+  // Renames a file, replacing a file of the new name at once (the
+  // directory holds one of the two at every moment).
+  int Rename(std::string_view fromDosName, std::string_view toDosName);
+  int Remove(std::string_view dosName);
+  // Makes renames and removes in the current directory durable.
+  int SyncDirectory();
   // The DOS name a handle was opened by ("" for an unknown handle).
   std::string NameOf(int handle) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
@@ -72,6 +116,14 @@ class FileSystem {
   // writing fails with error 150. The inspector reads data this way, so it
   // can never change what it looks at.
   void SetWriteProtected(bool on) { writeProtected_ = on; }
+  bool WriteProtected() const { return writeProtected_; }
+
+  // Tests that stop the machine at every write run many transactions: they
+  // may skip the real flushes to the disk (each still passes the fault hook).
+  void SetFlushesReachDisk(bool on) { flushesReachDisk_ = on; }
+
+  // While set, writes to files opened for writing pass the journal first.
+  void SetWriteJournal(WriteJournal* journal) { journal_ = journal; }
 
   // A write to a kAppend file (a FIFO or device behind the printer name)
   // fails with kDeviceWriteFault when the device takes no data for this
@@ -91,6 +143,7 @@ class FileSystem {
     int fd;
     std::string name;
     bool device = false;  // opened with kAppend: writes wait with a time limit
+    OpenMode mode = OpenMode::kReadOnly;
   };
   int WriteToDevice(int fd, const char* bytes, std::size_t count) const;
   int Check(FileOpKind kind, const std::string& name);
@@ -102,6 +155,9 @@ class FileSystem {
   FaultHook fault_;
   bool writeProtected_ = false;
   int deviceTimeoutMs_ = kDefaultDeviceWriteTimeoutMs;
+  WriteJournal* journal_ = nullptr;
+  bool inJournal_ = false;  // the journal's own writes are not journalled
+  bool flushesReachDisk_ = true;
 };
 
 // Splits a DOS name into components: backslashes and slashes separate, a

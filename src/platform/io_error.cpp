@@ -10,6 +10,7 @@ std::string_view IoErrorName(int code) {
     case kAccessDenied: return "file access denied";
     case kInvalidHandle: return "invalid file handle";
     case kInvalidAccessCode: return "invalid file access code";
+    case kLockViolation: return "lock violation";
     case kReadPastEnd: return "read past end of file";
     case kDiskWriteError: return "disk write error";
     case kFileNotAssigned: return "file not assigned";

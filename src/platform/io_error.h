@@ -19,6 +19,7 @@ enum IoErrorCode : int {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInvalidAccessCode = 12,
+  kLockViolation = 33,  // another program holds a lock in the way
   kReadPastEnd = 100,
   kDiskWriteError = 101,
   kFileNotAssigned = 102,

@@ -1,13 +1,16 @@
 #include "program/main_program.h"
 
 #include <exception>
+#include <memory>
 #include <new>
+#include <string_view>
 
 #include "common/busy_indicator.h"
 #include "common/exit_request.h"
 #include "itemdb/bank_directory.h"
 #include "itemdb/key_file.h"
 #include "itemdb/word_table.h"
+#include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "program/exit_program.h"
 #include "program/program_directory.h"
@@ -71,7 +74,25 @@ void StatusPause(Qeb& q, std::string_view message) {
   q.screen.LastKey = ' ';
 }
 
+constexpr std::string_view kWaitingForLock = "Another terminal is writing to the data.  Waiting ...";
+
+// The directory's lock: this program declares itself a user of the
+// directory, and a journal that a dead program left is rolled back before
+// anything is read.
+void ShareDataDirectory(Qeb& q) {
+  q.db.directoryLock = std::make_unique<platform::DirectoryLock>(q.m.files);
+  platform::DirectoryLock& lock = *q.db.directoryLock;
+  lock.SetWaitNotice([&q](bool waiting) {
+    ClearArea(q.screen, 2, 23, 79, 23);
+    if (waiting) WriteAt(q.screen, 3, 23, kWaitingForLock);
+    q.m.console.Present();
+  });
+  lock.DeclarePresence();
+  platform::LockHold recovered(&lock, platform::LockMode::kShared);
+}
+
 void OpenDatabase(Qeb& q) {
+  ShareDataDirectory(q);
   WriteAt(q.screen, 3, 23, "Please wait.  Opening database... ");
   common::SetBusyPosition(q.services.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
                           static_cast<std::int16_t>(q.m.console.WhereY()));
@@ -82,6 +103,7 @@ void OpenDatabase(Qeb& q) {
   // The printer is only named here; each printout opens it.
   Tick(q);
   q.db.keyFile.Pools = &q.db.pools;
+  q.db.keyFile.Lock = q.db.directoryLock.get();
   q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
   itemdb::KeyFileOpen(q.db.keyFile);
   Tick(q);

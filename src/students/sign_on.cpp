@@ -3,6 +3,7 @@
 #include "itemdb/key_search.h"
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
+#include "platform/write_transaction.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
 #include "students/student_notice.h"
@@ -29,18 +30,49 @@ void ClearRow21(screen::Screen& s) {
   screen::ClearArea(s, screen::kInnerLeft, kNoticeRow, screen::kInnerRight, kNoticeRow);
 }
 
-// The record number the new student's key is to carry, with the key made
-// to carry it; -1 when nothing can be added. The name may end exactly on an
-// entry that only leads to longer names (ANN LE after ANN LEE and ANN
-// LEWIS), which then receives the new record; or the key may hold a record
-// whose stored name has another length, whose number is then taken over.
-// Neither may lead to a write at a negative record number.
-std::int16_t NewStudentRecordNumber(itemdb::KeyFile& kf, const std::string& name, std::int32_t fileSize) {
-  const auto next = static_cast<std::int16_t>(fileSize);
-  if (fileSize < kMaxRecords && itemdb::AddKeyRecord(kf, name, next)) return next;
+// Gives the signed-on name a record of its own: the new record is written
+// first and the key made to carry it after, so that a crash between the two
+// leaves an unused record rather than a key past the end of the file. Yields
+// the record number, or -1 when nothing can be added. A key that is present
+// already keeps its record when that record holds this name (another
+// terminal added the name a moment ago); a key whose record lies past the
+// end of the file or holds another name (damage from before) is moved to
+// the new record, so that nobody signs on as somebody else. A name that
+// ends exactly on an entry that only leads to longer names (ANN LE after
+// ANN LEE and ANN LEWIS) makes that entry carry the new record.
+std::int16_t AddStudentRecord(itemdb::KeyFile& kf, StudentState& st, std::int32_t fileSize) {
+  const std::string& name = st.StudentName;
   std::int16_t held = kNoRecord;
   itemdb::KeySearch(kf, itemdb::kFindMode, name, held);
-  return itemdb::KeyCurrentKey(kf) == name ? held : kNoRecord;
+  const bool exact = kf.CursorOnExactHit;
+  if (exact && held != kNoRecord && held < fileSize) {
+    const StudentRecord mine = st.StudentBuffer;
+    ReadStudentRecord(st, held);
+    if (st.StudentBuffer.Name == name) return held;
+    st.StudentBuffer = mine;
+  }
+  if (fileSize >= kMaxRecords) return kNoRecord;
+  const auto recNo = static_cast<std::int16_t>(fileSize);
+  WriteStudentRecord(st, recNo);
+  if (exact) return itemdb::SetRecordAtCursor(kf, recNo) ? recNo : kNoRecord;
+  std::int16_t added = recNo;
+  itemdb::KeySearch(kf, itemdb::kAddMode, name, added);
+  return added;
+}
+
+// The stored record of the name's key when it holds exactly this name; a
+// key past the end of the file (a crash before the record was written) or
+// one whose record belongs to another name signs nobody on.
+bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
+  platform::LockHold hold(db.keyFile.Lock, platform::LockMode::kShared);
+  std::int16_t recNo = kNoRecord;
+  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
+  if (recNo == kNoRecord || recNo >= st.StudentFile.Size()) return false;
+  ReadStudentRecord(st, recNo);
+  if (st.StudentBuffer.Name != st.StudentName) return false;
+  st.CurrentStudent = true;
+  st.CurrentRecord = recNo;
+  return true;
 }
 
 }  // namespace
@@ -107,18 +139,9 @@ void Capitalise(std::string& text) {
 void FindOrAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   st.CurrentStudent = false;
   st.CurrentRecord = kNoRecord;
-  std::int16_t recNo = kNoRecord;
-  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
-  if (recNo == kNoRecord) {
-    AskAddStudent(s, db, st);
-  } else {
-    ReadStudentRecord(st, recNo);
-    st.CurrentStudent = true;
-    st.CurrentRecord = recNo;
-  }
   // A find that stopped inside a longer key (ANN LE finding ANN LEE) reads
-  // a record that belongs to another name.
-  if (st.CurrentStudent && st.StudentBuffer.Name.size() != st.StudentName.size()) AskAddStudent(s, db, st);
+  // a record that belongs to another name: that name is asked to be added.
+  if (!ReadOwnRecord(db, st)) AskAddStudent(s, db, st);
 }
 
 void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
@@ -132,13 +155,24 @@ void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   if (s.LastKey != 'Y') return;
 
   FillNewStudent(s, st);
-  const std::int32_t fileSize = st.StudentFile.Size();
-  const std::int16_t recNo = NewStudentRecordNumber(db.keyFile, st.StudentName, fileSize);
+  std::int32_t fileSize = 0;
+  std::int16_t recNo = kNoRecord;
+  {
+    // The record number is taken from the files as they are under the
+    // lock, never from what was seen before another terminal wrote.
+    platform::WriteTransaction tx(db.fs, db.keyFile.Lock);
+    fileSize = st.StudentFile.Size();
+    recNo = AddStudentRecord(db.keyFile, st, fileSize);
+    if (recNo != kNoRecord) {
+      tx.Commit();
+    } else {
+      tx.RollBack();
+    }
+  }
   if (recNo == kNoRecord) {
     ShowNotice(s, fileSize >= kMaxRecords ? kStudentFileFull : kCannotAddStudent);
     return;
   }
-  WriteStudentRecord(st, recNo);
   st.CurrentStudent = true;
   st.CurrentRecord = recNo;
 }

@@ -3,6 +3,7 @@
 #include "common/exit_request.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
+#include "platform/write_transaction.h"
 #include "screen/screen_primitives.h"
 #include "students/student_notice.h"
 
@@ -36,6 +37,42 @@ std::int16_t StudentRecordOf(itemdb::KeyFile& kf, const std::string& name) {
   itemdb::KeySearch(kf, itemdb::kFindMode, name, recNo);
   if (recNo != kNoRecord && itemdb::KeyCurrentKey(kf) != name) recNo = kNoRecord;
   return recNo;
+}
+
+// Writes the chain behind the response file's last record and links it to
+// the student's earlier responses, the student record last. False when the
+// file would grow past its last record number (nothing is written then).
+bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, platform::RecordFile& file) {
+  std::int32_t next = file.Size();
+  const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
+  // A key past the end of the student file has no record to link to.
+  if (studentRec == kNoRecord || studentRec >= st.StudentFile.Size()) return true;
+  // Record numbers are 16-bit: a chain that would pass the last one is not
+  // saved at all, rather than partly or at wrapped numbers.
+  if (next + ChainLength(chain) > kMaxRecords) return false;
+
+  ResponseNode* last = chain;
+  for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
+    node->RecNo = static_cast<std::int16_t>(next);
+    ++next;
+    node->Record.NextRecord = node->Next != nullptr ? static_cast<std::int16_t>(next) : kNoRecord;
+    WriteResponseRecord(file, node->RecNo, node->Record);
+    last = node;
+  }
+
+  // The stored record is read again so that the buffer mirrors the file.
+  ReadStudentRecord(st, studentRec);
+  StudentRecord& student = st.StudentBuffer;
+  if (student.FirstResponse == kNoRecord) {
+    student.FirstResponse = chain->RecNo;
+  } else {
+    ResponseRecord previous = ReadResponseRecord(file, student.LastResponse);
+    previous.NextRecord = chain->RecNo;
+    WriteResponseRecord(file, student.LastResponse, previous);
+  }
+  student.LastResponse = last->RecNo;
+  WriteStudentRecord(st, studentRec);
+  return true;
 }
 
 }  // namespace
@@ -88,45 +125,20 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 
 void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain) {
   if (chain == nullptr) return;
-  platform::RecordFile file;
-  OpenResponseFile(s, file);
-  std::int32_t next = file.Size();
-
-  const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
-  if (studentRec == kNoRecord) {
+  bool full = false;
+  {
+    // Record numbers come from the files as they are under the lock, so
+    // that two tests saved at the same moment never share one; the journal
+    // leaves the old chain or the new one, never a part of it.
+    platform::WriteTransaction tx(s.m.files, db.keyFile.Lock);
+    platform::RecordFile file;
+    OpenResponseFile(s, file);
+    full = !AppendAndLink(db, st, chain, file);
     file.Close();
-    return;
+    // The commit point: once it returns, the test survives a crash.
+    tx.Commit();
   }
-  // Record numbers are 16-bit: a chain that would pass the last one is not
-  // saved at all, rather than partly or at wrapped numbers.
-  if (next + ChainLength(chain) > kMaxRecords) {
-    file.Close();
-    ShowNotice(s, kResponseFileFull);
-    return;
-  }
-
-  ResponseNode* last = chain;
-  for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
-    node->RecNo = static_cast<std::int16_t>(next);
-    ++next;
-    node->Record.NextRecord = node->Next != nullptr ? static_cast<std::int16_t>(next) : kNoRecord;
-    WriteResponseRecord(file, node->RecNo, node->Record);
-    last = node;
-  }
-
-  // The stored record is read again so that the buffer mirrors the file.
-  ReadStudentRecord(st, studentRec);
-  StudentRecord& student = st.StudentBuffer;
-  if (student.FirstResponse == kNoRecord) {
-    student.FirstResponse = chain->RecNo;
-  } else {
-    ResponseRecord previous = ReadResponseRecord(file, student.LastResponse);
-    previous.NextRecord = chain->RecNo;
-    WriteResponseRecord(file, student.LastResponse, previous);
-  }
-  student.LastResponse = last->RecNo;
-  WriteStudentRecord(st, studentRec);
-  file.Close();
+  if (full) ShowNotice(s, kResponseFileFull);
 }
 
 void SetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t code) {

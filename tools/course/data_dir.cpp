@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "course/tool_exit_codes.h"
 #include "itemdb/item_db_open.h"
@@ -22,6 +23,16 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   // The inspector never changes the data: a write would fail as on a
   // write-protected disk instead.
   data.fs.SetWriteProtected(true);
+  // Read under the shared lock for the whole inspection, so that no
+  // transaction of a running program is seen half-done.
+  data.db.directoryLock = std::make_unique<platform::DirectoryLock>(data.fs);
+  data.db.directoryLock->Acquire(platform::LockMode::kShared);
+  if (data.db.directoryLock->JournalFoundUnrolled())
+    std::cerr << "qeb-dump: " << dir
+              << ": a write that did not finish is left here (QEB~JNL.DAT or QEB~SWP.DAT); the program or "
+                 "qeb-make completes or undoes it when it next opens the directory, so what follows may "
+                 "show part of it\n";
+  data.db.keyFile.Lock = data.db.directoryLock.get();
   itemdb::OpenItemDb(data.db);
   return std::nullopt;
 }

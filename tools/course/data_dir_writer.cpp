@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "course/bank_encoder.h"
+#include "course/course_swap.h"
 #include "course/text_normalise.h"
 #include "course/whole_file.h"
 #include "course/word_table_builder.h"
@@ -124,25 +126,6 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   itemdb::KeyFileClose(kf);
 }
 
-// Moves the new files into an existing directory, replacing files of the
-// same name whatever their case, and drops banks the old course listed that
-// the new one does not.
-void MoveInto(const fs::path& built, const fs::path& target, const std::set<std::string>& oldBanks) {
-  std::map<std::string, fs::path> existing;
-  for (const auto& entry : fs::directory_iterator(target))
-    existing[platform::UpperLetters(entry.path().filename().string())] = entry.path();
-  std::set<std::string> written;
-  for (const auto& entry : fs::directory_iterator(built)) {
-    const std::string name = platform::UpperLetters(entry.path().filename().string());
-    written.insert(name);
-    if (auto old = existing.find(name); old != existing.end()) fs::remove(old->second);
-    fs::rename(entry.path(), target / entry.path().filename());
-  }
-  for (const std::string& bank : oldBanks)
-    if (!written.count(bank))
-      if (auto old = existing.find(bank); old != existing.end()) fs::remove(old->second);
-}
-
 std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   std::set<std::string> banks;
   platform::TextFile list;
@@ -212,6 +195,16 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
   const fs::path finalDir = parent / leaf;
   try {
     const bool exists = fs::is_directory(finalDir);
+    // An existing directory is claimed before its students are read, so
+    // that no student can be added between the reading and the swap.
+    std::unique_ptr<CourseSwap> swap;
+    if (exists) {
+      swap = std::make_unique<CourseSwap>(finalDir);
+      if (!swap->Claim(outDir, diag)) {
+        fs::remove_all(work, ec);
+        return false;
+      }
+    }
     platform::FileSystem old(exists ? finalDir.string() : work.string());
     const auto students = exists ? ReadStudents(old) : std::vector<std::pair<std::string, std::int16_t>>{};
     platform::FileSystem files(work.string());
@@ -235,7 +228,8 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
     if (!exists) {
       fs::rename(work, finalDir);
     } else {
-      MoveInto(work, finalDir, BanksListedIn(old));
+      if (const int e = swap->Replace(work, BanksListedIn(old)))
+        platform::RaiseIoError(e, finalDir.string(), "replacing the course in");
       fs::remove_all(work);
     }
   } catch (const platform::IoError& e) {

@@ -154,14 +154,17 @@ TEST(KeySearchAddTest, SequencesOfAddsWriteExactlyThesePages) {
   }
 }
 
-TEST(KeySearchAddTest, FirstSearchOfEitherModeAppendsTheRoot) {
+// A find never writes (another program may be reading the same file); the
+// first add appends the root with its entry.
+TEST(KeySearchAddTest, FirstAddAppendsTheRootAndAFindWritesNothing) {
   for (int mode : {kFindMode, kAddMode}) {
     KeyFileFixture f;
     f.Open();
     std::int16_t record = 3;
     KeySearch(f.kf, mode, "K", record);
-    const std::string root = mode == kFindMode ? Page(-1, -1) : Page(-1, -1, Leaf("K", 3));
+    const std::string root = mode == kFindMode ? "" : Page(-1, -1, Leaf("K", 3));
     EXPECT_EQ(f.Bytes(), Page(-1, -1) + root) << mode;
+    EXPECT_EQ(record, mode == kFindMode ? -1 : 3);
   }
 }
 
@@ -326,13 +329,18 @@ TEST(KeySearchDamageTest, DamagedFilesGiveDefinedResults) {
        "AD", -1, false},
       {"child names its own parent", header + Page(-1, -1, Entry(kChildOnly, "A", 1, -1)), "AA", -1, false},
       {"header only", header, "A", -1, true},
+      {"next page equal to the page count", header + Page(2, -1, Leaf("A", 1)), "B", -1, true},
+      {"child page equal to the page count", header + Page(-1, -1, Entry(kChildOnly, "A", 2, -1)), "AB", -1,
+       true},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
     KeyFileFixture f;
     f.dir.WriteFile(kKeyFile, c.file);
     f.Open();
+    const std::string original = f.Bytes();
     EXPECT_EQ(f.Find(c.key), c.found);
+    EXPECT_EQ(f.Bytes(), original);  // only an add may grow the file
     KeyCurrentKey(f.kf);
     WalkKeys(f.kf, [](std::string_view, std::int16_t) {});
     const std::vector<std::string> problems = CheckKeyTree(f.kf);

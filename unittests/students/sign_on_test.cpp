@@ -268,23 +268,41 @@ TEST(FindOrAddStudent, ANameEndingOnABranchPointGetsTheNewRecord) {
             "ANN LE");
 }
 
-TEST(FindOrAddStudent, AKeyWhoseRecordNamesAnotherLengthKeepsItsRecordNumber) {
-  // A damaged or foreign file: the key ANN LEE names a record of ANN LEEX.
-  StudentsRig rig({{"BOB ROY", 0}, {"ANN LEE", 1}}, {"BOB ROY", "ANN LEEX"});
-  rig.SignedOnAs("ANN", "LEE");
-  rig.Type("y<CR>");
-  FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
-  EXPECT_TRUE(rig.q.students.CurrentStudent);
-  EXPECT_EQ(rig.q.students.CurrentRecord, 1);
-  EXPECT_EQ(Find(rig, "ANN LEE"), 1);
-  const std::string file = StudentFileBytes(rig);
-  ASSERT_EQ(file.size(), 2 * kStudentRecordSize);
-  EXPECT_EQ(file.substr(kStudentRecordSize, 8),
-            "\x07"
-            "ANN LEE");
-  EXPECT_EQ(file.substr(0, 8),
-            "\x07"
-            "BOB ROY");
+// A key left by a crash before its record was written, or one whose record
+// holds another name: the name is asked to be added and gets a record of
+// its own, and nobody signs on as the student whose record it named.
+TEST(FindOrAddStudent, AKeyWithoutARecordOfItsNameGetsARecordOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;  // the student file before
+  } cases[] = {
+      {"record past the end of the file", {"BOB ROY"}},
+      {"record of a name of another length", {"BOB ROY", "ANN LEEX"}},
+      {"record of a name of the same length", {"BOB ROY", "SUE KIM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StudentsRig rig({{"BOB ROY", 0}, {"ANN LEE", 1}}, c.records);
+    rig.SignedOnAs("ANN", "LEE");
+    rig.Type("<SNAP:asked>y<CR>");
+    FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
+    EXPECT_NE(platform::ScreenRow(rig.Snap("asked"), 21).find("not yet recognized"), std::string::npos);
+    const auto fresh = static_cast<std::int16_t>(c.records.size());
+    EXPECT_TRUE(rig.q.students.CurrentStudent);
+    EXPECT_EQ(rig.q.students.CurrentRecord, fresh);
+    EXPECT_EQ(Find(rig, "ANN LEE"), fresh);
+    const std::string file = StudentFileBytes(rig);
+    ASSERT_EQ(file.size(), (c.records.size() + 1) * kStudentRecordSize);
+    EXPECT_EQ(file.substr(fresh * kStudentRecordSize, 8),
+              "\x07"
+              "ANN LEE");
+    for (std::size_t n = 0; n < c.records.size(); ++n)  // every other record is left alone
+      EXPECT_EQ(file.substr(n * kStudentRecordSize + 1, c.records[n].size()), c.records[n]);
+    // The next sign-on of the name finds its own record without a question.
+    rig.SignedOnAs("ANN", "LEE");
+    FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
+    EXPECT_EQ(rig.q.students.CurrentRecord, fresh);
+  }
 }
 
 TEST(FindOrAddStudent, AFullStudentFileAddsNothing) {
@@ -310,7 +328,6 @@ TEST(FindOrAddStudent, StudentFileFailuresEndTheProgramWithTheIoErrorReport) {
   const std::vector<Case> cases = {
       {"failed read of a known student", {{"ANN LEE", 0}}, platform::FileOpKind::kRead, ""},
       {"failed write of a new student", {}, platform::FileOpKind::kWrite, "y<CR>"},
-      {"key naming a record past the file", {{"ANN LEE", 5}}, platform::FileOpKind::kOpen, ""},
   };
   for (const Case& c : cases) {
     StudentsRig rig(c.keys, {"ANN LEE"});

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "course/course_build.h"
+#include "platform/directory_lock.h"
+#include "platform/write_transaction.h"
 #include "support/bank_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
@@ -258,6 +260,27 @@ TEST_F(QebDump, NeverChangesTheDataItLooksAt) {
   RunDump(scratch, {"check", data});
   RunDump(scratch, {"item", data, "zzz"});
   EXPECT_EQ(scratch.ReadFile("data/QEB~KEY.FIL"), keys);
+}
+
+// A transaction a program did not finish: the inspector says so, shows the
+// directory as it is, and leaves the journal for the program to roll back.
+TEST_F(QebDump, ReportsAnUnfinishedWriteAndLeavesIt) {
+  support::WriteDataSet(data, SoundData());
+  {
+    platform::FileSystem files(data);
+    platform::DirectoryLock lock(files);
+    platform::WriteTransaction tx(files, &lock);
+    int handle = -1;
+    ASSERT_EQ(files.Open("QEB~IDX.FIL", platform::OpenMode::kReadWrite, handle), 0);
+    ASSERT_EQ(files.Write(handle, "\x01\x00", 2), 0);
+    files.Close(handle);
+  }
+  const std::string index = scratch.ReadFile("data/QEB~IDX.FIL");
+  const std::string journal = scratch.ReadFile("data/QEB~JNL.DAT");
+  const RunResult result = RunDump(scratch, {"banks", data});
+  EXPECT_NE(result.err.find("a write that did not finish is left here"), std::string::npos) << result.err;
+  EXPECT_EQ(scratch.ReadFile("data/QEB~IDX.FIL"), index);
+  EXPECT_EQ(scratch.ReadFile("data/QEB~JNL.DAT"), journal);
 }
 
 }  // namespace

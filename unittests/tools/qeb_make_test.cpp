@@ -14,6 +14,7 @@
 #include "course/whole_file.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "support/scratch_dir.h"
 
@@ -189,6 +190,30 @@ TEST(QebMake, ThePlainTextExportReportsAFailedWrite) {
   EXPECT_NE(WriteWholeFile(files, "taken.txt", "one\n"), 0);
   files.FailOperation(2, platform::kDiskWriteError);  // the open succeeds, the write fails
   EXPECT_EQ(WriteWholeFile(files, "items.txt", "three\n"), platform::kDiskWriteError);
+}
+
+// A rebuild while a program uses the directory would change the course
+// under it: qeb-make refuses and changes nothing, and builds once the
+// program has ended.
+TEST(QebMake, RefusesToRebuildADirectoryInUse) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  dir.WriteFile("data/QEB~MSG.TXT", "changed by hand\r\n");
+  {
+    platform::FileSystem files(dir.PathOf("data"));
+    platform::DirectoryLock program(files);
+    program.DeclarePresence();
+    Diagnostics diag;
+    BuildFigures figures;
+    EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
+    ASSERT_EQ(diag.errors.size(), 1u);
+    EXPECT_NE(diag.errors[0].message.find("in use by a running qeb program"), std::string::npos);
+    EXPECT_EQ(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
+  }
+  Build(kSample, dir.PathOf("data"));
+  EXPECT_NE(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
+  for (const auto& entry : fs::directory_iterator(dir.path()))  // no working directory left behind
+    EXPECT_EQ(entry.path().filename().string(), "data");
 }
 
 }  // namespace

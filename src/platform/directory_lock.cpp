@@ -1,0 +1,169 @@
+#include "platform/directory_lock.h"
+
+#include <array>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/io_error.h"
+#include "platform/rename_manifest.h"
+#include "platform/rollback_journal.h"
+
+namespace qeb::platform {
+
+namespace {
+
+constexpr int kPollMs = 20;
+
+void SleepMilliseconds(int ms) {
+  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0) {
+  }
+}
+
+}  // namespace
+
+DirectoryLock::DirectoryLock(FileSystem& fs) : fs_(fs) {}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ >= 0) fs_.Close(handle_);
+}
+
+bool DirectoryLock::EnsureOpen() {
+  if (handle_ >= 0) return true;
+  int e = fs_.Open(kLockFileName, fs_.WriteProtected() ? OpenMode::kReadOnly : OpenMode::kReadWrite, handle_);
+  readOnly_ = fs_.WriteProtected();
+  // A directory no program has used yet: a reader has nothing to wait for.
+  if (e == kFileNotFound && readOnly_) return false;
+  if (e == kFileNotFound) e = fs_.Open(kLockFileName, OpenMode::kCreate, handle_);
+  if (e != 0) RaiseIoError(e, kLockFileName, "opening");
+  return true;
+}
+
+int DirectoryLock::TryLock(LockMode mode, std::int64_t byte) {
+  return fs_.Lock(handle_, mode, byte, 1);
+}
+
+void DirectoryLock::WaitFor(LockMode mode, std::int64_t byte) {
+  int waited = 0;
+  bool told = false;
+  for (;;) {
+    const int e = TryLock(mode, byte);
+    if (e == 0) break;
+    if (e != kLockViolation) RaiseIoError(e, kLockFileName, "locking");
+    if (!told && waited >= patienceMs_) {
+      told = true;
+      if (notice_) notice_(true);
+    }
+    SleepMilliseconds(kPollMs);
+    waited += kPollMs;
+  }
+  if (told && notice_) notice_(false);
+  if (byte == kTransactionLockByte) held_ = mode;
+}
+
+void DirectoryLock::RecoverIfNeeded() {
+  std::string path;
+  const bool journal = fs_.Resolve(kJournalName, true, path) == 0;
+  const bool manifest =
+      fs_.Resolve(kManifestName, true, path) == 0 || fs_.Resolve(kManifestDraftName, true, path) == 0;
+  if (!journal && !manifest) return;
+  if (readOnly_) {
+    journalUnrolled_ = (journal && LiveJournalLeft(fs_)) || fs_.Resolve(kManifestName, true, path) == 0;
+    return;
+  }
+  // Rolling back writes: the shared lock is let go first, so that two
+  // readers that both found the journal cannot wait for each other.
+  const LockMode wanted = held_;
+  if (held_ != LockMode::kExclusive) {
+    if (int e = TryLock(LockMode::kUnlock, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "unlocking");
+    WaitFor(LockMode::kExclusive, kTransactionLockByte);
+  }
+  // A journal is older than any course replacement (the compiler rolls
+  // journals back before it replaces anything), so it goes first.
+  bool rolledBack = false;
+  if (int e = RollBackLeftJournal(fs_, rolledBack)) RaiseIoError(e, kJournalName, "rolling back");
+  bool finished = false;
+  if (int e = FinishLeftRenames(fs_, finished)) RaiseIoError(e, kManifestName, "finishing");
+  if (rolledBack || finished) AdvanceChangeCount();
+  if (wanted == LockMode::kShared) {
+    if (int e = TryLock(LockMode::kShared, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "locking");
+    held_ = LockMode::kShared;
+  }
+}
+
+void DirectoryLock::Acquire(LockMode mode) {
+  if (depth_ > 0) {
+    if (mode == LockMode::kExclusive && held_ != LockMode::kExclusive)
+      throw std::logic_error("a write transaction begun inside a read of the data directory");
+    ++depth_;
+    return;
+  }
+  if (!EnsureOpen()) {
+    ++depth_;  // nothing to lock: every hold is granted
+    return;
+  }
+  if (readOnly_) mode = LockMode::kShared;
+  WaitFor(mode, kTransactionLockByte);
+  ++depth_;
+  try {
+    RecoverIfNeeded();
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+void DirectoryLock::Release() {
+  if (depth_ == 0) return;
+  if (--depth_ > 0) return;
+  if (handle_ >= 0 && held_ != LockMode::kUnlock) {
+    // A failed unlock cannot be mended here; closing the file drops it.
+    (void)TryLock(LockMode::kUnlock, kTransactionLockByte);
+  }
+  held_ = LockMode::kUnlock;
+}
+
+std::uint32_t DirectoryLock::ChangeCount() {
+  if (!EnsureOpen()) return 0;
+  std::array<std::uint8_t, 4> bytes{};
+  std::size_t got = 0;
+  if (int e = fs_.ReadAt(handle_, kChangeCountOffset, bytes.data(), bytes.size(), got))
+    RaiseIoError(e, kLockFileName, "reading");
+  if (got < bytes.size()) return 0;
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void DirectoryLock::AdvanceChangeCount() {
+  if (!EnsureOpen() || readOnly_) return;
+  const std::uint32_t next = ChangeCount() + 1;
+  const std::array<std::uint8_t, 4> bytes = {
+      static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(next >> 8),
+      static_cast<std::uint8_t>(next >> 16), static_cast<std::uint8_t>(next >> 24)};
+  if (int e = fs_.Seek(handle_, kChangeCountOffset)) RaiseIoError(e, kLockFileName, "seeking in");
+  if (int e = fs_.Write(handle_, bytes.data(), bytes.size())) RaiseIoError(e, kLockFileName, "writing");
+}
+
+void DirectoryLock::DeclarePresence() {
+  if (!EnsureOpen()) return;
+  WaitFor(LockMode::kShared, kPresenceLockByte);
+}
+
+bool DirectoryLock::OthersPresent() {
+  if (!EnsureOpen() || readOnly_) return false;
+  const int e = TryLock(LockMode::kExclusive, kPresenceLockByte);
+  if (e == kLockViolation) return true;
+  if (e != 0) RaiseIoError(e, kLockFileName, "locking");
+  (void)TryLock(LockMode::kUnlock, kPresenceLockByte);
+  return false;
+}
+
+bool DirectoryLock::ClaimSoleUse() {
+  if (!EnsureOpen() || readOnly_) return false;
+  const int e = TryLock(LockMode::kExclusive, kPresenceLockByte);
+  if (e == kLockViolation) return false;
+  if (e != 0) RaiseIoError(e, kLockFileName, "locking");
+  return true;
+}
+
+}  // namespace qeb::platform

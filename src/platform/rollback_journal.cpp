@@ -1,0 +1,254 @@
+#include "platform/rollback_journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/io_error.h"
+
+namespace qeb::platform {
+
+namespace {
+
+constexpr std::array<char, 8> kMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '1'};
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::uint8_t kOldSize = 1;
+constexpr std::uint8_t kOldImage = 2;
+
+std::string Upper(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
+std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    h ^= data[i];
+    h *= 16777619u;
+  }
+  return h;
+}
+
+void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint64_t GetUnsigned(const std::uint8_t* at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+  return value;
+}
+
+struct Entry {
+  std::uint8_t kind;
+  std::string name;
+  std::int64_t offset;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The entries of a live journal up to the first torn one.
+std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
+  std::vector<Entry> entries;
+  std::size_t at = kHeaderSize;
+  while (at + 2 <= data.size()) {
+    const std::size_t start = at;
+    const std::uint8_t kind = data[at];
+    const std::size_t nameLength = data[at + 1];
+    if (kind != kOldSize && kind != kOldImage) break;
+    if (start + 2 + nameLength + 12 > data.size()) break;
+    at += 2;
+    std::string name(reinterpret_cast<const char*>(&data[at]), nameLength);
+    at += nameLength;
+    const auto offset = static_cast<std::int64_t>(GetUnsigned(&data[at], 8));
+    const auto length = static_cast<std::size_t>(GetUnsigned(&data[at + 8], 4));
+    at += 12;
+    if (at + length + 4 > data.size() || offset < 0) break;
+    std::vector<std::uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                    data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+    if (Fnv1a(&data[start], at - start) != GetUnsigned(&data[at], 4)) break;
+    at += 4;
+    entries.push_back(Entry{kind, std::move(name), offset, std::move(bytes)});
+  }
+  return entries;
+}
+
+int ReadWhole(FileSystem& fs, int handle, std::vector<std::uint8_t>& data) {
+  std::int64_t size = 0;
+  if (int e = fs.Size(handle, size)) return e;
+  data.assign(static_cast<std::size_t>(size), 0);
+  std::size_t got = 0;
+  if (int e = fs.ReadAt(handle, 0, data.data(), data.size(), got)) return e;
+  data.resize(got);
+  return 0;
+}
+
+bool IsLive(const std::vector<std::uint8_t>& data) {
+  return data.size() >= kHeaderSize && std::equal(kMagic.begin(), kMagic.end(), data.begin());
+}
+
+// Writes the entries' old images back and cuts the files to their old sizes;
+// each file is made durable before the journal may go.
+int ApplyEntries(FileSystem& fs, const std::vector<Entry>& entries) {
+  std::map<std::string, std::vector<const Entry*>> byFile;
+  for (const Entry& entry : entries) byFile[entry.name].push_back(&entry);
+  for (const auto& [name, list] : byFile) {
+    int handle = -1;
+    const int opened = fs.Open(name, OpenMode::kReadWrite, handle);
+    if (opened == kFileNotFound) continue;  // a file that was made in the transaction and is gone
+    if (opened != 0) return opened;
+    int e = 0;
+    for (const Entry* entry : list) {
+      if (entry->kind != kOldImage || e != 0) continue;
+      e = fs.Seek(handle, entry->offset);
+      if (e == 0) e = fs.Write(handle, entry->bytes.data(), entry->bytes.size());
+    }
+    for (const Entry* entry : list) {
+      if (entry->kind == kOldSize && e == 0) e = fs.Truncate(handle, entry->offset);
+    }
+    if (e == 0) e = fs.Sync(handle);
+    const int closed = fs.Close(handle);
+    if (e != 0) return e;
+    if (closed != 0) return closed;
+  }
+  return 0;
+}
+
+// Overwrites the magic and forces it out: from here on the journal says
+// nothing, whatever its entries hold.
+int Invalidate(FileSystem& fs, int handle) {
+  const std::array<std::uint8_t, kMagic.size()> zeros{};
+  if (int e = fs.Seek(handle, 0)) return e;
+  if (int e = fs.Write(handle, zeros.data(), zeros.size())) return e;
+  return fs.Sync(handle);
+}
+
+}  // namespace
+
+RollbackJournal::RollbackJournal(FileSystem& fs) : fs_(fs) {
+  fs_.SetWriteJournal(this);
+  attached_ = true;
+}
+
+RollbackJournal::~RollbackJournal() {
+  Detach();
+  if (handle_ >= 0) fs_.Close(handle_);
+}
+
+void RollbackJournal::Detach() {
+  if (attached_) fs_.SetWriteJournal(nullptr);
+  attached_ = false;
+}
+
+int RollbackJournal::EnsureFile() {
+  if (handle_ >= 0) return 0;
+  if (int e = fs_.Open(kJournalName, OpenMode::kCreate, handle_)) return e;
+  std::array<std::uint8_t, kHeaderSize> header{};
+  std::memcpy(header.data(), kMagic.data(), kMagic.size());
+  if (int e = fs_.Write(handle_, header.data(), header.size())) return e;
+  end_ = static_cast<std::int64_t>(header.size());
+  // The new journal's name must survive a crash as well as its bytes.
+  return fs_.SyncDirectory();
+}
+
+int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int64_t offset,
+                            const std::uint8_t* data, std::size_t length) {
+  if (int e = EnsureFile()) return e;
+  std::vector<std::uint8_t> entry;
+  entry.push_back(kind);
+  entry.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(name.size(), 255)));
+  entry.insert(entry.end(), name.begin(), name.begin() + entry[1]);
+  PutUnsigned(entry, static_cast<std::uint64_t>(offset), 8);
+  PutUnsigned(entry, length, 4);
+  entry.insert(entry.end(), data, data + length);
+  PutUnsigned(entry, Fnv1a(entry.data(), entry.size()), 4);
+  if (int e = fs_.Seek(handle_, end_)) return e;
+  if (int e = fs_.Write(handle_, entry.data(), entry.size())) return e;
+  end_ += static_cast<std::int64_t>(entry.size());
+  return 0;
+}
+
+int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t count) {
+  const std::string name = fs_.NameOf(handle);
+  Watched& watched = watched_[Upper(name)];
+  bool appended = false;
+  if (watched.oldSize < 0) {
+    std::int64_t size = 0;
+    if (int e = fs_.Size(handle, size)) return e;
+    if (int e = Append(kOldSize, name, size, nullptr, 0)) return e;
+    watched.oldSize = size;
+    appended = true;
+  }
+  // Bytes past the old end need no image: cutting the file restores them.
+  const std::int64_t end = std::min(offset + static_cast<std::int64_t>(count), watched.oldSize);
+  const auto saved = watched.saved.find(offset);
+  const bool covered =
+      saved != watched.saved.end() && offset + static_cast<std::int64_t>(saved->second) >= end;
+  if (offset < end && !covered) {
+    std::vector<std::uint8_t> old(static_cast<std::size_t>(end - offset));
+    std::size_t got = 0;
+    if (int e = fs_.ReadAt(handle, offset, old.data(), old.size(), got)) return e;
+    old.resize(got);
+    if (int e = Append(kOldImage, name, offset, old.data(), old.size())) return e;
+    watched.saved[offset] = old.size();
+    appended = true;
+  }
+  if (appended) {
+    if (int e = fs_.Sync(handle_)) return e;
+  }
+  dirty_.insert(handle);
+  return 0;
+}
+
+int RollbackJournal::BeforeClose(int handle) {
+  if (dirty_.erase(handle) == 0) return 0;
+  return fs_.Sync(handle);
+}
+
+int RollbackJournal::Commit() {
+  for (int handle : dirty_) {
+    if (int e = fs_.Sync(handle)) return e;
+  }
+  dirty_.clear();
+  Detach();
+  if (handle_ < 0) return 0;  // nothing was written
+  if (int e = Invalidate(fs_, handle_)) return e;
+  const int closed = fs_.Close(handle_);
+  handle_ = -1;
+  if (closed != 0) return closed;
+  // An invalid journal left by a failed remove does no harm: the next
+  // opener removes it.
+  (void)fs_.Remove(kJournalName);
+  return 0;
+}
+
+bool LiveJournalLeft(FileSystem& fs) {
+  int handle = -1;
+  if (fs.Open(kJournalName, OpenMode::kReadOnly, handle) != 0) return false;
+  std::vector<std::uint8_t> data;
+  const int e = ReadWhole(fs, handle, data);
+  fs.Close(handle);
+  return e == 0 && IsLive(data);
+}
+
+int RollBackLeftJournal(FileSystem& fs, bool& rolledBack) {
+  rolledBack = false;
+  int handle = -1;
+  const int opened = fs.Open(kJournalName, OpenMode::kReadWrite, handle);
+  if (opened == kFileNotFound) return 0;
+  if (opened != 0) return opened;
+  std::vector<std::uint8_t> data;
+  int e = ReadWhole(fs, handle, data);
+  if (e == 0 && IsLive(data)) {
+    e = ApplyEntries(fs, ParseEntries(data));
+    if (e == 0) e = Invalidate(fs, handle);
+    rolledBack = e == 0;
+  }
+  const int closed = fs.Close(handle);
+  if (e != 0) return e;
+  if (closed != 0) return closed;
+  return fs.Remove(kJournalName);
+}
+
+}  // namespace qeb::platform

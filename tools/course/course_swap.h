@@ -1,0 +1,38 @@
+// Putting a newly built course into an existing data directory: only while
+// no program uses the directory, under its exclusive lock, and all files at
+// once (a rename manifest that the next opener finishes if the compiler is
+// stopped half-way).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "course/diagnostics.h"
+#include "platform/directory_lock.h"
+#include "platform/file_system.h"
+
+namespace qeb::course {
+
+class CourseSwap {
+ public:
+  // The data directory target, which exists.
+  explicit CourseSwap(const std::filesystem::path& target);
+  // Keeps programs out and takes the exclusive lock (which rolls back what
+  // a dead program left). False with an error in diag when a program uses
+  // the directory now.
+  bool Claim(const std::string& where, Diagnostics& diag);
+  // Moves the files of built (a directory on the same file system) into the
+  // target, replacing files of the same name whatever their case, and
+  // removes the banks named in oldBanks that the new course does not have.
+  // Returns 0 or an I/O error number.
+  int Replace(const std::filesystem::path& built, const std::set<std::string>& oldBanks);
+
+ private:
+  platform::FileSystem fs_;
+  platform::DirectoryLock lock_;
+  bool held_ = false;
+};
+
+}  // namespace qeb::course

@@ -1,0 +1,193 @@
+// Adding a student and saving a test, each stopped after its 1st, 2nd, ...
+// write (no later write reaches a file), then reopened by another program:
+// the files are exactly as before the transaction or exactly as after it,
+// the key tree is sound, every student key names a record of its name, and
+// every chain of responses runs to its LastResponse.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "itemdb/key_search.h"
+#include "itemdb/key_walk.h"
+#include "platform/directory_lock.h"
+#include "platform/io_error.h"
+#include "platform/rollback_journal.h"
+#include "student_bytes.h"
+#include "students/sign_on.h"
+#include "students/student_file.h"
+#include "support/qeb_rig.h"
+#include "support/stopped_machine.h"
+
+namespace qeb::students {
+namespace {
+
+using testing::Bytes;
+using testing::Student;
+
+constexpr int kClassSize = 24;  // enough names to fill several key pages
+
+std::string ClassMember(int i) {
+  return "KIM L" + std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(i);
+}
+
+support::DataSetPlan ClassPlan() {
+  support::DataSetPlan plan;
+  plan.words = {"TEST"};
+  for (int i = 0; i < kClassSize; ++i)
+    plan.otherKeys.emplace_back(ClassMember(i), static_cast<std::int16_t>(i));
+  return plan;
+}
+
+// A class of students, one of whom (record 0) took a test before, in a
+// directory shared through its lock.
+struct ClassRig : support::QebRig {
+  ClassRig() : QebRig(ClassPlan()) {
+    std::string students;
+    for (int i = 0; i < kClassSize; ++i) students += Bytes(Student(ClassMember(i)));
+    StudentRecord first = Student(ClassMember(0));
+    first.FirstResponse = 0;
+    first.LastResponse = 0;
+    dir.WriteFile(kStudentFileName, Bytes(first) + students.substr(kStudentRecordSize));
+    ResponseRecord earlier;
+    earlier.Name = ClassMember(0);
+    dir.WriteFile(kResponseFileName, Bytes(earlier));
+    Open();
+    pc.machine.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
+    q.db.directoryLock = std::make_unique<platform::DirectoryLock>(pc.machine.files);
+    q.db.keyFile.Lock = q.db.directoryLock.get();
+  }
+  void SignedOnAs(const std::string& first, const std::string& last) {
+    q.students.FirstName = first;
+    q.students.LastName = last;
+    q.students.StudentName = first + " " + last;
+  }
+  void SaveTestOf(int student, int nodes) {
+    ReadStudentRecord(q.students, static_cast<std::int16_t>(student));
+    ResponseChain chain = nullptr;
+    ResponseNode** tail = &chain;
+    for (int k = 0; k < nodes; ++k) {
+      *tail = NewResponseNode(q.students.ResponsePool);
+      (*tail)->Record.Name = ClassMember(student);
+      (*tail)->Record.SectionKey = "SEC1";
+      (*tail)->Record.QuestionBase = static_cast<std::int16_t>(66 * k);
+      (*tail)->Record.Answers[0] = '1';
+      tail = &(*tail)->Next;
+    }
+    SaveResponses(q.screen, q.db, q.students, chain);
+  }
+};
+
+struct Transaction {
+  const char* name;
+  std::function<void(ClassRig&)> run;
+};
+
+const Transaction kTransactions[] = {
+    {"adding a student whose name splits an entry",
+     [](ClassRig& rig) {
+       rig.SignedOnAs("KIM", "LA77");
+       rig.Type("y<CR>");
+       FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
+     }},
+    {"saving the first test of a student", [](ClassRig& rig) { rig.SaveTestOf(3, 2); }},
+    {"saving a test behind earlier ones", [](ClassRig& rig) { rig.SaveTestOf(0, 1); }},
+};
+
+const char* const kDataFiles[] = {"QEB~KEY.FIL", kStudentFileName, kResponseFileName};
+
+std::map<std::string, std::string> DataFiles(const support::ScratchDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const char* name : kDataFiles) files[name] = dir.ReadFile(name);
+  return files;
+}
+
+std::int16_t ReadWord(const std::string& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                   static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+}
+
+// What every state of the directory must keep, seen by another program
+// (which rolls back a journal it finds first).
+void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>& names) {
+  platform::FileSystem fs(dir.path());
+  platform::DirectoryLock lock(fs);
+  platform::LockHold hold(&lock, platform::LockMode::kShared);
+  itemdb::KeyPools pools;
+  itemdb::KeyFile kf;
+  kf.File.Assign(fs, "QEB~KEY.FIL", itemdb::kKeyPageSize);
+  kf.Pools = &pools;
+  kf.Lock = &lock;
+  itemdb::KeyFileOpen(kf);
+  EXPECT_EQ(itemdb::CheckKeyTree(kf), std::vector<std::string>{});
+  const std::string students = dir.ReadFile(kStudentFileName);
+  const std::string responses = dir.ReadFile(kResponseFileName);
+  const auto studentCount = static_cast<std::int16_t>(students.size() / kStudentRecordSize);
+  const auto responseCount = static_cast<std::int16_t>(responses.size() / kResponseRecordSize);
+  for (const std::string& name : names) {
+    std::int16_t recNo = -1;
+    itemdb::KeySearch(kf, itemdb::kFindMode, name, recNo);
+    if (recNo == -1) continue;  // not (yet) added
+    ASSERT_LT(recNo, studentCount) << name;
+    const std::string stored =
+        students.substr(static_cast<std::size_t>(recNo) * kStudentRecordSize + 1,
+                        static_cast<std::uint8_t>(students[recNo * kStudentRecordSize]));
+    EXPECT_EQ(stored, name);
+  }
+  for (std::int16_t s = 0; s < studentCount; ++s) {
+    const std::size_t at = static_cast<std::size_t>(s) * kStudentRecordSize;
+    std::int16_t link = ReadWord(students, at + 54);
+    const std::int16_t lastResponse = ReadWord(students, at + 56);
+    std::int16_t last = -1;
+    std::set<std::int16_t> seen;
+    while (link != -1) {
+      ASSERT_TRUE(link >= 0 && link < responseCount && seen.insert(link).second) << "student " << s;
+      last = link;
+      link = ReadWord(responses, static_cast<std::size_t>(link) * kResponseRecordSize + 28);
+    }
+    EXPECT_EQ(last, lastResponse) << "student " << s;
+  }
+  itemdb::KeyFileClose(kf);
+}
+
+TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfter) {
+  std::vector<std::string> names = {"KIM LA77"};
+  for (int i = 0; i < kClassSize; ++i) names.push_back(ClassMember(i));
+  for (const Transaction& t : kTransactions) {
+    SCOPED_TRACE(t.name);
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> after;
+    {
+      ClassRig clean;
+      before = DataFiles(clean.dir);
+      t.run(clean);
+      after = DataFiles(clean.dir);
+      ASSERT_NE(before, after);
+      ExpectSound(clean.dir, names);
+    }
+    bool reachedAfter = false;
+    for (int allowed = 0; allowed < 100 && !reachedAfter; ++allowed) {
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
+      ClassRig rig;
+      support::StopAfterChanges(rig.pc.machine.files, allowed);
+      try {
+        t.run(rig);
+      } catch (const platform::IoError&) {
+        // The machine stopped here.
+      }
+      ExpectSound(rig.dir, names);  // rolls a left journal back
+      const std::map<std::string, std::string> now = DataFiles(rig.dir);
+      EXPECT_TRUE(now == before || now == after);
+      EXPECT_FALSE(rig.dir.Exists(platform::kJournalName));
+      reachedAfter = now == after;
+    }
+    EXPECT_TRUE(reachedAfter);
+  }
+}
+
+}  // namespace
+}  // namespace qeb::students

@@ -1,0 +1,97 @@
+// Two terminals on one data directory, as a new user tried it: both reach
+// "Do you wish to add ...? (Y/N)" with the key pages of their last look
+// cached, both answer Y, one after the other. Every name keeps its key and
+// its own record, and tests saved by both land in separate records.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "itemdb/key_search.h"
+#include "platform/directory_lock.h"
+#include "students/sign_on.h"
+#include "students/student_file.h"
+#include "support/qeb_rig.h"
+
+namespace qeb::students {
+namespace {
+
+// One terminal: its own machine and program state on the shared directory.
+struct Terminal {
+  explicit Terminal(const std::string& dir) : pc(dir) {
+    itemdb::OpenItemDb(q.db);
+    OpenStudentFile(q.m.files, q.students);
+    q.m.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
+    q.db.directoryLock = std::make_unique<platform::DirectoryLock>(q.m.files);
+    q.db.keyFile.Lock = q.db.directoryLock.get();
+  }
+  // Signs name on, caches its key pages, and leaves the question unanswered
+  // until Answer.
+  void Look(const std::string& last) {
+    q.students.FirstName = "ANN";
+    q.students.LastName = last;
+    q.students.StudentName = "ANN " + last;
+    std::int16_t ignored = -1;
+    itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, q.students.StudentName, ignored);
+  }
+  void AnswerYes() {
+    pc.keys.Type("y<CR>");
+    AskAddStudent(q.screen, q.db, q.students);
+  }
+  void SaveATest() {
+    ResponseChain chain = NewResponseNode(q.students.ResponsePool);
+    chain->Record.Name = q.students.StudentName;
+    chain->Record.SectionKey = "SEC1";
+    SaveResponses(q.screen, q.db, q.students, chain);
+  }
+  platform::HeadlessMachine pc;
+  Qeb q{pc.machine};
+};
+
+std::int16_t Find(Terminal& t, const std::string& name) {
+  std::int16_t recNo = -1;
+  itemdb::KeySearch(t.q.db.keyFile, itemdb::kFindMode, name, recNo);
+  return itemdb::KeyCurrentKey(t.q.db.keyFile) == name ? recNo : -1;
+}
+
+TEST(SharedDirectory, TwoTerminalsAddingAtTheSameMomentLoseNoStudent) {
+  support::DataSetPlan plan;
+  plan.words = {"TEST"};
+  support::QebRig setup(plan);
+  Terminal one(setup.dir.path());
+  Terminal two(setup.dir.path());
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string a = "A" + std::string(1, static_cast<char>('A' + round));
+    const std::string b = "B" + std::string(1, static_cast<char>('A' + round));
+    one.Look(a);
+    two.Look(b);
+    one.AnswerYes();
+    two.AnswerYes();
+    ASSERT_TRUE(one.q.students.CurrentStudent && two.q.students.CurrentStudent);
+    EXPECT_NE(one.q.students.CurrentRecord, two.q.students.CurrentRecord);
+    one.SaveATest();
+    two.SaveATest();
+  }
+  const std::string students = setup.dir.ReadFile(kStudentFileName);
+  ASSERT_EQ(students.size(), 2 * kRounds * kStudentRecordSize);
+  std::set<std::int16_t> responses;
+  for (int round = 0; round < kRounds; ++round)
+    for (const std::string last : {"A", "B"}) {
+      const std::string name = "ANN " + last + std::string(1, static_cast<char>('A' + round));
+      for (Terminal* t : {&one, &two}) {
+        const std::int16_t recNo = Find(*t, name);
+        ASSERT_NE(recNo, -1) << name << " lost its key";
+        EXPECT_EQ(students.substr(static_cast<std::size_t>(recNo) * kStudentRecordSize + 1, name.size()),
+                  name);
+        ReadStudentRecord(t->q.students, recNo);
+        EXPECT_EQ(t->q.students.StudentBuffer.FirstResponse, t->q.students.StudentBuffer.LastResponse);
+        responses.insert(t->q.students.StudentBuffer.LastResponse);
+      }
+    }
+  EXPECT_EQ(responses.size(), 2u * kRounds);  // no two tests share a record
+}
+
+}  // namespace
+}  // namespace qeb::students

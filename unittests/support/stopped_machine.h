@@ -1,0 +1,26 @@
+// A machine switched off after its n-th change to the disk: the first
+// `allowed` writes, flushes, truncations, renames and removes go through,
+// every later one fails, so nothing after that moment reaches a file.
+#pragma once
+
+#include <memory>
+
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+
+namespace qeb::support {
+
+inline bool ChangesTheDisk(platform::FileOpKind kind) {
+  using platform::FileOpKind;
+  return kind == FileOpKind::kWrite || kind == FileOpKind::kSync || kind == FileOpKind::kTruncate ||
+         kind == FileOpKind::kRename || kind == FileOpKind::kRemove;
+}
+
+inline void StopAfterChanges(platform::FileSystem& fs, int allowed) {
+  auto seen = std::make_shared<int>(0);
+  fs.SetFaultHook([seen, allowed](const platform::FileOp& op) {
+    return ChangesTheDisk(op.kind) && ++*seen > allowed ? platform::kDiskWriteError : 0;
+  });
+}
+
+}  // namespace qeb::support

@@ -1,0 +1,149 @@
+// Real processes killed at a random moment: a child process runs the whole
+// program headless on a copy of the sample course and signs new students
+// on one after another; the test kills it with SIGKILL part-way, then opens
+// the directory as the next program would and checks that nothing is
+// broken: the key tree is sound, every course item reads back exactly,
+// every student key names a record of its name, and the students added
+// are the first ones of the script.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "course/course_build.h"
+#include "course/course_layout.h"
+#include "course/course_reader.h"
+#include "itemdb/item_db_open.h"
+#include "itemdb/key_walk.h"
+#include "platform/directory_lock.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+
+namespace qeb::course {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(QEB_SOURCE_DIR) + "/sample/course";
+constexpr int kStudents = 12;
+constexpr int kRounds = 6;
+
+std::string LastName(int i) {
+  return "KILL" + std::string(1, static_cast<char>('A' + i % 26)) +
+         std::string(1, static_cast<char>('A' + i / 26));
+}
+
+std::string SignOnScript() {
+  std::string script = "<SNAP:welcome> ";
+  for (int i = 0; i < kStudents; ++i) script += "ann<CR>" + LastName(i) + "<CR>y<CR><ESC><CR>";
+  return script + "<ESC> ";
+}
+
+// Runs the program in a child process; returns its pid.
+pid_t StartProgram(const std::string& dir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    support::ProgramRun run(dir, dir);
+    const RunOutcome out = run.Run(SignOnScript());
+    ::_exit(out.exitCode == 0 && !run.scriptRanOut ? 0 : 1);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+struct Opened {
+  explicit Opened(const std::string& dir) : files(dir), lock(files), db(files, nodes) {
+    lock.Acquire(platform::LockMode::kShared);  // rolls back what the killed program left
+    db.keyFile.Lock = &lock;
+    itemdb::OpenItemDb(db);
+  }
+  ~Opened() {
+    itemdb::CloseItemDb(db);
+    lock.Release();
+  }
+  platform::FileSystem files;
+  platform::DirectoryLock lock;
+  common::NodePool nodes;
+  itemdb::ItemDb db;
+};
+
+// Returns how many students of the script were added.
+int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const DataPlan& plan) {
+  Opened data(dir.PathOf(sub));
+  EXPECT_EQ(itemdb::CheckKeyTree(data.db.keyFile), std::vector<std::string>{});
+  for (const BankPlan& bank : plan.banks)
+    for (const Item& item : bank.items) {
+      common::LineList lines = nullptr;
+      int count = 0;
+      itemdb::FetchItem(data.db, item.key, 0, lines, count);
+      std::vector<std::string> got;
+      for (common::LineNode* node = lines; node != nullptr; node = node->Next) got.push_back(node->Text);
+      common::FreeLineList(data.nodes, lines);
+      EXPECT_EQ(got, item.lines) << item.key;
+    }
+  const std::string studentFile = sub + "/QEB~STU.DAT";
+  const std::string students = dir.Exists(studentFile) ? dir.ReadFile(studentFile) : std::string();
+  bool gap = false;
+  int added = 0;
+  for (int i = 0; i < kStudents; ++i) {
+    const std::string name = "ANN " + LastName(i);
+    std::int16_t recNo = -1;
+    itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, name, recNo);
+    if (recNo == -1 || itemdb::KeyCurrentKey(data.db.keyFile) != name) {
+      gap = true;
+      continue;
+    }
+    EXPECT_FALSE(gap) << name << " was added after a student before it was lost";
+    EXPECT_LT(static_cast<std::size_t>(recNo) * 58, students.size()) << name;
+    if (static_cast<std::size_t>(recNo) * 58 < students.size()) {
+      EXPECT_EQ(students.substr(static_cast<std::size_t>(recNo) * 58 + 1, name.size()), name);
+    }
+    ++added;
+  }
+  return added;
+}
+
+TEST(KillSafety, AProgramKilledWhileStudentsSignOnLeavesASoundDirectory) {
+  support::ScratchDir dir;
+  Diagnostics diag;
+  BuildFigures figures;
+  ASSERT_TRUE(BuildCourse(kSample, dir.PathOf("course"), diag, figures));
+  const DataPlan plan = LayOutCourse(ReadCourseSource(kSample, diag), diag);
+
+  // One whole run first: how long the script takes, and that it works.
+  fs::copy(dir.PathOf("course"), dir.PathOf("whole"));
+  const auto start = std::chrono::steady_clock::now();
+  const int status = WaitFor(StartProgram(dir.PathOf("whole")));
+  const auto whole = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ExpectSound(dir, "whole", plan), kStudents);
+
+  std::mt19937 draw(20261213);
+  const auto wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string copy = "round" + std::to_string(round);
+    fs::copy(dir.PathOf("course"), dir.PathOf(copy));
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<long>(0, wholeUs)(draw));
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(wholeUs));
+    const pid_t pid = StartProgram(dir.PathOf(copy));
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    WaitFor(pid);
+    ExpectSound(dir, copy, plan);
+  }
+}
+
+}  // namespace
+}  // namespace qeb::course
