@@ -28,7 +28,7 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   data.db.directoryLock = std::make_unique<platform::DirectoryLock>(data.fs);
   data.db.directoryLock->Acquire(platform::LockMode::kShared);
   if (data.db.directoryLock->JournalFoundUnrolled())
-    std::cerr << "qeb-dump: " << dir
+    std::cerr << dir
               << ": a write that did not finish is left here (QEB~JNL.DAT or QEB~SWP.DAT); the program or "
                  "qeb-make completes or undoes it when it next opens the directory, so what follows may "
                  "show part of it\n";
