@@ -1,10 +1,11 @@
 // Real processes killed at a random moment: a child process runs the whole
-// program headless on a copy of the sample course and signs new students
-// on one after another; the test kills it with SIGKILL part-way, then opens
-// the directory as the next program would and checks that nothing is
-// broken: the key tree is sound, every course item reads back exactly,
-// every student key names a record of its name, and the students added
-// are the first ones of the script.
+// program headless on a copy of the sample course, signs new students on
+// one after another and has each take a test; the test kills it with
+// SIGKILL part-way, then opens the directory as the next program would and
+// checks that nothing is broken: the key tree is sound, every course item
+// reads back exactly, every student key names a record of its name, every
+// chain of saved answers runs to its last record, and the students added
+// and the tests saved are the first ones of the script.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,10 @@
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_walk.h"
 #include "platform/directory_lock.h"
+#include "platform/record_file.h"
+#include "students/response_walk.h"
+#include "students/student_file.h"
+#include "students/student_state.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -40,9 +45,16 @@ std::string LastName(int i) {
          std::string(1, static_cast<char>('A' + i / 26));
 }
 
+// Each student signs on, is added, takes "Rivers and Lakes" of the first
+// test (nine questions, each answered with the first choice), and goes back
+// to sign-on.
 std::string SignOnScript() {
   std::string script = "<SNAP:welcome> ";
-  for (int i = 0; i < kStudents; ++i) script += "ann<CR>" + LastName(i) + "<CR>y<CR><ESC><CR>";
+  for (int i = 0; i < kStudents; ++i) {
+    script += "ann<CR>" + LastName(i) + "<CR>y<CR><CR><CR><CR>";
+    for (int q = 0; q < 9; ++q) script += "<DOWN><CR>";
+    script += "<CR>o<CR><ESC><CR><ESC><CR>";
+  }
   return script + "<ESC> ";
 }
 
@@ -95,7 +107,14 @@ int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const Da
     }
   const std::string studentFile = sub + "/QEB~STU.DAT";
   const std::string students = dir.Exists(studentFile) ? dir.ReadFile(studentFile) : std::string();
+  platform::RecordFile studentRecords;
+  studentRecords.Assign(data.files, students::kStudentFileName, students::kStudentRecordSize);
+  platform::RecordFile responses;
+  responses.Assign(data.files, students::kResponseFileName, students::kResponseRecordSize);
+  const bool haveResponses = responses.TryOpenReadOnly() == 0;
+  const bool haveStudents = studentRecords.TryOpenReadOnly() == 0;
   bool gap = false;
+  bool testMissing = false;
   int added = 0;
   for (int i = 0; i < kStudents; ++i) {
     const std::string name = "ANN " + LastName(i);
@@ -106,16 +125,38 @@ int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const Da
       continue;
     }
     EXPECT_FALSE(gap) << name << " was added after a student before it was lost";
+    EXPECT_FALSE(testMissing) << name << " was added after a student whose test was lost";
     EXPECT_LT(static_cast<std::size_t>(recNo) * 58, students.size()) << name;
     if (static_cast<std::size_t>(recNo) * 58 < students.size()) {
       EXPECT_EQ(students.substr(static_cast<std::size_t>(recNo) * 58 + 1, name.size()), name);
+    }
+    // Its chain: nothing, or the one test it took, ending at LastResponse.
+    if (haveStudents && recNo < studentRecords.Size()) {
+      students::StudentBytes bytes{};
+      studentRecords.Seek(recNo);
+      studentRecords.Read(bytes.data());
+      const students::StudentRecord record = students::UnpackStudent(bytes);
+      std::int16_t last = -1;
+      int tests = 0;
+      if (haveResponses) {
+        const students::ChainEnd end = students::WalkResponseChain(
+            responses, record.FirstResponse, [&](std::int16_t at, const students::ResponseRecord& r) {
+              last = at;
+              if (r.QuestionBase == 0) ++tests;
+              EXPECT_EQ(r.Name, name);
+            });
+        EXPECT_EQ(end, students::ChainEnd::kComplete) << name;
+      }
+      EXPECT_EQ(last, record.LastResponse) << name;
+      EXPECT_LE(tests, 1) << name;
+      if (tests == 0) testMissing = true;
     }
     ++added;
   }
   return added;
 }
 
-TEST(KillSafety, AProgramKilledWhileStudentsSignOnLeavesASoundDirectory) {
+TEST(KillSafety, AProgramKilledWhileStudentsSignOnAndTakeTestsLeavesASoundDirectory) {
   support::ScratchDir dir;
   Diagnostics diag;
   BuildFigures figures;
@@ -129,6 +170,8 @@ TEST(KillSafety, AProgramKilledWhileStudentsSignOnLeavesASoundDirectory) {
   const auto whole = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(ExpectSound(dir, "whole", plan), kStudents);
+  EXPECT_EQ(dir.ReadFile("whole/QEB~RSP.DAT").size(), kStudents * students::kResponseRecordSize)
+      << "every student's test is saved";
 
   std::mt19937 draw(20261213);
   const auto wholeUs = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
