@@ -61,10 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> parts = qeb::fuzzing::SplitInput(data, size, 2);
   const fs::path dataDir = root.path / "data";
   const fs::path startDir = root.path / "start";
-  fs::remove_all(dataDir);
-  fs::remove_all(startDir);
-  fs::create_directories(startDir);
-  fs::copy(base, dataDir, fs::copy_options::recursive);
+  // The fuzzer's own timer signal may interrupt the copying; that is the
+  // harness's business, not the program's, so it simply starts again.
+  for (int tries = 0;; ++tries) {
+    try {
+      fs::remove_all(dataDir);
+      fs::remove_all(startDir);
+      fs::create_directories(startDir);
+      fs::copy(base, dataDir, fs::copy_options::recursive);
+      break;
+    } catch (const fs::filesystem_error& e) {
+      if (e.code() != std::errc::interrupted || tries == 100) throw;
+    }
+  }
   Damage(dataDir, parts[0]);
 
   qeb::platform::HeadlessMachine pc(startDir.string());
