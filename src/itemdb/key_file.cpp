@@ -128,9 +128,13 @@ void FollowDirectoryChanges(KeyFile& kf) {
 CachedPage* AllocatePage(KeyFile& kf) {
   CachedPage* header = GetPage(kf, 0);
   const std::int16_t freeHead = header->Page.NextPage();
-  // A free chain that names the header, the root or a page past the end
+  // A free chain that names the header, the root, a page past the end or a
+  // page the cursor stands on (a page in use, which emptying would destroy)
   // is damage: leave it alone and append instead.
-  CachedPage* reused = freeHead > 1 ? GetPage(kf, freeHead) : nullptr;
+  bool inUse = false;
+  for (const PathNode* node = kf.Path; node != nullptr; node = node->Next)
+    inUse = inUse || node->PageNo == freeHead;
+  CachedPage* reused = freeHead > 1 && !inUse ? GetPage(kf, freeHead) : nullptr;
   if (reused == nullptr) {
     // Page numbers are 16-bit: a file of 32768 pages cannot grow.
     const std::int32_t pages = kf.File.Size();

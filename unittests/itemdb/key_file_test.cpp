@@ -167,6 +167,20 @@ TEST(AllocatePageTest, AppendsWhenTheFreeChainIsEmptyOrDamaged) {
   }
 }
 
+// A damaged free chain may name a page in use; the page the cursor stands
+// on (the one being split) must not be emptied and handed out again.
+TEST(AllocatePageTest, NeverHandsOutThePageTheCursorStandsOn) {
+  KeyFileFixture f;
+  f.dir.WriteFile(kKeyFile, Page(2, -1) + Page(-1, -1) + Page(-1, -1, std::string(124, '\x01')));
+  f.Open();
+  PathSet(f.kf, 1, 1, 0);
+  PathSet(f.kf, 2, 1, 1);
+  CachedPage* page = AllocatePage(f.kf);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->PageNo, 3) << "appended instead";
+  EXPECT_EQ(GetPage(f.kf, 2)->Page.At(1), 1) << "the page in use keeps its entries";
+}
+
 TEST(LinkPageTest, WritesOnlyThePagesWhoseLinksChange) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(2, -1) + Page(-1, 1) + Page(-1, -1));
