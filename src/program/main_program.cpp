@@ -15,6 +15,7 @@
 #include "program/exit_program.h"
 #include "program/program_directory.h"
 #include "results/prescription_codes.h"
+#include "results/status_pause.h"
 #include "screen/menu_record.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
@@ -64,13 +65,11 @@ void ResetRunState(Qeb& q) {
   q.db.busyTick = [&q] { Tick(q); };
 }
 
-// A message on the status line that waits for one key (an extended key is
-// read whole) and leaves LastKey blank.
-void StatusPause(Qeb& q, std::string_view message) {
+// A message on the status line, in place of the loading message, that
+// waits for one key (an extended key is read whole) and leaves LastKey blank.
+void StartupPause(Qeb& q, std::string_view message) {
   ClearArea(q.screen, 2, 23, 79, 23);
-  WriteAt(q.screen, 3, 23, message);
-  q.m.console.Write(screen::kPressAnyKey);
-  if (q.m.ReadKey() == 0) q.m.ReadKey();
+  results::StatusPause(q.screen, message, false);
   q.screen.LastKey = ' ';
 }
 
@@ -129,8 +128,8 @@ void StartupAndMainLoop(Qeb& q) {
   screen::WelcomeScreen(q.screen);
   OpenDatabase(q);
   if (!results::LoadPrescriptions(q.m.files, q.results.Codes))
-    StatusPause(q, "Prescriptions are not available.  ");
-  if (debugLogFailed) StatusPause(q, "DEBUG.TXT cannot be created; no debug log.  ");
+    StartupPause(q, "Prescriptions are not available.  ");
+  if (debugLogFailed) StartupPause(q, "DEBUG.TXT cannot be created; no debug log.  ");
   ClearArea(q.screen, 2, 23, 79, 23);
 
   do {
