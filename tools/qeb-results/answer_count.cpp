@@ -1,25 +1,13 @@
 #include "answer_count.h"
 
-#include <cstdint>
+#include "students/response_walk.h"
 
 namespace qeb::results {
 
-namespace {
-
-// A correct answer is stored as its choice letter minus 16: 'A' .. 'J'
-// become '1' .. '9' and ':'.
-bool IsCorrectCode(std::uint8_t code) {
-  return code >= 'A' - 16 && code <= 'J' - 16;
-}
-
-}  // namespace
-
 void AddAnswers(AnswerCount& count, const students::ResponseRecord& record) {
-  for (const std::uint8_t code : record.Answers) {
-    if (code == students::kNotAnswered) continue;
-    ++count.answered;
-    if (IsCorrectCode(code)) ++count.correct;
-  }
+  const students::AnswerCounts counts = students::CountAnswers(record);
+  count.answered += counts.answered;
+  count.correct += counts.correct;
 }
 
 std::optional<int> Percentage(const AnswerCount& count) {
