@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
@@ -44,7 +45,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsHostDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -104,7 +105,7 @@ int ResolveComponents(const std::string& base, const std::string& path, bool las
     std::string found;
     if (FindNoCase(dir.empty() ? "/" : dir, part, found)) {
       dir += "/" + found;
-      if (!last && !IsDirectory(dir)) return kPathNotFound;
+      if (!last && !IsHostDirectory(dir)) return kPathNotFound;
     } else if (last && lastMayBeMissing) {
       dir += "/" + part;
     } else {
@@ -144,8 +145,16 @@ std::string NormaliseDosName(std::string_view dosName) {
   return name;
 }
 
-FileSystem::FileSystem(std::string hostDirectory) : current_(std::move(hostDirectory)) {
+FileSystem::FileSystem(std::string hostDirectory)
+    : current_(std::move(hostDirectory)), disk_(std::make_shared<Disk>()) {
   while (current_.size() > 1 && current_.back() == '/') current_.pop_back();
+}
+
+FileSystem::FileSystem(std::string hostDirectory, const FileSystem& sameDisk)
+    : FileSystem(std::move(hostDirectory)) {
+  disk_ = sameDisk.disk_;
+  writeProtected_ = sameDisk.writeProtected_;
+  flushesReachDisk_ = sameDisk.flushesReachDisk_;
 }
 
 FileSystem::~FileSystem() {
@@ -153,13 +162,13 @@ FileSystem::~FileSystem() {
 }
 
 int FileSystem::Check(FileOpKind kind, const std::string& name) {
-  ++operations_;
-  if (!fault_) return 0;
-  return fault_(FileOp{kind, name, operations_});
+  const std::int64_t number = ++disk_->operations;
+  if (!disk_->fault) return 0;
+  return disk_->fault(FileOp{kind, name, number});
 }
 
 void FileSystem::FailOperation(std::int64_t n, int code) {
-  std::int64_t target = operations_ + n;
+  std::int64_t target = disk_->operations + n;
   SetFaultHook([target, code](const FileOp& op) { return op.number == target ? code : 0; });
 }
 
@@ -170,7 +179,7 @@ int FileSystem::ChangeDirectory(std::string_view dosPath) {
   std::string resolved;
   int e = ResolveComponents(current_, name, false, resolved);
   if (e != 0) return kPathNotFound;
-  if (!IsDirectory(resolved)) return kPathNotFound;
+  if (!IsHostDirectory(resolved)) return kPathNotFound;
   current_ = resolved;
   return 0;
 }
@@ -192,7 +201,7 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   std::string path;
   bool create = mode == OpenMode::kCreate;
   if (int e = Resolve(name, !create, path)) return e;
-  if (IsDirectory(path)) return kAccessDenied;
+  if (IsHostDirectory(path)) return kAccessDenied;
   int flags = 0;
   switch (mode) {
     case OpenMode::kReadWrite: flags = O_RDWR; break;
@@ -417,6 +426,60 @@ int FileSystem::SyncDirectory() {
   const int rc = ::fsync(fd);
   ::close(fd);
   return rc == 0 ? 0 : kDiskWriteError;
+}
+
+int FileSystem::MakeDirectory(std::string_view dosName) {
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kMakeDir, name)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string path;
+  if (int e = Resolve(name, false, path)) return e;
+  if (Exists(path)) return kAccessDenied;
+  if (::mkdir(path.c_str(), 0777) != 0) return DosError(errno);
+  return 0;
+}
+
+int FileSystem::MakeDirectories(std::string_view dosPath) {
+  const std::string path = NormaliseDosName(dosPath);
+  std::string sofar = !path.empty() && path[0] == '/' ? "/" : "";
+  for (const std::string& part : Components(path)) {
+    sofar += (sofar.empty() || sofar.back() == '/' ? "" : "/") + part;
+    if (IsDirectory(sofar)) continue;
+    if (int e = MakeDirectory(sofar)) return e;
+  }
+  return 0;
+}
+
+int FileSystem::RemoveDirectory(std::string_view dosName) {
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kRemoveDir, name)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string path;
+  if (int e = Resolve(name, true, path)) return e;
+  if (::rmdir(path.c_str()) != 0) return errno == ENOTDIR ? kPathNotFound : DosError(errno);
+  return 0;
+}
+
+int FileSystem::ListDirectory(std::string_view dosName, std::vector<std::string>& names) {
+  names.clear();
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kList, name)) return e;
+  std::string path;
+  if (int e = Resolve(name.empty() ? "." : name, true, path)) return e == kFileNotFound ? kPathNotFound : e;
+  DIR* d = ::opendir(path.c_str());
+  if (d == nullptr) return errno == ENOTDIR ? kPathNotFound : DosError(errno);
+  while (dirent* e = ::readdir(d)) {
+    const std::string entry = e->d_name;
+    if (entry != "." && entry != "..") names.push_back(entry);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+bool FileSystem::IsDirectory(std::string_view dosName) const {
+  std::string path;
+  return Resolve(dosName, true, path) == 0 && IsHostDirectory(path);
 }
 
 std::string FileSystem::NameOf(int handle) const {

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qeb::platform {
 
@@ -36,11 +38,14 @@ enum class FileOpKind {
   kSize,
   kClose,
   kChangeDir,
-  kLock,      // taking, changing or dropping an advisory lock
-  kSync,      // forcing a file's data to the disk
-  kTruncate,  // cutting a file to a size
-  kRename,    // giving a file another name, replacing any file of that name
-  kRemove,    // deleting a file
+  kLock,       // taking, changing or dropping an advisory lock
+  kSync,       // forcing a file's data to the disk
+  kTruncate,   // cutting a file to a size
+  kRename,     // giving a file another name, replacing any file of that name
+  kRemove,     // deleting a file
+  kMakeDir,    // creating a directory
+  kRemoveDir,  // deleting an empty directory
+  kList,       // reading the names in a directory
 };
 
 // Advisory locks on byte ranges of a file, shared among readers and
@@ -71,6 +76,11 @@ class FileSystem {
  public:
   // hostDirectory: absolute host path that is current at start.
   explicit FileSystem(std::string hostDirectory);
+  // Another view of the same disk, current at hostDirectory: it shares the
+  // fault hook and the operation count (so a test can stop a tool that
+  // works in several directories after its n-th change) and the disk's
+  // settings (write protection, flushes).
+  FileSystem(std::string hostDirectory, const FileSystem& sameDisk);
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
@@ -108,6 +118,15 @@ class FileSystem {
   int Remove(std::string_view dosName);
   // Makes renames and removes in the current directory durable.
   int SyncDirectory();
+  // Directories, for the tools that build a data directory beside the old
+  // one. MakeDirectory fails with kAccessDenied when the name is taken.
+  int MakeDirectory(std::string_view dosName);
+  // Makes each missing directory of a path, outermost first.
+  int MakeDirectories(std::string_view dosPath);
+  int RemoveDirectory(std::string_view dosName);  // an empty one
+  // The names in a directory ("." and ".." left out), sorted.
+  int ListDirectory(std::string_view dosName, std::vector<std::string>& names);
+  bool IsDirectory(std::string_view dosName) const;
   // The DOS name a handle was opened by ("" for an unknown handle).
   std::string NameOf(int handle) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
@@ -133,10 +152,10 @@ class FileSystem {
   // Fault injection: called before every operation; a non-zero result makes
   // the operation fail with that error number and do nothing.
   using FaultHook = std::function<int(const FileOp&)>;
-  void SetFaultHook(FaultHook hook) { fault_ = std::move(hook); }
+  void SetFaultHook(FaultHook hook) { disk_->fault = std::move(hook); }
   // Convenience: operation number n (1-based, counted from now) fails with code.
   void FailOperation(std::int64_t n, int code);
-  std::int64_t OperationCount() const { return operations_; }
+  std::int64_t OperationCount() const { return disk_->operations; }
 
  private:
   struct Handle {
@@ -148,11 +167,16 @@ class FileSystem {
   int WriteToDevice(int fd, const char* bytes, std::size_t count) const;
   int Check(FileOpKind kind, const std::string& name);
 
+  // What every view of one disk shares.
+  struct Disk {
+    std::int64_t operations = 0;
+    FaultHook fault;
+  };
+
   std::string current_;
   std::map<int, Handle> handles_;
   int nextHandle_ = 5;  // 0-4 belong to the standard devices on the old machine
-  std::int64_t operations_ = 0;
-  FaultHook fault_;
+  std::shared_ptr<Disk> disk_;
   bool writeProtected_ = false;
   int deviceTimeoutMs_ = kDefaultDeviceWriteTimeoutMs;
   WriteJournal* journal_ = nullptr;

@@ -166,6 +166,51 @@ TEST(FaultInjectionTest, TheNthOperationFailsWithTheChosenNumber) {
   EXPECT_EQ(seen[0].name, "X.DAT");
 }
 
+// A tool that works in several directories uses several views of one disk;
+// the fault hook must see all of them as one machine, or a test could not
+// stop the tool after its n-th change.
+TEST(FaultInjectionTest, ViewsOfOneDiskShareTheHookAndTheCount) {
+  ScratchDir dir;
+  dir.MakeDir("sub");
+  FileSystem disk(dir.path());
+  FileSystem sub(dir.PathOf("sub"), disk);
+  std::vector<std::string> seen;
+  disk.SetFaultHook([&seen](const FileOp& op) {
+    seen.push_back(op.name);
+    return op.number == 3 ? kDiskWriteError : 0;
+  });
+  EXPECT_EQ(disk.MakeDirectory("work"), 0);
+  EXPECT_EQ(sub.MakeDirectory("A"), 0);
+  EXPECT_EQ(sub.MakeDirectory("B"), kDiskWriteError);  // the third operation of the disk
+  EXPECT_EQ(disk.OperationCount(), 3);
+  EXPECT_EQ(sub.OperationCount(), 3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"work", "A", "B"}));
+  EXPECT_TRUE(dir.Exists("sub/A"));
+  EXPECT_FALSE(dir.Exists("sub/B"));
+}
+
+TEST(FileSystemTest, DirectoriesAreMadeListedAndRemoved) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  EXPECT_EQ(fs.MakeDirectory("Work"), 0);
+  EXPECT_TRUE(fs.IsDirectory("WORK"));
+  EXPECT_EQ(fs.MakeDirectory("work"), kAccessDenied);  // the name is taken, in any case
+  dir.WriteFile("Work/b.dat", "b");
+  dir.WriteFile("Work/A.DAT", "a");
+  std::vector<std::string> names;
+  EXPECT_EQ(fs.ListDirectory("work", names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DAT", "b.dat"}));
+  EXPECT_EQ(fs.ListDirectory("missing", names), kPathNotFound);
+  EXPECT_FALSE(fs.IsDirectory("Work/A.DAT"));
+  EXPECT_NE(fs.RemoveDirectory("work"), 0);  // not empty
+  EXPECT_EQ(fs.Remove("work/A.DAT"), 0);
+  EXPECT_EQ(fs.Remove("work/b.dat"), 0);
+  EXPECT_EQ(fs.RemoveDirectory("work"), 0);
+  EXPECT_FALSE(dir.Exists("Work"));
+  fs.SetWriteProtected(true);
+  EXPECT_EQ(fs.MakeDirectory("work"), kWriteProtected);
+}
+
 TEST(FileSystemTest, AWriteProtectedDiskOnlyReads) {
   ScratchDir dir;
   dir.WriteFile("QEB~KEY.FIL", "page");

@@ -1,6 +1,7 @@
 // A machine switched off after its n-th change to the disk: the first
-// `allowed` writes, flushes, truncations, renames and removes go through,
-// every later one fails, so nothing after that moment reaches a file.
+// `allowed` writes, flushes, truncations, renames, removes and directories
+// made or removed go through, every later one fails, so nothing after that
+// moment reaches the disk.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,8 @@ namespace qeb::support {
 inline bool ChangesTheDisk(platform::FileOpKind kind) {
   using platform::FileOpKind;
   return kind == FileOpKind::kWrite || kind == FileOpKind::kSync || kind == FileOpKind::kTruncate ||
-         kind == FileOpKind::kRename || kind == FileOpKind::kRemove;
+         kind == FileOpKind::kRename || kind == FileOpKind::kRemove || kind == FileOpKind::kMakeDir ||
+         kind == FileOpKind::kRemoveDir;
 }
 
 inline void StopAfterChanges(platform::FileSystem& fs, int allowed) {
