@@ -1,12 +1,37 @@
 #include "platform/rename_manifest.h"
 
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 
 namespace qeb::platform {
 
 namespace {
 
 constexpr const char* kEndLine = "END";
+constexpr std::string_view kTemporaryStem = "QEB~N";
+constexpr std::string_view kTemporaryExtension = ".TMP";
+
+// "QEB~N<digits>.TMP", in any case.
+bool IsTemporaryName(const std::string& name) {
+  const std::string upper = UpperLetters(name);
+  if (upper.size() <= kTemporaryStem.size() + kTemporaryExtension.size()) return false;
+  if (upper.compare(0, kTemporaryStem.size(), kTemporaryStem) != 0) return false;
+  const std::size_t digitsEnd = upper.size() - kTemporaryExtension.size();
+  if (upper.compare(digitsEnd, std::string::npos, kTemporaryExtension) != 0) return false;
+  for (std::size_t i = kTemporaryStem.size(); i < digitsEnd; ++i)
+    if (upper[i] < '0' || upper[i] > '9') return false;
+  return true;
+}
+
+// The new files of a replacement that never committed.
+int RemoveStrayTemporaries(FileSystem& fs) {
+  std::vector<std::string> names;
+  if (int e = fs.ListDirectory("", names)) return e;
+  for (const std::string& name : names)
+    if (IsTemporaryName(name))
+      if (int e = fs.Remove(name)) return e;
+  return 0;
+}
 
 std::string ManifestText(const RenamePlan& plan) {
   std::string text;
@@ -79,8 +104,14 @@ int CarryOut(FileSystem& fs, const RenamePlan& plan) {
 
 }  // namespace
 
+std::string TemporaryName(int n) {
+  return std::string(kTemporaryStem) + std::to_string(n) + std::string(kTemporaryExtension);
+}
+
 int CommitRenames(FileSystem& fs, const RenamePlan& plan) {
   if (int e = WriteDurably(fs, kManifestDraftName, ManifestText(plan))) return e;
+  for (const auto& [from, to] : plan.staging)
+    if (int e = fs.Rename(from, to)) return e;
   if (int e = fs.Rename(kManifestDraftName, kManifestName)) return e;
   if (int e = fs.SyncDirectory()) return e;  // the commit point
   return CarryOut(fs, plan);
@@ -88,9 +119,16 @@ int CommitRenames(FileSystem& fs, const RenamePlan& plan) {
 
 int FinishLeftRenames(FileSystem& fs, bool& done) {
   done = false;
-  if (Exists(fs, kManifestDraftName))
+  const bool draft = Exists(fs, kManifestDraftName);
+  if (!Exists(fs, kManifestName)) {
+    if (!draft) return 0;
+    // Never committed: the old files are all in place. The temporaries go
+    // before the draft, so that a stop in between still leaves the sign.
+    if (int e = RemoveStrayTemporaries(fs)) return e;
+    return fs.Remove(kManifestDraftName);
+  }
+  if (draft)
     if (int e = fs.Remove(kManifestDraftName)) return e;
-  if (!Exists(fs, kManifestName)) return 0;
   std::string text;
   if (int e = ReadText(fs, kManifestName, text)) return e;
   RenamePlan plan;

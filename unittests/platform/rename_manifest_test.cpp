@@ -19,20 +19,25 @@ namespace {
 using support::ScratchDir;
 
 // The old course: KEY (stored in small letters), INDEX and an old bank; the
-// new one replaces KEY and INDEX, adds NEW.BNK and drops OLD.BNK.
+// new one, built in a directory of its own, replaces KEY and INDEX, adds
+// NEW.BNK and drops OLD.BNK.
 void WriteOldCourseAndNewFiles(const ScratchDir& dir) {
-  dir.WriteFile("qeb~key.fil", "old key");
-  dir.WriteFile("QEB~IDX.FIL", "old index");
-  dir.WriteFile("OLD.BNK", "old bank");
-  dir.WriteFile("QEB~STU.DAT", "students");
-  dir.WriteFile("QEB~N0.TMP", "new key");
-  dir.WriteFile("QEB~N1.TMP", "new index");
-  dir.WriteFile("QEB~N2.TMP", "new bank");
+  dir.WriteFile("data/qeb~key.fil", "old key");
+  dir.WriteFile("data/QEB~IDX.FIL", "old index");
+  dir.WriteFile("data/OLD.BNK", "old bank");
+  dir.WriteFile("data/QEB~STU.DAT", "students");
+  dir.WriteFile("built/QEB~KEY.FIL", "new key");
+  dir.WriteFile("built/QEB~IDX.FIL", "new index");
+  dir.WriteFile("built/NEW.BNK", "new bank");
 }
 
-RenamePlan NewCoursePlan() {
+RenamePlan NewCoursePlan(const ScratchDir& dir) {
   RenamePlan plan;
-  plan.renames = {{"QEB~N0.TMP", "qeb~key.fil"}, {"QEB~N1.TMP", "QEB~IDX.FIL"}, {"QEB~N2.TMP", "NEW.BNK"}};
+  plan.staging = {{dir.PathOf("built/QEB~KEY.FIL"), TemporaryName(0)},
+                  {dir.PathOf("built/QEB~IDX.FIL"), TemporaryName(1)},
+                  {dir.PathOf("built/NEW.BNK"), TemporaryName(2)}};
+  plan.renames = {
+      {TemporaryName(0), "qeb~key.fil"}, {TemporaryName(1), "QEB~IDX.FIL"}, {TemporaryName(2), "NEW.BNK"}};
   plan.removals = {"OLD.BNK"};
   return plan;
 }
@@ -40,7 +45,8 @@ RenamePlan NewCoursePlan() {
 std::map<std::string, std::string> Course(const ScratchDir& dir) {
   std::map<std::string, std::string> files;
   for (const char* name : {"qeb~key.fil", "QEB~IDX.FIL", "OLD.BNK", "NEW.BNK", "QEB~STU.DAT"})
-    files[name] = dir.Exists(name) ? dir.ReadFile(name) : "(none)";
+    files[name] =
+        dir.Exists(std::string("data/") + name) ? dir.ReadFile(std::string("data/") + name) : "(none)";
   return files;
 }
 
@@ -62,19 +68,20 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
     ScratchDir dir;
     WriteOldCourseAndNewFiles(dir);
     {
-      FileSystem fs(dir.path());
+      FileSystem fs(dir.PathOf("data"));
       fs.SetFlushesReachDisk(false);
       support::StopAfterChanges(fs, allowed);
-      (void)CommitRenames(fs, NewCoursePlan());
+      (void)CommitRenames(fs, NewCoursePlan(dir));
     }
-    FileSystem fs(dir.path());
+    FileSystem fs(dir.PathOf("data"));
     DirectoryLock lock(fs);
     lock.Acquire(LockMode::kShared);  // finishes what was committed
     lock.Release();
     const auto now = Course(dir);
     EXPECT_TRUE(now == kOld || now == kNew);
-    EXPECT_FALSE(dir.Exists(kManifestName));
-    EXPECT_FALSE(dir.Exists(kManifestDraftName));
+    EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
+    EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
+    for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
     sawNew = now == kNew;
   }
   EXPECT_TRUE(sawNew);
