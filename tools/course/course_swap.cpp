@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
@@ -9,9 +10,8 @@
 
 namespace qeb::course {
 
-namespace fs = std::filesystem;
-
-CourseSwap::CourseSwap(const fs::path& target) : fs_(target.string()), lock_(fs_) {}
+CourseSwap::CourseSwap(const std::string& target, const platform::FileSystem& disk)
+    : fs_(target, disk), lock_(fs_) {}
 
 bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
   if (!lock_.ClaimSoleUse()) {
@@ -25,19 +25,21 @@ bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
   return true;
 }
 
-int CourseSwap::Replace(const fs::path& built, const std::set<std::string>& oldBanks) {
+int CourseSwap::Replace(const std::string& built, const std::set<std::string>& oldBanks) {
+  std::vector<std::string> names;
+  if (int e = fs_.ListDirectory("", names)) return e;
   std::map<std::string, std::string> existing;  // upper-case name -> name as on the disk
-  for (const auto& entry : fs::directory_iterator(fs_.CurrentDirectory()))
-    existing[platform::UpperLetters(entry.path().filename().string())] = entry.path().filename().string();
+  for (const std::string& name : names) existing[platform::UpperLetters(name)] = name;
+  std::vector<std::string> builtNames;
+  if (int e = fs_.ListDirectory(built, builtNames)) return e;
   // The new files come into the directory under temporary names first, so
   // that the renames of the manifest stay inside one directory.
   platform::RenamePlan plan;
   std::set<std::string> written;
   int n = 0;
-  for (const auto& entry : fs::directory_iterator(built)) {
-    const std::string name = entry.path().filename().string();
-    const std::string temporary = "QEB~N" + std::to_string(n++) + ".TMP";
-    if (int e = fs_.Rename(entry.path().string(), temporary)) return e;
+  for (const std::string& name : builtNames) {
+    const std::string temporary = platform::TemporaryName(n++);
+    plan.staging.emplace_back(built + "/" + name, temporary);
     const auto old = existing.find(platform::UpperLetters(name));
     plan.renames.emplace_back(temporary, old != existing.end() ? old->second : name);
     written.insert(platform::UpperLetters(name));

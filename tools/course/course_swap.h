@@ -4,7 +4,6 @@
 // stopped half-way).
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,8 +16,8 @@ namespace qeb::course {
 
 class CourseSwap {
  public:
-  // The data directory target, which exists.
-  explicit CourseSwap(const std::filesystem::path& target);
+  // The data directory target, which exists, seen on disk.
+  CourseSwap(const std::string& target, const platform::FileSystem& disk);
   // Keeps programs out and takes the exclusive lock (which rolls back what
   // a dead program left). False with an error in diag when a program uses
   // the directory now.
@@ -27,7 +26,7 @@ class CourseSwap {
   // target, replacing files of the same name whatever their case, and
   // removes the banks named in oldBanks that the new course does not have.
   // Returns 0 or an I/O error number.
-  int Replace(const std::filesystem::path& built, const std::set<std::string>& oldBanks);
+  int Replace(const std::string& built, const std::set<std::string>& oldBanks);
 
  private:
   platform::FileSystem fs_;

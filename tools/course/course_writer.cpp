@@ -27,11 +27,11 @@ std::string JoinLines(const std::vector<SourceLine>& lines) {
 }
 
 bool WriteFile(const fs::path& root, const std::string& name, const std::string& content, Diagnostics& diag) {
-  const fs::path path = root / name;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  platform::FileSystem files(fs::absolute(root).lexically_normal().string());
-  if (const int e = WriteWholeFile(files, name, content)) {
+  const fs::path path = fs::absolute(root / name).lexically_normal();
+  platform::FileSystem files(path.root_path().string());  // the names below are absolute
+  int e = files.MakeDirectories(path.parent_path().string());
+  if (e == 0) e = WriteWholeFile(files, path.string(), content);
+  if (e != 0) {
     diag.Error({path.string(), 0}, DescribeFileError("cannot write the file", e));
     return false;
   }

@@ -1,23 +1,30 @@
 #include "course/data_dir.h"
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "course/tool_exit_codes.h"
+#include "course/whole_file.h"
 #include "itemdb/item_db_open.h"
+#include "platform/io_error.h"
 
 namespace qeb::course {
 
 std::optional<std::string> OpenDataDir(DataDir& data) {
   const std::string& dir = data.fs.CurrentDirectory();
-  if (!std::filesystem::is_directory(dir)) return dir + ": not a directory";
+  if (!data.fs.IsDirectory(".")) return dir + ": not a directory";
   // Opening would create a missing key file or bank list; an inspector must not.
   for (const char* name :
        {itemdb::kBankListName, itemdb::kWordTableName, itemdb::kKeyFileName, itemdb::kItemIndexName}) {
-    std::string host;
-    if (data.fs.Resolve(name, true, host) != 0) return dir + ": " + name + " is missing";
-    if (name == std::string(itemdb::kKeyFileName) && std::filesystem::file_size(host) == 0)
+    int handle = -1;
+    if (const int e = data.fs.Open(name, platform::OpenMode::kReadOnly, handle)) {
+      if (e == platform::kFileNotFound) return dir + ": " + name + " is missing";
+      return dir + ": " + DescribeFileError(std::string(name) + " cannot be read", e);
+    }
+    std::int64_t size = 0;
+    const int sized = data.fs.Size(handle, size);
+    data.fs.Close(handle);
+    if (name == std::string(itemdb::kKeyFileName) && sized == 0 && size == 0)
       return dir + ": " + name + " is empty";
   }
   // The inspector never changes the data: a write would fail as on a

@@ -1,6 +1,6 @@
 #include "course/data_dir_writer.h"
 
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -140,10 +140,45 @@ std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   return banks;
 }
 
+// A fresh directory beside the target, on the same file system, so that its
+// files can be renamed into place. "" when none can be made.
+std::string MakeWorkDirectory(platform::FileSystem& disk, const fs::path& parent, const std::string& leaf) {
+  const std::string stem = (parent / ("." + leaf + ".qeb-make-" + std::to_string(::getpid()) + "-")).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = stem + std::to_string(attempt);
+    const int e = disk.MakeDirectory(name);
+    if (e == 0) return name;
+    if (e != platform::kAccessDenied) return {};  // anything but a name already taken
+  }
+  return {};
+}
+
+// Clearing up after a build; a failure here leaves only a stray working
+// directory, never a change to the data directory.
+void RemoveWorkDirectory(platform::FileSystem& disk, const std::string& work) {
+  std::vector<std::string> names;
+  if (disk.ListDirectory(work, names) != 0) return;
+  for (const std::string& name : names) (void)disk.Remove(work + "/" + name);
+  (void)disk.RemoveDirectory(work);
+}
+
+int SyncEveryFile(platform::FileSystem& files) {
+  std::vector<std::string> names;
+  if (const int e = files.ListDirectory("", names)) return e;
+  for (const std::string& name : names) {
+    int handle = -1;
+    if (const int e = files.Open(name, platform::OpenMode::kReadOnly, handle)) return e;
+    const int synced = files.Sync(handle);
+    const int closed = files.Close(handle);
+    if (synced != 0 || closed != 0) return synced != 0 ? synced : closed;
+  }
+  return 0;
+}
+
 }  // namespace
 
-bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnostics& diag,
-                        BuildFigures& figures) {
+bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const std::string& outDir,
+                        Diagnostics& diag, BuildFigures& figures) {
   std::vector<std::string> allLines;
   for (const BankPlan& bank : plan.banks)
     for (const Item& item : bank.items) allLines.insert(allLines.end(), item.lines.begin(), item.lines.end());
@@ -176,38 +211,36 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
     banks.push_back(std::move(encoded));
   }
 
-  const fs::path target = fs::absolute(fs::path(outDir)).lexically_normal();
+  const fs::path given(outDir);
+  const fs::path target =
+      (given.is_absolute() ? given : fs::path(disk.CurrentDirectory()) / given).lexically_normal();
   const fs::path parent = target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
   const std::string leaf = (target.has_filename() ? target : target.parent_path()).filename().string();
-  std::error_code ec;
-  fs::create_directories(parent, ec);
-  std::string pattern = (parent / ("." + leaf + ".qeb-make-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const fs::path finalDir = parent / leaf;
+  if (const int e = disk.MakeDirectories(parent.string())) {
+    diag.Error({outDir, 0}, DescribeFileError("cannot create " + parent.string(), e));
+    return false;
+  }
+  const std::string work = MakeWorkDirectory(disk, parent, leaf);
+  if (work.empty()) {
     diag.Error({outDir, 0}, "cannot create a working directory beside " + target.string());
     return false;
   }
-  const fs::path work(pattern);
-  // mkdtemp keeps the directory private; the data directory is an ordinary one.
-  fs::permissions(work,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                      fs::perms::others_read | fs::perms::others_exec,
-                  ec);
-  const fs::path finalDir = parent / leaf;
   try {
-    const bool exists = fs::is_directory(finalDir);
+    const bool exists = disk.IsDirectory(finalDir.string());
     // An existing directory is claimed before its students are read, so
     // that no student can be added between the reading and the swap.
     std::unique_ptr<CourseSwap> swap;
     if (exists) {
-      swap = std::make_unique<CourseSwap>(finalDir);
+      swap = std::make_unique<CourseSwap>(finalDir.string(), disk);
       if (!swap->Claim(outDir, diag)) {
-        fs::remove_all(work, ec);
+        RemoveWorkDirectory(disk, work);
         return false;
       }
     }
-    platform::FileSystem old(exists ? finalDir.string() : work.string());
+    platform::FileSystem old(exists ? finalDir.string() : work, disk);
     const auto students = exists ? ReadStudents(old) : std::vector<std::pair<std::string, std::int16_t>>{};
-    platform::FileSystem files(work.string());
+    platform::FileSystem files(work, disk);
     WriteRecords(files, itemdb::kWordTableName, WordTableBytes(table), kBlock);
     std::vector<std::string> bankList;
     for (std::size_t b = 0; b < banks.size(); ++b) {
@@ -222,23 +255,24 @@ bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnos
     WriteText(files, "QEB~PRS.FIL", plan.codeFile);
     WriteText(files, "QEB~PRE.FIL", plan.prescriptionFile);
     if (diag.Failed()) {
-      fs::remove_all(work);
+      RemoveWorkDirectory(disk, work);
       return false;
     }
+    // The new files reach the disk before any name points at them.
+    if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");
     if (!exists) {
-      fs::rename(work, finalDir);
+      if (const int e = disk.Rename(work, finalDir.string()))
+        platform::RaiseIoError(e, finalDir.string(), "creating");
+      platform::FileSystem parentDir(parent.string(), disk);
+      if (const int e = parentDir.SyncDirectory()) platform::RaiseIoError(e, parent.string(), "flushing");
     } else {
       if (const int e = swap->Replace(work, BanksListedIn(old)))
         platform::RaiseIoError(e, finalDir.string(), "replacing the course in");
-      fs::remove_all(work);
+      RemoveWorkDirectory(disk, work);
     }
   } catch (const platform::IoError& e) {
-    fs::remove_all(work, ec);
+    RemoveWorkDirectory(disk, work);
     diag.Error({outDir, 0}, e.Report());
-    return false;
-  } catch (const fs::filesystem_error& e) {
-    fs::remove_all(work, ec);
-    diag.Error({outDir, 0}, e.what());
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 
 #include "course/course_layout.h"
 #include "course/diagnostics.h"
+#include "platform/file_system.h"
 
 namespace qeb::course {
 
@@ -24,7 +25,9 @@ struct BuildFigures {
 // A target that exists keeps its other files (the program's student and
 // response files, the link to the program); students found in its student
 // file keep their keys in the new key file. False on failure (in diag).
-bool WriteDataDirectory(const DataPlan& plan, const std::string& outDir, Diagnostics& diag,
-                        BuildFigures& figures);
+// outDir is taken relative to disk's current directory; every file and
+// directory operation goes through disk.
+bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const std::string& outDir,
+                        Diagnostics& diag, BuildFigures& figures);
 
 }  // namespace qeb::course

@@ -17,6 +17,7 @@
 #include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
 
 namespace qeb::course {
 namespace {
@@ -214,6 +215,97 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
   EXPECT_NE(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
   for (const auto& entry : fs::directory_iterator(dir.path()))  // no working directory left behind
     EXPECT_EQ(entry.path().filename().string(), "data");
+}
+
+// The course files of a data directory: every file but the lock file, which
+// the first program to lock the directory makes.
+std::map<std::string, std::string> CourseFiles(const support::ScratchDir& dir, const std::string& sub) {
+  auto files = Files(dir, sub);
+  files.erase(platform::kLockFileName);
+  return files;
+}
+
+// What the next program does first: take the directory's lock, which
+// finishes or undoes whatever a stopped compiler left.
+void OpenAsTheNextProgram(const std::string& dataDir) {
+  platform::FileSystem files(dataDir);
+  platform::DirectoryLock lock(files);
+  lock.Acquire(platform::LockMode::kShared);
+  lock.Release();
+}
+
+// A rebuild stopped after its n-th change to the disk, for every n, from
+// making its working directory to removing it: once the next program has
+// opened the directory, it holds the old course or the new one file for
+// file, with the students' files as they were.
+TEST(QebMake, ARebuildStoppedAnywhereLeavesTheOldCourseOrTheNew) {
+  support::ScratchDir dir;
+  fs::copy(kSample, dir.PathOf("old-src"), fs::copy_options::recursive);
+  std::string toml = dir.ReadFile("old-src/course.toml");
+  toml.replace(toml.find("\"HIST.BNK\""), 10, "\"PAST.BNK\"");  // a bank the new course drops
+  toml.replace(toml.find("Welcome to"), 10, "Greetings to");
+  dir.WriteFile("old-src/course.toml", toml);
+  Build(dir.PathOf("old-src"), dir.PathOf("old"));
+  std::string student(58, '\0');
+  student[0] = 10;
+  student.replace(1, 10, "ANNA SMITH");
+  dir.WriteFile("old/QEB~STU.DAT", student);
+  dir.WriteFile("old/QEB~RSP.DAT", "responses");
+  const auto before = CourseFiles(dir, "old");
+  fs::copy(dir.PathOf("old"), dir.PathOf("whole"), fs::copy_options::recursive);
+  Build(kSample, dir.PathOf("whole"));
+  const auto after = CourseFiles(dir, "whole");
+  ASSERT_TRUE(before.count("PAST.BNK") && !after.count("PAST.BNK") && after.count("HIST.BNK"));
+  ASSERT_EQ(after.at("QEB~STU.DAT"), student);
+
+  bool built = false;
+  int sawOld = 0;
+  int sawNew = 0;
+  for (int allowed = 0; !built; ++allowed) {
+    ASSERT_LT(allowed, 2000) << "the build never finished";
+    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+    const std::string run = "run" + std::to_string(allowed);
+    fs::copy(dir.PathOf("old"), dir.PathOf(run), fs::copy_options::recursive);
+    platform::FileSystem disk(dir.path());
+    disk.SetFlushesReachDisk(false);
+    support::StopAfterChanges(disk, allowed);
+    Diagnostics diag;
+    BuildFigures figures;
+    built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
+    OpenAsTheNextProgram(dir.PathOf(run));
+    const auto now = CourseFiles(dir, run);
+    EXPECT_TRUE(now == before || now == after);
+    sawOld += now == before;
+    sawNew += now == after;
+    fs::remove_all(dir.PathOf(run));
+  }
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 1);  // stopped after the commit, and not stopped at all
+}
+
+// A first build stopped anywhere leaves no data directory or a whole one.
+TEST(QebMake, AFirstBuildStoppedAnywhereLeavesNoDirectoryOrAWholeOne) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("whole"));
+  const auto whole = Files(dir, "whole");
+  bool built = false;
+  for (int allowed = 0; !built; ++allowed) {
+    ASSERT_LT(allowed, 2000) << "the build never finished";
+    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+    const std::string run = "run" + std::to_string(allowed);
+    platform::FileSystem disk(dir.path());
+    disk.SetFlushesReachDisk(false);
+    support::StopAfterChanges(disk, allowed);
+    Diagnostics diag;
+    BuildFigures figures;
+    built = BuildCourse(disk, kSample, run, diag, figures);  // relative to the disk's directory
+    if (dir.Exists(run)) {
+      EXPECT_EQ(Files(dir, run), whole);
+    }
+    if (built) {
+      EXPECT_TRUE(dir.Exists(run));
+    }
+  }
 }
 
 }  // namespace
