@@ -5,6 +5,7 @@
 #include "platform/io_error.h"
 #include "platform/write_transaction.h"
 #include "screen/screen_primitives.h"
+#include "students/response_walk.h"
 #include "students/student_notice.h"
 
 namespace qeb::students {
@@ -39,6 +40,19 @@ std::int16_t StudentRecordOf(itemdb::KeyFile& kf, const std::string& name) {
   return recNo;
 }
 
+// The record the student's next test is linked behind: the last record
+// reached by walking the chain from its first record, or kNoRecord for a
+// student without one. The walk, not LastResponse alone, decides: a chain
+// damaged before (a response file emptied while the student file was kept,
+// a link cut short) gets its new test behind its last good record, never
+// linked to a record that is not the student's or to one of its own.
+std::int16_t ChainTail(platform::RecordFile& file, const StudentRecord& student) {
+  std::int16_t tail = kNoRecord;
+  WalkResponseChain(file, student.FirstResponse,
+                    [&tail](std::int16_t recNo, const ResponseRecord&) { tail = recNo; });
+  return tail;
+}
+
 // Writes the chain behind the response file's last record and links it to
 // the student's earlier responses, the student record last. False when the
 // file would grow past its last record number (nothing is written then).
@@ -51,6 +65,11 @@ bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, pl
   // saved at all, rather than partly or at wrapped numbers.
   if (next + ChainLength(chain) > kMaxRecords) return false;
 
+  // The stored record is read again so that the buffer mirrors the file.
+  ReadStudentRecord(st, studentRec);
+  StudentRecord& student = st.StudentBuffer;
+  const std::int16_t tail = ChainTail(file, student);
+
   ResponseNode* last = chain;
   for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
     node->RecNo = static_cast<std::int16_t>(next);
@@ -60,15 +79,12 @@ bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, pl
     last = node;
   }
 
-  // The stored record is read again so that the buffer mirrors the file.
-  ReadStudentRecord(st, studentRec);
-  StudentRecord& student = st.StudentBuffer;
-  if (student.FirstResponse == kNoRecord) {
+  if (tail == kNoRecord) {
     student.FirstResponse = chain->RecNo;
   } else {
-    ResponseRecord previous = ReadResponseRecord(file, student.LastResponse);
+    ResponseRecord previous = ReadResponseRecord(file, tail);
     previous.NextRecord = chain->RecNo;
-    WriteResponseRecord(file, student.LastResponse, previous);
+    WriteResponseRecord(file, tail, previous);
   }
   student.LastResponse = last->RecNo;
   WriteStudentRecord(st, studentRec);

@@ -177,6 +177,64 @@ TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   FreeResponseChain(rig.q.students.ResponsePool, next);
 }
 
+// A chain damaged before this save: the new test goes behind the last
+// record the chain really reaches, so that nothing is lost, no record is
+// linked to itself and the save never reads past the end of the file.
+struct DamagedChainCase {
+  const char* name;
+  std::vector<std::int16_t> links;  // NextRecord of each record in the response file
+  std::int16_t first, last;         // the student's FirstResponse and LastResponse
+  std::vector<std::int16_t> after;  // the chain from FirstResponse after one more one-record test
+};
+
+void PrintTo(const DamagedChainCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveOnADamagedChain : public ::testing::TestWithParam<DamagedChainCase> {};
+
+TEST_P(SaveOnADamagedChain, LinksTheTestBehindTheLastGoodRecord) {
+  const DamagedChainCase& c = GetParam();
+  SaveRig rig;
+  std::string responses;
+  for (std::int16_t link : c.links) {
+    ResponseRecord record;
+    record.Name = "ANN LEE";
+    record.NextRecord = link;
+    responses += Bytes(record);
+  }
+  rig.dir.WriteFile(kResponseFileName, responses);
+  StudentRecord ann = Student("ANN LEE");
+  ann.FirstResponse = c.first;
+  ann.LastResponse = c.last;
+  rig.dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(ann));
+
+  ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
+  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+  const std::int16_t added = static_cast<std::int16_t>(c.links.size());
+  EXPECT_EQ(chain->RecNo, added);
+  std::vector<std::int16_t> walked;
+  const StudentRecord stored = StudentAt(rig, 1);
+  for (std::int16_t at = stored.FirstResponse; at != -1 && walked.size() < 20;
+       at = ResponseAt(rig, at).NextRecord)
+    walked.push_back(at);
+  EXPECT_EQ(walked, c.after);
+  EXPECT_EQ(stored.LastResponse, added);
+  FreeResponseChain(rig.q.students.ResponsePool, chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveResponses, SaveOnADamagedChain,
+    ::testing::Values(DamagedChainCase{"sound", {1, -1}, 0, 1, {0, 1, 2}},
+                      // The teacher emptied the response file and kept the students.
+                      DamagedChainCase{"ResponseFileEmptied", {}, 3, 4, {0}},
+                      DamagedChainCase{"ResponseFileEmptiedLastFallsOnTheNewTest", {}, 0, 0, {0}},
+                      DamagedChainCase{"LastPastTheEnd", {1, -1}, 0, 40, {0, 1, 2}},
+                      DamagedChainCase{"LastBeforeTheEnd", {1, 2, -1}, 0, 1, {0, 1, 2, 3}},
+                      DamagedChainCase{"LinkPastTheEnd", {1, 9}, 0, 9, {0, 1, 2}},
+                      DamagedChainCase{"NegativeLink", {1, -7}, 0, 1, {0, 1, 2}},
+                      DamagedChainCase{"Loop", {1, 0}, 0, 1, {0, 1, 2}},
+                      DamagedChainCase{"FirstPastTheEnd", {-1}, 5, 5, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
   // ANN L is no key, but a find stops inside ANN LEE and would name her record.
   for (const std::string name : {"CARL DOE", "ANN L"}) {
