@@ -72,6 +72,20 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   return ok;
 }
 
+// A file made in a directory that a class shares (group-writable, set up by
+// the teacher) must be writable by every student's account, whatever their
+// umask: a new file gets the read and write permissions its directory
+// grants. In a directory with the sticky bit only its owner may write it.
+void GrantWhatTheDirectoryGrants(int fd, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return;
+  mode_t mode = (st.st_mode & 0666) | 0600;
+  if ((st.st_mode & S_ISVTX) != 0) mode &= ~static_cast<mode_t>(0022);
+  (void)::fchmod(fd, mode);  // the file is ours; a refusal leaves it private
+}
+
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
   std::string part;
@@ -209,8 +223,10 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND | O_NONBLOCK; break;
   }
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  const bool made = create && !Exists(path);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   if (fd < 0) return DosError(errno);
+  if (made) GrantWhatTheDirectoryGrants(fd, path);
   // Opened without blocking so that a FIFO nobody reads counts as "not
   // ready"; it stays so, and writes wait for the reader with a time limit.
   handle = nextHandle_++;
@@ -435,7 +451,13 @@ int FileSystem::MakeDirectory(std::string_view dosName) {
   std::string path;
   if (int e = Resolve(name, false, path)) return e;
   if (Exists(path)) return kAccessDenied;
-  if (::mkdir(path.c_str(), 0777) != 0) return DosError(errno);
+  if (::mkdir(path.c_str(), 0700) != 0) return DosError(errno);
+  // It gets the permissions of the directory it is made in (a group's set-
+  // group-ID bit too), so that what a class shares stays shared.
+  struct stat st;
+  const std::size_t slash = path.rfind('/');
+  if (::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0)
+    (void)::chmod(path.c_str(), st.st_mode & (0777 | S_ISGID));
   return 0;
 }
 

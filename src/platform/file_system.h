@@ -118,8 +118,11 @@ class FileSystem {
   int Remove(std::string_view dosName);
   // Makes renames and removes in the current directory durable.
   int SyncDirectory();
-  // Directories, for the tools that build a data directory beside the old
-  // one. MakeDirectory fails with kAccessDenied when the name is taken.
+  // Directories, for the tools that build a data directory. A new
+  // directory gets the permissions of the one it is made in, as a new file
+  // gets the read and write permissions its directory grants, so that a
+  // directory a class shares stays writable by all of it. MakeDirectory
+  // fails with kAccessDenied when the name is taken.
   int MakeDirectory(std::string_view dosName);
   // Makes each missing directory of a path, outermost first.
   int MakeDirectories(std::string_view dosPath);

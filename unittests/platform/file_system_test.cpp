@@ -211,6 +211,41 @@ TEST(FileSystemTest, DirectoriesAreMadeListedAndRemoved) {
   EXPECT_EQ(fs.MakeDirectory("work"), kWriteProtected);
 }
 
+// In a directory a class shares, what one student's program makes must be
+// writable by the others, whatever each account's umask.
+struct GrantCase {
+  mode_t directory;
+  mode_t file;
+  mode_t subdirectory;
+};
+
+TEST(FileSystemTest, NewFilesAndDirectoriesTakeWhatTheirDirectoryGrants) {
+  for (const GrantCase& c : {GrantCase{02770, 0660, 02770}, GrantCase{0755, 0644, 0755},
+                             GrantCase{0700, 0600, 0700}, GrantCase{01777, 0644, 0777}}) {
+    SCOPED_TRACE(c.directory);
+    ScratchDir dir;
+    dir.MakeDir("data");
+    ASSERT_EQ(::chmod(dir.PathOf("data").c_str(), c.directory), 0);
+    FileSystem fs(dir.PathOf("data"));
+    RecordFile f;
+    f.Assign(fs, "QEB~STU.DAT", 1);
+    f.Create();
+    f.Close();
+    ASSERT_EQ(fs.MakeDirectory("work"), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.PathOf("data/QEB~STU.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.file);
+    ASSERT_EQ(::stat(dir.PathOf("data/work").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.subdirectory);
+    // An existing file keeps its permissions when it is made again.
+    ASSERT_EQ(::chmod(dir.PathOf("data/QEB~STU.DAT").c_str(), 0640), 0);
+    f.Create();
+    f.Close();
+    ASSERT_EQ(::stat(dir.PathOf("data/QEB~STU.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+}
+
 TEST(FileSystemTest, AWriteProtectedDiskOnlyReads) {
   ScratchDir dir;
   dir.WriteFile("QEB~KEY.FIL", "page");
