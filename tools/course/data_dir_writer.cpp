@@ -140,12 +140,16 @@ std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   return banks;
 }
 
-// A fresh directory beside the target, on the same file system, so that its
-// files can be renamed into place. "" when none can be made.
-std::string MakeWorkDirectory(platform::FileSystem& disk, const fs::path& parent, const std::string& leaf) {
-  const std::string stem = (parent / ("." + leaf + ".qeb-make-" + std::to_string(::getpid()) + "-")).string();
+// Working directories are named after this and the process.
+constexpr const char* kWorkStem = ".qeb-make-";
+
+// A fresh directory named stem plus the process and a number, on the same
+// file system as the target, so that its files can be renamed into place.
+// "" when none can be made.
+std::string MakeWorkDirectory(platform::FileSystem& disk, const std::string& stem) {
+  const std::string named = stem + std::to_string(::getpid()) + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = stem + std::to_string(attempt);
+    const std::string name = named + std::to_string(attempt);
     const int e = disk.MakeDirectory(name);
     if (e == 0) return name;
     if (e != platform::kAccessDenied) return {};  // anything but a name already taken
@@ -157,9 +161,19 @@ std::string MakeWorkDirectory(platform::FileSystem& disk, const fs::path& parent
 // directory, never a change to the data directory.
 void RemoveWorkDirectory(platform::FileSystem& disk, const std::string& work) {
   std::vector<std::string> names;
-  if (disk.ListDirectory(work, names) != 0) return;
+  if (work.empty() || disk.ListDirectory(work, names) != 0) return;
   for (const std::string& name : names) (void)disk.Remove(work + "/" + name);
   (void)disk.RemoveDirectory(work);
+}
+
+// The working directories of builds that were stopped before they could
+// clear up. Called under the directory's claim, when no other build runs.
+void RemoveLeftWorkDirectories(platform::FileSystem& disk, const std::string& dataDir) {
+  std::vector<std::string> names;
+  if (disk.ListDirectory(dataDir, names) != 0) return;
+  for (const std::string& name : names)
+    if (name.rfind(kWorkStem, 0) == 0 && disk.IsDirectory(dataDir + "/" + name))
+      RemoveWorkDirectory(disk, dataDir + "/" + name);
 }
 
 int SyncEveryFile(platform::FileSystem& files) {
@@ -217,26 +231,30 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
   const fs::path parent = target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
   const std::string leaf = (target.has_filename() ? target : target.parent_path()).filename().string();
   const fs::path finalDir = parent / leaf;
-  if (const int e = disk.MakeDirectories(parent.string())) {
-    diag.Error({outDir, 0}, DescribeFileError("cannot create " + parent.string(), e));
-    return false;
-  }
-  const std::string work = MakeWorkDirectory(disk, parent, leaf);
-  if (work.empty()) {
-    diag.Error({outDir, 0}, "cannot create a working directory beside " + target.string());
-    return false;
-  }
+  std::string work;
   try {
     const bool exists = disk.IsDirectory(finalDir.string());
-    // An existing directory is claimed before its students are read, so
-    // that no student can be added between the reading and the swap.
     std::unique_ptr<CourseSwap> swap;
     if (exists) {
+      // An existing directory is claimed first, so that no student can be
+      // added between the reading of its students and the swap. The new
+      // files are made inside it, so that they take its group and
+      // permissions, as the program's own files do.
       swap = std::make_unique<CourseSwap>(finalDir.string(), disk);
-      if (!swap->Claim(outDir, diag)) {
-        RemoveWorkDirectory(disk, work);
+      if (!swap->Claim(outDir, diag)) return false;
+      RemoveLeftWorkDirectories(disk, finalDir.string());
+      work = MakeWorkDirectory(disk, (finalDir / kWorkStem).string());
+    } else {
+      if (const int e = disk.MakeDirectories(parent.string())) {
+        diag.Error({outDir, 0}, DescribeFileError("cannot create " + parent.string(), e));
         return false;
       }
+      work = MakeWorkDirectory(disk, (parent / ("." + leaf + kWorkStem)).string());
+    }
+    if (work.empty()) {
+      diag.Error({outDir, 0},
+                 "cannot create a working directory in " + (exists ? finalDir : parent).string());
+      return false;
     }
     platform::FileSystem old(exists ? finalDir.string() : work, disk);
     const auto students = exists ? ReadStudents(old) : std::vector<std::pair<std::string, std::int16_t>>{};

@@ -18,11 +18,14 @@ inline bool ChangesTheDisk(platform::FileOpKind kind) {
          kind == FileOpKind::kRemoveDir;
 }
 
-inline void StopAfterChanges(platform::FileSystem& fs, int allowed) {
+// Returns the count of changes tried so far: more than allowed once the
+// machine has been stopped.
+inline std::shared_ptr<int> StopAfterChanges(platform::FileSystem& fs, int allowed) {
   auto seen = std::make_shared<int>(0);
   fs.SetFaultHook([seen, allowed](const platform::FileOp& op) {
     return ChangesTheDisk(op.kind) && ++*seen > allowed ? platform::kDiskWriteError : 0;
   });
+  return seen;
 }
 
 }  // namespace qeb::support

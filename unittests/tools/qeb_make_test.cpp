@@ -26,12 +26,20 @@ namespace fs = std::filesystem;
 
 const std::string kSample = std::string(QEB_SOURCE_DIR) + "/sample/course";
 
-// Every file of a directory with its bytes.
+// Every file of a directory with its bytes (a working directory that a
+// stopped build left inside is no file of the data).
 std::map<std::string, std::string> Files(const support::ScratchDir& dir, const std::string& sub) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir.PathOf(sub)))
-    files[entry.path().filename().string()] = dir.ReadFile(sub + "/" + entry.path().filename().string());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = dir.ReadFile(sub + "/" + entry.path().filename().string());
   return files;
+}
+
+bool HasWorkDirectory(const std::string& path) {
+  for (const auto& entry : fs::directory_iterator(path))
+    if (entry.is_directory()) return true;
+  return false;
 }
 
 void Build(const std::string& source, const std::string& out) {
@@ -258,25 +266,35 @@ TEST(QebMake, ARebuildStoppedAnywhereLeavesTheOldCourseOrTheNew) {
   ASSERT_TRUE(before.count("PAST.BNK") && !after.count("PAST.BNK") && after.count("HIST.BNK"));
   ASSERT_EQ(after.at("QEB~STU.DAT"), student);
 
-  bool built = false;
+  bool stopped = true;
   int sawOld = 0;
   int sawNew = 0;
-  for (int allowed = 0; !built; ++allowed) {
+  for (int allowed = 0; stopped; ++allowed) {
     ASSERT_LT(allowed, 2000) << "the build never finished";
     SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
     const std::string run = "run" + std::to_string(allowed);
     fs::copy(dir.PathOf("old"), dir.PathOf(run), fs::copy_options::recursive);
     platform::FileSystem disk(dir.path());
     disk.SetFlushesReachDisk(false);
-    support::StopAfterChanges(disk, allowed);
+    const auto changes = support::StopAfterChanges(disk, allowed);
     Diagnostics diag;
     BuildFigures figures;
-    built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
+    const bool built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
+    stopped = *changes > allowed;
     OpenAsTheNextProgram(dir.PathOf(run));
     const auto now = CourseFiles(dir, run);
     EXPECT_TRUE(now == before || now == after);
     sawOld += now == before;
     sawNew += now == after;
+    if (allowed == 5) {  // the working directory inside is still there; the next build clears it
+      EXPECT_TRUE(HasWorkDirectory(dir.PathOf(run)));
+      Build(kSample, dir.PathOf(run));
+      EXPECT_EQ(CourseFiles(dir, run), after);
+    }
+    if (!stopped) {
+      EXPECT_TRUE(built);
+      EXPECT_FALSE(HasWorkDirectory(dir.PathOf(run)));
+    }
     fs::remove_all(dir.PathOf(run));
   }
   EXPECT_GT(sawOld, 0);
@@ -305,6 +323,26 @@ TEST(QebMake, AFirstBuildStoppedAnywhereLeavesNoDirectoryOrAWholeOne) {
     if (built) {
       EXPECT_TRUE(dir.Exists(run));
     }
+  }
+}
+
+// In a directory a class shares (group-writable, set-group-ID), a rebuild's
+// files are as writable by the class as the ones they replace: the program
+// adds students to the new key file under each student's own account.
+TEST(QebMake, ARebuildInASharedDirectoryKeepsItsFilesWritableByTheClass) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  fs::permissions(dir.PathOf("data"), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                                          fs::perms::others_exec | fs::perms::set_gid);
+  for (const auto& entry : fs::directory_iterator(dir.PathOf("data")))
+    fs::permissions(entry.path(), fs::perms::group_write, fs::perm_options::add);
+  Build(kSample, dir.PathOf("data"));
+  for (const auto& entry : fs::directory_iterator(dir.PathOf("data"))) {
+    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+    EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::group_write | fs::perms::others_read)
+        << entry.path();
   }
 }
 
