@@ -10,6 +10,7 @@
 #include "platform/record_file.h"
 #include "screen/screen_primitives.h"
 #include "section_catalogue.h"
+#include "students/response_walk.h"
 #include "students/student_state.h"
 
 namespace qeb::results {
@@ -97,13 +98,6 @@ class ResultsReader {
     return students::UnpackStudent(bytes);
   }
 
-  students::ResponseRecord ResponseAt(std::int16_t record) {
-    students::ResponseBytes bytes{};
-    responseFile_.Seek(record);
-    responseFile_.Read(bytes.data());
-    return students::UnpackResponse(bytes);
-  }
-
   // The index of the section a record's key names; a key the disk no
   // longer has gets a section without titles.
   std::size_t SectionOf(const std::string& key) {
@@ -125,42 +119,42 @@ class ResultsReader {
     results_.students.push_back(std::move(student));
   }
 
-  // Why following link from a chain is unsound, or nothing when it is sound.
-  std::optional<std::string> BadLink(std::int16_t link, const std::vector<bool>& passed) const {
-    if (link < 0) return "record " + std::to_string(link) + ", which is no record";
-    if (link >= responseCount_)
-      return "record " + std::to_string(link) + ", past the end of " + students::kResponseFileName + " (" +
-             std::to_string(responseCount_) + " records)";
-    if (passed[static_cast<std::size_t>(link)]) return "record " + std::to_string(link) + " again, a loop";
-    return std::nullopt;
+  // Why a walk stopped at link: the words for a damaged chain.
+  std::string WhyBad(students::ChainEnd end, std::int16_t link) const {
+    switch (end) {
+      case students::ChainEnd::kPastTheFile:
+        return "record " + std::to_string(link) + ", past the end of " + students::kResponseFileName + " (" +
+               std::to_string(responseCount_) + " records)";
+      case students::ChainEnd::kLoop: return "record " + std::to_string(link) + " again, a loop";
+      default: return "record " + std::to_string(link) + ", which is no record";
+    }
   }
 
   // A record whose QuestionBase is 0 starts a test; any other continues the
   // latest test of its section, so that another section's test in between
   // splits nothing.
   void ReadChain(std::int16_t first, StudentResults& student) {
-    std::vector<bool> passed(static_cast<std::size_t>(responseCount_), false);
     std::map<std::size_t, std::size_t> latestTest;  // section -> index into student.tests
     std::map<std::size_t, int> attempts;            // section -> tests so far
-    std::string from = "the student record";
-    for (std::int16_t link = first; link != kNoRecord;) {
-      if (const std::optional<std::string> bad = BadLink(link, passed)) {
-        results_.problems.push_back(student.name + ": damaged response chain: " + from + " links to " + *bad +
-                                    "; the tests before it are kept");
-        return;
-      }
-      passed[static_cast<std::size_t>(link)] = true;
-      const students::ResponseRecord response = ResponseAt(link);
-      const std::size_t section = SectionOf(response.SectionKey);
-      const auto latest = latestTest.find(section);
-      if (response.QuestionBase == 0 || latest == latestTest.end()) {
-        latestTest[section] = student.tests.size();
-        student.tests.push_back({section, ++attempts[section], {}});
-      }
-      AddAnswers(student.tests[latestTest[section]].count, response);
-      from = "record " + std::to_string(link);
-      link = response.NextRecord;
-    }
+    std::int16_t lastRead = kNoRecord;
+    std::int16_t next = first;
+    const students::ChainEnd end = students::WalkResponseChain(
+        responseFile_, first, [&](std::int16_t recNo, const students::ResponseRecord& response) {
+          const std::size_t section = SectionOf(response.SectionKey);
+          const auto latest = latestTest.find(section);
+          if (response.QuestionBase == 0 || latest == latestTest.end()) {
+            latestTest[section] = student.tests.size();
+            student.tests.push_back({section, ++attempts[section], {}});
+          }
+          AddAnswers(student.tests[latestTest[section]].count, response);
+          lastRead = recNo;
+          next = response.NextRecord;
+        });
+    if (end == students::ChainEnd::kComplete) return;
+    const std::string from =
+        lastRead == kNoRecord ? "the student record" : "record " + std::to_string(lastRead);
+    results_.problems.push_back(student.name + ": damaged response chain: " + from + " links to " +
+                                WhyBad(end, next) + "; the tests before it are kept");
   }
 
   course::DataDir& data_;
