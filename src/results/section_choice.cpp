@@ -75,7 +75,7 @@ void ChooseSection(screen::Screen& s, ResultsState& r, const common::LineNode& t
     std::int16_t current = start;
     screen::MenuChoose(s, menu, optionsItem, current);
     screen::ClearWorkArea(s);
-    screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+    screen::ClearInnerRow(s, screen::kStatusRow);
     r.LastSectionChoice = current;
     if (current == quitItem) throw common::ExitRequest{};
     if (current == optionsItem) {

@@ -23,7 +23,7 @@ constexpr int kFirstReportRow = 8;
 constexpr int kPageEndRow = 19;  // a test line reaching this row turns the page
 
 void ClearStatusLine(screen::Screen& s) {
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
 // The state of one report: where its lines go and what they have summed.
@@ -98,10 +98,6 @@ void PrintHeader(Printout& out, const ResultsState& results) {
   PrintLine(out);
 }
 
-void WriteCentred(screen::Screen& s, int row, const std::string& text) {
-  screen::WriteAt(s, 40 - static_cast<int>(text.size()) / 2, row, text);
-}
-
 }  // namespace
 
 std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
@@ -114,8 +110,8 @@ std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
 
 void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& results,
                    const common::LineNode& sectionNode) {
-  WriteCentred(s, 5, results.CurrentTestTitle);
-  WriteCentred(s, 6, CurrentSectionTitle(results));
+  screen::WriteCentred(s, 5, results.CurrentTestTitle);
+  screen::WriteCentred(s, 6, CurrentSectionTitle(results));
 
   Report report{s};
   platform::RecordFile responses;

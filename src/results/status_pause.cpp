@@ -12,7 +12,7 @@ void StatusPause(screen::Screen& s, std::string_view message, bool keepKey) {
   if (key == 0) key = s.m.ReadKey();
   if (keepKey) s.LastKey = key;
   screen::SetNormalColours(s);
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
 }  // namespace qeb::results

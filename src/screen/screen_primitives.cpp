@@ -94,9 +94,20 @@ void SetExitColours(Screen& s) {
   s.con.TextBackground(kBlack);
 }
 
+void ClearInnerRow(Screen& s, int row) {
+  const auto y = static_cast<std::int16_t>(row);
+  ClearArea(s, kInnerLeft, y, kInnerRight, y);
+}
+
 void WriteAt(Screen& s, int column, int row, std::string_view text) {
   s.con.GotoXY(column, row);
   s.con.Write(text);
+}
+
+void WriteCentred(Screen& s, int row, std::string_view text) {
+  const int column = std::max<int>(kInnerLeft, 40 - static_cast<int>(text.size()) / 2);
+  const std::size_t room = static_cast<std::size_t>(kInnerRight - column + 1);
+  WriteAt(s, column, row, text.substr(0, room));
 }
 
 void FlushKeyboard(Screen& s) {
@@ -141,7 +152,7 @@ void WaitAnyKey(Screen& s) {
   WriteAt(s, 3, kStatusRow, kPressAnyKey);
   if (s.m.ReadKey() == 0) s.m.ReadKey();
   SetNormalColours(s);
-  ClearArea(s, kInnerLeft, kStatusRow, kInnerRight, kStatusRow);
+  ClearInnerRow(s, kStatusRow);
 }
 
 std::uint8_t UpCase(std::uint8_t ch) {

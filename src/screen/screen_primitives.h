@@ -37,6 +37,8 @@ void ClearWorkArea(Screen& s);
 // Blanks a row part, a column part, or a rectangle (coordinates of the
 // current window, which callers keep at the full screen).
 void ClearArea(Screen& s, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+// Blanks one row inside the frame (the status line, a notice row).
+void ClearInnerRow(Screen& s, int row);
 
 // Colour schemes.
 void SetNormalColours(Screen& s);
@@ -46,6 +48,9 @@ void SetExitColours(Screen& s);
 
 // Moves to (column, row) of the current window and writes text there.
 void WriteAt(Screen& s, int column, int row, std::string_view text);
+// Writes text centred on the screen's middle column, kept inside the frame
+// however long it is.
+void WriteCentred(Screen& s, int row, std::string_view text);
 
 // Keyboard.
 void FlushKeyboard(Screen& s);

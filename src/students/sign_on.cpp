@@ -22,14 +22,6 @@ bool IsLetter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-void ClearStatusLine(screen::Screen& s) {
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
-}
-
-void ClearRow21(screen::Screen& s) {
-  screen::ClearArea(s, screen::kInnerLeft, kNoticeRow, screen::kInnerRight, kNoticeRow);
-}
-
 // Gives the signed-on name a record of its own: the new record is written
 // first and the key made to carry it after, so that a crash between the two
 // leaves an unused record rather than a key past the end of the file. Yields
@@ -112,18 +104,18 @@ void SignOn(screen::Screen& s, StudentState& st) {
     screen::WriteAt(s, 5, screen::kStatusRow, "Enter your FIRST name: ");
     NameField(s, st.FirstName);
     if (!st.FirstName.empty()) {
-      ClearStatusLine(s);
+      screen::ClearInnerRow(s, screen::kStatusRow);
       // The leading blank lines the colon up with the first prompt's.
       screen::WriteAt(s, 5, screen::kStatusRow, " Enter your LAST name: ");
       NameField(s, st.LastName);
       if (!st.LastName.empty()) st.StudentName = st.FirstName + " " + st.LastName;
     }
     if (st.StudentName.size() <= kMaxStudentNameLength) break;
-    ClearStatusLine(s);
+    screen::ClearInnerRow(s, screen::kStatusRow);
     screen::WriteAt(s, 3, kNoticeRow, "Sorry, " + st.StudentName + " is too long.  (Max: 12 letters)");
     screen::WaitAnyKey(s);
-    ClearStatusLine(s);
-    ClearRow21(s);
+    screen::ClearInnerRow(s, screen::kStatusRow);
+    screen::ClearInnerRow(s, kNoticeRow);
   }
   screen::ClearWorkArea(s);
 }
@@ -151,7 +143,7 @@ void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   screen::WriteAt(s, 3, screen::kStatusRow, "Do you wish to add " + st.StudentName + "? (Y/N) ");
   screen::ChooseKey(s, 'N', static_cast<int>(st.StudentName.size()) + 30, screen::kStatusRow, kAddAnswers);
   screen::ClearWorkArea(s);
-  ClearStatusLine(s);
+  screen::ClearInnerRow(s, screen::kStatusRow);
   if (s.LastKey != 'Y') return;
 
   FillNewStudent(s, st);
@@ -178,7 +170,7 @@ void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
 }
 
 bool FillNewStudent(screen::Screen& s, StudentState& st) {
-  ClearStatusLine(s);
+  screen::ClearInnerRow(s, screen::kStatusRow);
   StudentRecord& record = st.StudentBuffer;
   record = StudentRecord{};
   record.Name = st.StudentName.substr(0, kNameCapacity);

@@ -7,7 +7,7 @@ namespace qeb::students {
 void ShowNotice(screen::Screen& s, std::string_view text) {
   screen::WriteAt(s, kNoticeColumn, kNoticeRow, text);
   screen::WaitAnyKey(s);
-  screen::ClearArea(s, screen::kInnerLeft, kNoticeRow, screen::kInnerRight, kNoticeRow);
+  screen::ClearInnerRow(s, kNoticeRow);
 }
 
 }  // namespace qeb::students

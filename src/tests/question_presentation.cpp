@@ -149,7 +149,7 @@ bool AnswerIsAChoice(const std::string& answerKey, int choices) {
 bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::ItemDb& db, std::string_view key,
                      std::string& answerKey, screen::MenuRecord& menu) {
   screen::ClearWorkArea(s);
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
   screen::WriteAt(s, 3, screen::kStatusRow, kLoadingQuestion);
   common::SetBusyPosition(services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
                           static_cast<std::int16_t>(s.con.WhereY()));
@@ -172,7 +172,7 @@ bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::Item
     } else if (!AnswerIsAChoice(answerKey, layout.choices)) {
       Refuse(s, key, " has no correct answer among its choices.");
     } else {
-      screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+      screen::ClearInnerRow(s, screen::kStatusRow);
       for (const TextLine& line : layout.text) screen::WriteAt(s, kQuestionColumn, line.row, *line.text);
       menu = layout.menu;
       shown = true;

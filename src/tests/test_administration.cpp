@@ -22,7 +22,7 @@ constexpr int kCounterTop = 20;
 constexpr int kFrameRuleRow = 22;
 
 void ClearStatusLine(screen::Screen& s) {
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
 // The counter's column: 59, or further left when the counter of a very long

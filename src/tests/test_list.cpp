@@ -17,7 +17,7 @@ namespace qeb::tests {
 namespace {
 
 void ClearStatusLine(screen::Screen& s) {
-  screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
 // A "Please wait" message on the status line with the busy indicator
@@ -30,7 +30,7 @@ void ShowLoading(const TestSession& t, std::string_view message) {
 
 void WriteTitleRow(const TestSession& t) {
   screen::Screen& s = t.screen;
-  screen::ClearArea(s, screen::kInnerLeft, screen::kTitleRow, screen::kInnerRight, screen::kTitleRow);
+  screen::ClearInnerRow(s, screen::kTitleRow);
   screen::WriteAt(s, 3, screen::kTitleRow, screen::kProgramTitle);
   const std::string& name = t.students.StudentName;
   screen::WriteAt(s, 79 - static_cast<int>(name.size()), screen::kTitleRow, name);

@@ -35,7 +35,7 @@ void RunSection(const TestSession& t, common::LineNode& sectionNode) {
   const int slots = count - kHeaderLines;
   sectionNode.Number = static_cast<std::int16_t>(slots);
   if (questions == nullptr) {
-    screen::ClearArea(s, screen::kInnerLeft, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+    screen::ClearInnerRow(s, screen::kStatusRow);
     screen::WriteAt(s, 3, 21, kTestNotOnDisk);
     screen::WaitAnyKey(s);
     return;

@@ -1,6 +1,5 @@
 #include "tests/test_result.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "common/busy_indicator.h"
@@ -25,18 +24,6 @@ constexpr std::int16_t kQuitItem = 4;
 constexpr int kPrintedRule = 70;
 constexpr int kResultsBarRow = 21;
 
-void ClearRow(screen::Screen& s, int row) {
-  screen::ClearArea(s, screen::kInnerLeft, static_cast<std::int16_t>(row), screen::kInnerRight,
-                    static_cast<std::int16_t>(row));
-}
-
-// text centred on column centre, kept inside the frame however long it is.
-void WriteCentred(screen::Screen& s, int centre, int row, std::string_view text) {
-  const int column = std::max<int>(screen::kInnerLeft, centre - static_cast<int>(text.size()) / 2);
-  const std::size_t room = static_cast<std::size_t>(screen::kInnerRight - column + 1);
-  screen::WriteAt(s, column, row, text.substr(0, room));
-}
-
 void SaveScore(const TestSession& t, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
   screen::ClearWorkArea(s);
@@ -44,15 +31,15 @@ void SaveScore(const TestSession& t, students::ResponseChain& chain) {
   common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
                           static_cast<std::int16_t>(s.con.WhereY()));
   students::SaveResponses(s, t.db, t.students, chain);
-  ClearRow(s, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
 void DrawResult(const TestSession& t, const Score& score) {
   screen::Screen& s = t.screen;
   const std::string& name = t.students.StudentName;
   screen::WriteAt(s, 31 - static_cast<int>(name.size()) / 2, 4, "Test Results for: " + name);
-  WriteCentred(s, 40, 5, t.results.CurrentTestTitle);
-  WriteCentred(s, 40, 6, results::CurrentSectionTitle(t.results));
+  screen::WriteCentred(s, 5, t.results.CurrentTestTitle);
+  screen::WriteCentred(s, 6, results::CurrentSectionTitle(t.results));
   screen::WriteAt(s, 3, 8, ScoreLine(score));
   screen::WriteAt(s, 40, 8, PercentageLine(score));
 }
@@ -64,7 +51,7 @@ void PrintResult(const TestSession& t, const Score& score) {
   screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
   screen::SetNormalColours(s);
   const bool withPrescriptions = s.LastKey == 'Y';
-  ClearRow(s, screen::kStatusRow);
+  screen::ClearInnerRow(s, screen::kStatusRow);
 
   results::Printout out;
   if (!results::OpenPrintout(s, out)) return;
@@ -122,8 +109,8 @@ void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const 
     screen::MenuDraw(s, bar);
     screen::WriteAt(s, 3, screen::kStatusRow, kMakeSelection);
     screen::MenuChoose(s, bar, kSectionMenuItem, choice);
-    ClearRow(s, kResultsBarRow);
-    ClearRow(s, screen::kStatusRow);
+    screen::ClearInnerRow(s, kResultsBarRow);
+    screen::ClearInnerRow(s, screen::kStatusRow);
     if (choice == kPrintItem) PrintResult(t, score);
     if (choice == kPrescriptionsItem)
       results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kScreen, nullptr);
