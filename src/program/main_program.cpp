@@ -15,6 +15,7 @@
 #include "program/exit_program.h"
 #include "program/program_directory.h"
 #include "results/prescription_codes.h"
+#include "results/prescriptions.h"
 #include "results/status_pause.h"
 #include "screen/menu_record.h"
 #include "screen/message_sections.h"
@@ -27,7 +28,6 @@ namespace qeb {
 
 namespace {
 
-using screen::ClearArea;
 using screen::WriteAt;
 
 constexpr const char* kDebugLogName = "DEBUG.TXT";
@@ -68,7 +68,7 @@ void ResetRunState(Qeb& q) {
 // A message on the status line, in place of the loading message, that
 // waits for one key (an extended key is read whole) and leaves LastKey blank.
 void StartupPause(Qeb& q, std::string_view message) {
-  ClearArea(q.screen, 2, 23, 79, 23);
+  screen::ClearInnerRow(q.screen, screen::kStatusRow);
   results::StatusPause(q.screen, message, false);
   q.screen.LastKey = ' ';
 }
@@ -82,7 +82,7 @@ void ShareDataDirectory(Qeb& q) {
   q.db.directoryLock = std::make_unique<platform::DirectoryLock>(q.m.files);
   platform::DirectoryLock& lock = *q.db.directoryLock;
   lock.SetWaitNotice([&q](bool waiting) {
-    ClearArea(q.screen, 2, 23, 79, 23);
+    screen::ClearInnerRow(q.screen, screen::kStatusRow);
     if (waiting) WriteAt(q.screen, 3, 23, kWaitingForLock);
     q.m.console.Present();
   });
@@ -92,9 +92,7 @@ void ShareDataDirectory(Qeb& q) {
 
 void OpenDatabase(Qeb& q) {
   ShareDataDirectory(q);
-  WriteAt(q.screen, 3, 23, "Please wait.  Opening database... ");
-  common::SetBusyPosition(q.services.Busy, static_cast<std::int16_t>(q.m.console.WhereX()),
-                          static_cast<std::int16_t>(q.m.console.WhereY()));
+  screen::ShowBusyMessage(q.screen, q.services.Busy, "Please wait.  Opening database... ");
   Tick(q);
   itemdb::LoadBankDirectory(q.db);
   Tick(q);
@@ -128,9 +126,9 @@ void StartupAndMainLoop(Qeb& q) {
   screen::WelcomeScreen(q.screen);
   OpenDatabase(q);
   if (!results::LoadPrescriptions(q.m.files, q.results.Codes))
-    StartupPause(q, "Prescriptions are not available.  ");
+    StartupPause(q, results::kPrescriptionsNotAvailable);
   if (debugLogFailed) StartupPause(q, "DEBUG.TXT cannot be created; no debug log.  ");
-  ClearArea(q.screen, 2, 23, 79, 23);
+  screen::ClearInnerRow(q.screen, screen::kStatusRow);
 
   do {
     screen::ClearWorkArea(q.screen);

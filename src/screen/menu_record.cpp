@@ -15,4 +15,11 @@ void MenuReset(MenuRecord& menu) {
   }
 }
 
+void SetNeighbours(MenuItem& item, int up, int down, int right, int left) {
+  item.Up = static_cast<std::int16_t>(up);
+  item.Down = static_cast<std::int16_t>(down);
+  item.Right = static_cast<std::int16_t>(right);
+  item.Left = static_cast<std::int16_t>(left);
+}
+
 }  // namespace qeb::screen

@@ -60,5 +60,7 @@ struct CourseMenuSet {
 // The empty menu: no items, no box; slot i leads up and left to i - 1 and
 // down and right to i + 1, which every builder closes into a ring.
 void MenuReset(MenuRecord& menu);
+// Where the arrow keys lead from item.
+void SetNeighbours(MenuItem& item, int up, int down, int right, int left);
 
 }  // namespace qeb::screen

@@ -18,13 +18,6 @@ std::int16_t Int16(std::size_t n) {
   return static_cast<std::int16_t>(n);
 }
 
-void SetNeighbours(MenuItem& item, int up, int down, int right, int left) {
-  item.Up = static_cast<std::int16_t>(up);
-  item.Down = static_cast<std::int16_t>(down);
-  item.Right = static_cast<std::int16_t>(right);
-  item.Left = static_cast<std::int16_t>(left);
-}
-
 void SetLabel(MenuItem& item, std::string_view text) {
   item.Lines[0] = CutText(std::string(text));
   item.Length = Int16(item.Lines[0].size());

@@ -104,6 +104,12 @@ void WriteAt(Screen& s, int column, int row, std::string_view text) {
   s.con.Write(text);
 }
 
+void ShowBusyMessage(Screen& s, common::BusyIndicator& busy, std::string_view message) {
+  WriteAt(s, 3, kStatusRow, message);
+  common::SetBusyPosition(busy, static_cast<std::int16_t>(s.con.WhereX()),
+                          static_cast<std::int16_t>(s.con.WhereY()));
+}
+
 void WriteCentred(Screen& s, int row, std::string_view text) {
   const int column = std::max<int>(kInnerLeft, 40 - static_cast<int>(text.size()) / 2);
   const std::size_t room = static_cast<std::size_t>(kInnerRight - column + 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/busy_indicator.h"
 #include "screen/screen.h"
 
 namespace qeb::screen {
@@ -48,6 +49,9 @@ void SetExitColours(Screen& s);
 
 // Moves to (column, row) of the current window and writes text there.
 void WriteAt(Screen& s, int column, int row, std::string_view text);
+// A "Please wait" message on the status line with the busy indicator
+// running right behind it.
+void ShowBusyMessage(Screen& s, common::BusyIndicator& busy, std::string_view message);
 // Writes text centred on the screen's middle column, kept inside the frame
 // however long it is.
 void WriteCentred(Screen& s, int row, std::string_view text);

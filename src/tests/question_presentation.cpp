@@ -18,13 +18,6 @@ constexpr std::size_t kKeyShown = 20;
 // Text written at column 5 must end by column 79, inside the frame.
 constexpr std::size_t kMaxLineWidth = screen::kInnerRight - kQuestionColumn + 1;
 
-void SetNeighbours(screen::MenuItem& item, int up, int down, int right, int left) {
-  item.Up = static_cast<std::int16_t>(up);
-  item.Down = static_cast<std::int16_t>(down);
-  item.Right = static_cast<std::int16_t>(right);
-  item.Left = static_cast<std::int16_t>(left);
-}
-
 void SetLabel(screen::MenuItem& item, int column, int row, std::string_view label, std::uint8_t id) {
   item.Column = static_cast<std::int16_t>(column);
   item.Row = static_cast<std::int16_t>(row);
@@ -115,7 +108,7 @@ Layout LayOut(const common::LineNode* firstLine) {
   const int cancel = k + 2;
   SetLabel(menu.Item(skip), kSkipColumn, kBarRow, " Skip the question ", 'S');
   SetLabel(menu.Item(cancel), kCancelColumn, kBarRow, " Cancel the test ", 'C');
-  SetNeighbours(menu.Item(cancel), skip, 2, 2, skip);
+  screen::SetNeighbours(menu.Item(cancel), skip, 2, 2, skip);
   menu.ItemCount = static_cast<std::int16_t>(cancel);
   screen::MenuItem& first = menu.Item(2);
   first.Up = static_cast<std::int16_t>(cancel);
@@ -130,7 +123,7 @@ Layout LayOut(const common::LineNode* firstLine) {
     if (line.row == first.Row - 1) slot = line.text->substr(0, kStartSlotWidth);
   slot.resize(kStartSlotWidth, ' ');
   SetLabel(start, kQuestionColumn, first.Row - 1, slot, 0);
-  SetNeighbours(start, cancel, 2, 2, cancel);
+  screen::SetNeighbours(start, cancel, 2, 2, cancel);
   // The title rows above the work area are never drawn on.
   if (start.Row < screen::kWorkTop) layout.fits = false;
   return layout;
@@ -150,9 +143,7 @@ bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::Item
                      std::string& answerKey, screen::MenuRecord& menu) {
   screen::ClearWorkArea(s);
   screen::ClearInnerRow(s, screen::kStatusRow);
-  screen::WriteAt(s, 3, screen::kStatusRow, kLoadingQuestion);
-  common::SetBusyPosition(services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
-                          static_cast<std::int16_t>(s.con.WhereY()));
+  screen::ShowBusyMessage(s, services.Busy, kLoadingQuestion);
   answerKey.clear();
 
   common::LineList lines = nullptr;

@@ -119,12 +119,10 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
       if (choice == 0) {
         total = -1;
         s.LastKey = ' ';
-        screen::ClearArea(s, screen::kInnerLeft, screen::kWorkTop, screen::kInnerRight, screen::kWorkBottom);
         screen::ClearWorkArea(s);
         break;
       }
       s.LastKey = menu.Item(choice).ItemID;
-      screen::ClearArea(s, screen::kInnerLeft, screen::kWorkTop, screen::kInnerRight, screen::kWorkBottom);
     } else {
       s.LastKey = ' ';
       RemoveQuestion(t.services.Nodes, previous, first, current);

@@ -20,14 +20,6 @@ void ClearStatusLine(screen::Screen& s) {
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
-// A "Please wait" message on the status line with the busy indicator
-// running right behind it.
-void ShowLoading(const TestSession& t, std::string_view message) {
-  screen::WriteAt(t.screen, 3, screen::kStatusRow, message);
-  common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(t.screen.con.WhereX()),
-                          static_cast<std::int16_t>(t.screen.con.WhereY()));
-}
-
 void WriteTitleRow(const TestSession& t) {
   screen::Screen& s = t.screen;
   screen::ClearInnerRow(s, screen::kTitleRow);
@@ -46,7 +38,7 @@ void DumpCourseMenus(const TestSession& t) {
 // Loads the chosen test's sections and hands them to the test's options.
 void OpenTest(const TestSession& t, const common::LineNode& keyNode, const common::LineNode& titleNode) {
   const std::string testKey = keyNode.Text.empty() ? std::string() : keyNode.Text.substr(1);
-  ShowLoading(t, kLoadingTest);
+  screen::ShowBusyMessage(t.screen, t.services.Busy, kLoadingTest);
   common::LineList sections = nullptr;
   LoadChapters(t.db, testKey, sections);
   students::EnsureResponseFile(t.screen);
@@ -65,7 +57,7 @@ void TestList(const TestSession& t) {
 
   WriteTitleRow(t);
   screen::ClearWorkArea(s);
-  ShowLoading(t, kLoadingTests);
+  screen::ShowBusyMessage(t.screen, t.services.Busy, kLoadingTests);
   common::LineList catalogue = nullptr;
   BuildTestCatalogue(t.db, catalogue);
   ClearStatusLine(s);

@@ -26,9 +26,7 @@ std::string Cut(std::string_view text, std::size_t capacity) {
 // Loads the section's questions, shuffles them, and gives the test.
 void RunSection(const TestSession& t, common::LineNode& sectionNode) {
   screen::Screen& s = t.screen;
-  screen::WriteAt(s, 3, screen::kStatusRow, kLoadingSection);
-  common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
-                          static_cast<std::int16_t>(s.con.WhereY()));
+  screen::ShowBusyMessage(s, t.services.Busy, kLoadingSection);
   common::LineList questions = nullptr;
   int count = 0;
   itemdb::FetchItem(t.db, sectionNode.Text, 0, questions, count);

@@ -27,9 +27,7 @@ constexpr int kResultsBarRow = 21;
 void SaveScore(const TestSession& t, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
   screen::ClearWorkArea(s);
-  screen::WriteAt(s, 3, screen::kStatusRow, kSavingScore);
-  common::SetBusyPosition(t.services.Busy, static_cast<std::int16_t>(s.con.WhereX()),
-                          static_cast<std::int16_t>(s.con.WhereY()));
+  screen::ShowBusyMessage(s, t.services.Busy, kSavingScore);
   students::SaveResponses(s, t.db, t.students, chain);
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
