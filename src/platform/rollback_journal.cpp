@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 
 namespace qeb::platform {
 
@@ -14,12 +15,6 @@ constexpr std::array<char, 8> kMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 16;
 constexpr std::uint8_t kOldSize = 1;
 constexpr std::uint8_t kOldImage = 2;
-
-std::string Upper(std::string name) {
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return name;
-}
 
 std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
   std::uint32_t h = 2166136261u;
@@ -99,7 +94,10 @@ int ApplyEntries(FileSystem& fs, const std::vector<Entry>& entries) {
     if (opened == kFileNotFound) continue;  // a file that was made in the transaction and is gone
     if (opened != 0) return opened;
     int e = 0;
-    for (const Entry* entry : list) {
+    // Newest first: a later image may hold bytes an earlier write of the
+    // transaction had changed, and the first image of each byte must win.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      const Entry* entry = *it;
       if (entry->kind != kOldImage || e != 0) continue;
       e = fs.Seek(handle, entry->offset);
       if (e == 0) e = fs.Write(handle, entry->bytes.data(), entry->bytes.size());
@@ -171,7 +169,7 @@ int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int
 
 int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t count) {
   const std::string name = fs_.NameOf(handle);
-  Watched& watched = watched_[Upper(name)];
+  Watched& watched = watched_[UpperLetters(name)];
   bool appended = false;
   if (watched.oldSize < 0) {
     std::int64_t size = 0;

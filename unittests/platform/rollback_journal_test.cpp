@@ -80,6 +80,29 @@ TEST(RollbackJournalTest, UncommittedTransactionIsRolledBackByTheNextOpener) {
   EXPECT_FALSE(dir.Exists(kJournalName));
 }
 
+// A later write that overlaps an earlier one at another offset saves an
+// image that already holds the earlier write's bytes; rolling back must
+// still end with the bytes from before the transaction.
+TEST(RollbackJournalTest, OverlappingWritesRollBackToTheFirstImage) {
+  ScratchDir dir;
+  WriteBefore(dir);
+  {
+    FileSystem fs(dir.path());
+    RollbackJournal journal(fs);
+    int a = -1;
+    ASSERT_EQ(fs.Open("A.DAT", OpenMode::kReadWrite, a), 0);
+    ASSERT_EQ(WriteAt(fs, a, 2, "abcd"), 0);
+    ASSERT_EQ(WriteAt(fs, a, 4, "WXYZ"), 0);
+    ASSERT_EQ(WriteAt(fs, a, 0, "--"), 0);
+    fs.Close(a);
+    EXPECT_EQ(dir.ReadFile("A.DAT"), "--abWXYZ89");
+  }
+  FileSystem fs(dir.path());
+  bool rolledBack = false;
+  ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
+  EXPECT_EQ(dir.ReadFile("A.DAT"), kBeforeA);
+}
+
 TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetween) {
   bool sawAfter = false;
   for (int allowed = 0; allowed < 40 && !sawAfter; ++allowed) {
