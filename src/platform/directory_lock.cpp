@@ -62,13 +62,22 @@ void DirectoryLock::WaitFor(LockMode mode, std::int64_t byte) {
 }
 
 void DirectoryLock::RecoverIfNeeded() {
+  // Every writer advances the change count before it makes a journal, and
+  // a course replacement advances it when it is done: while the count
+  // stands where it stood at the last look, there is nothing new to find,
+  // and the directory is not searched on every key search.
+  const std::uint32_t count = ChangeCount();
+  if (checkedAtCount_ && *checkedAtCount_ == count) return;
   std::string path;
   const bool journal = fs_.Resolve(kJournalName, true, path) == 0;
-  const bool manifest =
-      fs_.Resolve(kManifestName, true, path) == 0 || fs_.Resolve(kManifestDraftName, true, path) == 0;
-  if (!journal && !manifest) return;
+  const bool committed = fs_.Resolve(kManifestName, true, path) == 0;
+  const bool manifest = committed || fs_.Resolve(kManifestDraftName, true, path) == 0;
+  if (!journal && !manifest) {
+    checkedAtCount_ = count;
+    return;
+  }
   if (readOnly_) {
-    journalUnrolled_ = (journal && LiveJournalLeft(fs_)) || fs_.Resolve(kManifestName, true, path) == 0;
+    journalUnrolled_ = (journal && LiveJournalLeft(fs_)) || committed;
     return;
   }
   // Rolling back writes: the shared lock is let go first, so that two
@@ -85,6 +94,7 @@ void DirectoryLock::RecoverIfNeeded() {
   bool finished = false;
   if (int e = FinishLeftRenames(fs_, finished)) RaiseIoError(e, kManifestName, "finishing");
   if (rolledBack || finished) AdvanceChangeCount();
+  checkedAtCount_ = ChangeCount();
   if (wanted == LockMode::kShared) {
     if (int e = TryLock(LockMode::kShared, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "locking");
     held_ = LockMode::kShared;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/file_system.h"
 
@@ -77,6 +78,9 @@ class DirectoryLock {
   int depth_ = 0;
   int patienceMs_ = 3000;
   bool journalUnrolled_ = false;
+  // The change count when the directory was last found without a journal
+  // or a course replacement to finish.
+  std::optional<std::uint32_t> checkedAtCount_;
   std::function<void(bool)> notice_;
 };
 
