@@ -72,15 +72,19 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   return ok;
 }
 
+// The status of the directory that holds path.
+bool StatDirectoryOf(const std::string& path, struct stat& st) {
+  const std::size_t slash = path.rfind('/');
+  return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0;
+}
+
 // A file made in a directory that a class shares (group-writable, set up by
 // the teacher) must be writable by every student's account, whatever their
 // umask: a new file gets the read and write permissions its directory
 // grants. In a directory with the sticky bit only its owner may write it.
 void GrantWhatTheDirectoryGrants(int fd, const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0) return;
+  if (!StatDirectoryOf(path, st)) return;
   mode_t mode = (st.st_mode & 0666) | 0600;
   if ((st.st_mode & S_ISVTX) != 0) mode &= ~static_cast<mode_t>(0022);
   (void)::fchmod(fd, mode);  // the file is ours; a refusal leaves it private
@@ -455,9 +459,7 @@ int FileSystem::MakeDirectory(std::string_view dosName) {
   // It gets the permissions of the directory it is made in (a group's set-
   // group-ID bit too), so that what a class shares stays shared.
   struct stat st;
-  const std::size_t slash = path.rfind('/');
-  if (::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0)
-    (void)::chmod(path.c_str(), st.st_mode & (0777 | S_ISGID));
+  if (StatDirectoryOf(path, st)) (void)::chmod(path.c_str(), st.st_mode & (0777 | S_ISGID));
   return 0;
 }
 
