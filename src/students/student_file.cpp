@@ -91,6 +91,17 @@ bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, pl
   return true;
 }
 
+int TryOpenResponseFile(screen::Screen& s, platform::RecordFile& file) {
+  file.Assign(s.m.files, kResponseFileName, kResponseRecordSize);
+  return file.TryOpenOrCreate();
+}
+
+[[noreturn]] void EndForTheResponseFile(screen::Screen& s) {
+  screen::WriteAt(s, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
+  screen::WaitAnyKey(s);
+  throw common::ExitRequest{};
+}
+
 }  // namespace
 
 void OpenStudentFile(platform::FileSystem& fs, StudentState& st) {
@@ -100,11 +111,8 @@ void OpenStudentFile(platform::FileSystem& fs, StudentState& st) {
 }
 
 void OpenResponseFile(screen::Screen& s, platform::RecordFile& file) {
-  file.Assign(s.m.files, kResponseFileName, kResponseRecordSize);
-  if (file.TryOpenOrCreate() == platform::kIoOk) return;
-  screen::WriteAt(s, kNoticeColumn, kNoticeRow, "Cannot open or create the Response file.");
-  screen::WaitAnyKey(s);
-  throw common::ExitRequest{};
+  if (TryOpenResponseFile(s, file) == platform::kIoOk) return;
+  EndForTheResponseFile(s);
 }
 
 void EnsureResponseFile(screen::Screen& s) {
@@ -141,6 +149,7 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 
 void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain) {
   if (chain == nullptr) return;
+  bool opened = false;
   bool full = false;
   {
     // Record numbers come from the files as they are under the lock, so
@@ -148,12 +157,17 @@ void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, Resp
     // leaves the old chain or the new one, never a part of it.
     platform::WriteTransaction tx(s.m.files, db.keyFile.Lock);
     platform::RecordFile file;
-    OpenResponseFile(s, file);
-    full = !AppendAndLink(db, st, chain, file);
-    file.Close();
-    // The commit point: once it returns, the test survives a crash.
-    tx.Commit();
+    opened = TryOpenResponseFile(s, file) == platform::kIoOk;
+    if (opened) {
+      full = !AppendAndLink(db, st, chain, file);
+      file.Close();
+      // The commit point: once it returns, the test survives a crash.
+      tx.Commit();
+    }
   }
+  // Told only once the lock is let go: the other terminals must not wait
+  // for this student's key.
+  if (!opened) EndForTheResponseFile(s);
   if (full) ShowNotice(s, kResponseFileFull);
 }
 
