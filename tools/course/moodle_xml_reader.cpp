@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <sstream>
+#include <vector>
 
 #include "course/category_path.h"
 #include "course/imported_question.h"
@@ -27,14 +28,20 @@ std::string TextOf(const pugi::xml_node& element) {
 }
 
 struct XmlReader {
-  std::string_view content;
+  XmlReader(std::string_view content, const std::string& fileName, Diagnostics& diag)
+      : fileName(fileName), diag(diag) {
+    for (std::size_t at = content.find('\n'); at != std::string_view::npos; at = content.find('\n', at + 1))
+      lineEnds.push_back(static_cast<std::ptrdiff_t>(at));
+  }
+
   const std::string& fileName;
   Diagnostics& diag;
+  std::vector<std::ptrdiff_t> lineEnds;  // offset of every line feed, found once
 
+  // The line an offset lies on: one more than the line feeds before it.
   SourcePlace At(std::ptrdiff_t offset) const {
-    const auto end =
-        content.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(content.size()));
-    return SourcePlace{fileName, 1 + static_cast<int>(std::count(content.begin(), end, '\n'))};
+    const auto before = std::lower_bound(lineEnds.begin(), lineEnds.end(), offset);
+    return SourcePlace{fileName, 1 + static_cast<int>(before - lineEnds.begin())};
   }
   SourcePlace At(const pugi::xml_node& node) const { return At(node.offset_debug()); }
 
