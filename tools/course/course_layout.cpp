@@ -10,6 +10,7 @@
 #include "itemdb/item_fetch.h"
 #include "platform/letter_case.h"
 #include "screen/message_sections.h"
+#include "students/sign_on.h"
 
 namespace qeb::course {
 
@@ -35,9 +36,9 @@ bool IsBankFileName(const std::string& name) {
 // capitals and apostrophes, at most 12 characters; an item key of that form
 // would be taken for the student.
 bool CouldBeStudentName(const std::string& key) {
-  constexpr std::size_t kMaxStudentName = 12;
   const std::size_t blank = key.find(' ');
-  if (key.size() > kMaxStudentName || blank == std::string::npos || blank == 0 || blank + 1 == key.size())
+  if (key.size() > students::kMaxStudentNameLength || blank == std::string::npos || blank == 0 ||
+      blank + 1 == key.size())
     return false;
   for (std::size_t i = 0; i < key.size(); ++i)
     if (i != blank && !((key[i] >= 'A' && key[i] <= 'Z') || key[i] == '\'')) return false;

@@ -172,13 +172,13 @@ Course ReadDataDirectory(const std::string& dataDir, Diagnostics& diag) {
   for (const std::string& line : reader.TextLines("QEB~PRE.FIL")) {
     if (line.size() > 2 && line.rfind("#b", 0) == 0) {
       auto found = std::find_if(course.tests.begin(), course.tests.end(), [&](const Test& t) {
-        return platform::UpperLetters(t.title) == platform::UpperLetters(line.substr(2));
+        return platform::EqualIgnoringCase(t.title, std::string_view(line).substr(2));
       });
       test = found == course.tests.end() ? nullptr : &*found;
       chapter = nullptr;
     } else if (line.size() > 2 && line.rfind("#c", 0) == 0 && test != nullptr) {
       auto found = std::find_if(test->chapters.begin(), test->chapters.end(), [&](const Chapter& c) {
-        return platform::UpperLetters(c.title) == platform::UpperLetters(line.substr(2));
+        return platform::EqualIgnoringCase(c.title, std::string_view(line).substr(2));
       });
       chapter = found == test->chapters.end() ? nullptr : &*found;
     } else if (!line.empty() && line[0] == '#') {

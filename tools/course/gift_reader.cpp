@@ -8,6 +8,7 @@
 #include "course/imported_question.h"
 #include "course/text_format.h"
 #include "course/text_normalise.h"
+#include "platform/letter_case.h"
 
 namespace qeb::course {
 
@@ -81,11 +82,6 @@ std::string Plain(const GiftText& text, std::size_t from, std::size_t to) {
 std::string Trimmed(const GiftText& text, std::size_t from, std::size_t to) {
   while (to > from && IsBlank(text[to - 1])) --to;
   return Plain(text, SkipBlanks(text, from, to), to);
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 struct Answer {
@@ -165,7 +161,7 @@ struct GiftParser {
     TextFormat format = TextFormat::kMoodle;
     if (pos < text.size() && Is(text[pos], '[')) {
       const std::size_t close = Find(text, ']', pos, text.size());
-      if (const auto named = TextFormatNamed(Lower(Plain(text, pos + 1, close)));
+      if (const auto named = TextFormatNamed(platform::LowerLetters(Plain(text, pos + 1, close)));
           named && close < text.size()) {
         format = *named;
         pos = close + 1;
@@ -199,7 +195,7 @@ struct GiftParser {
       q.note = JoinOnOneLine(FormatText(Trimmed(text, general + 4, close), format).lines);
       end = general;
     }
-    const std::string truth = Lower(Trimmed(text, from, Find(text, '#', from, end)));
+    const std::string truth = platform::LowerLetters(Trimmed(text, from, Find(text, '#', from, end)));
     if (truth == "t" || truth == "true" || truth == "f" || truth == "false") {
       q.choices = {{{kTrueChoice, At(blockLine)}}, {{kFalseChoice, At(blockLine)}}};
       q.right = truth[0] == 't' ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/letter_case.h"
 
 namespace qeb::course {
 
@@ -47,7 +48,7 @@ std::string LowerName(std::string_view tag) {
   for (std::size_t i = from; i < tag.size(); ++i) {
     const char c = tag[i];
     if (c == ' ' || c == '/' || c == '\t' || c == '\n' || c == '\r') break;
-    name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    name.push_back(platform::LowerLetter(c));
   }
   return name;
 }
@@ -67,7 +68,7 @@ void AppendEntity(std::string_view html, std::size_t& pos, std::string& out) {
         const int d = std::isxdigit(static_cast<unsigned char>(name[i]))
                           ? (std::isdigit(static_cast<unsigned char>(name[i]))
                                  ? name[i] - '0'
-                                 : std::tolower(static_cast<unsigned char>(name[i])) - 'a' + 10)
+                                 : platform::LowerLetter(name[i]) - 'a' + 10)
                           : 99;
         digits = d < (hex ? 16 : 10) && value < 0x110000;
         value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);

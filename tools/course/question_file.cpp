@@ -1,20 +1,17 @@
 #include "course/question_file.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "course/aiken_reader.h"
 #include "course/gift_reader.h"
 #include "course/moodle_xml_reader.h"
+#include "platform/letter_case.h"
 
 namespace qeb::course {
 
 namespace {
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return text.size() >= suffix.size() &&
+         platform::EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace

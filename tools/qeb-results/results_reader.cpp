@@ -7,8 +7,8 @@
 #include "itemdb/key_search.h"
 #include "platform/cp437.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "platform/record_file.h"
-#include "screen/screen_primitives.h"
 #include "section_catalogue.h"
 #include "students/response_walk.h"
 #include "students/student_state.h"
@@ -28,7 +28,7 @@ std::optional<std::string> StoredName(std::string_view typed) {
     if (!cp) return std::nullopt;
     const std::optional<std::uint8_t> byte = platform::UnicodeToCp437(*cp);
     if (!byte) return std::nullopt;
-    cp437.push_back(static_cast<char>(screen::UpCase(*byte)));
+    cp437.push_back(static_cast<char>(platform::UpperLetter(*byte)));
   }
   std::istringstream words(cp437);
   std::string name;
