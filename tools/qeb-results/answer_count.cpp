@@ -1,11 +1,9 @@
 #include "answer_count.h"
 
-#include "students/response_walk.h"
-
 namespace qeb::results {
 
 void AddAnswers(AnswerCount& count, const students::ResponseRecord& record) {
-  const students::AnswerCounts counts = students::CountAnswers(record);
+  const AnswerCount counts = students::CountAnswers(record);
   count.answered += counts.answered;
   count.correct += counts.correct;
 }

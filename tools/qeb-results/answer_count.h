@@ -6,14 +6,13 @@
 
 #include <optional>
 
+#include "students/response_walk.h"
 #include "students/student_record.h"
 
 namespace qeb::results {
 
-struct AnswerCount {
-  int answered = 0;
-  int correct = 0;
-};
+// A test's counts: the program's own, summed over the test's records.
+using AnswerCount = students::AnswerCounts;
 
 // Adds the codes of one record of a test to count.
 void AddAnswers(AnswerCount& count, const students::ResponseRecord& record);
