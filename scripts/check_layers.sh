@@ -8,15 +8,14 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 declare -A allowed=(
   [platform]="platform"
   [common]="common platform"
-  [formats]="formats common platform"
-  [itemdb]="itemdb formats common platform"
-  [screen]="screen formats common platform"
-  [students]="students itemdb screen formats common platform"
-  [results]="results students itemdb screen formats common platform"
-  [tests]="tests results students itemdb screen formats common platform"
-  [program]="program tests results students itemdb screen formats common platform"
+  [itemdb]="itemdb common platform"
+  [screen]="screen common platform"
+  [students]="students itemdb screen common platform"
+  [results]="results students itemdb screen common platform"
+  [tests]="tests results students itemdb screen common platform"
+  [program]="program tests results students itemdb screen common platform"
   [app]="app program platform"
-  [tools]="itemdb screen students results tests formats common platform"
+  [tools]="itemdb screen students results tests common platform"
 )
 
 status=0

@@ -21,7 +21,6 @@ bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
     return false;
   }
   lock_.Acquire(platform::LockMode::kExclusive);
-  held_ = true;
   return true;
 }
 
@@ -48,7 +47,7 @@ int CourseSwap::Replace(const std::string& built, const std::set<std::string>& o
     if (!written.count(bank))
       if (auto old = existing.find(bank); old != existing.end()) plan.removals.push_back(old->second);
   const int e = platform::CommitRenames(fs_, plan);
-  if (held_) lock_.AdvanceChangeCount();
+  lock_.AdvanceChangeCount();
   return e;
 }
 

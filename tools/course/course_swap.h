@@ -22,8 +22,8 @@ class CourseSwap {
   // a dead program left). False with an error in diag when a program uses
   // the directory now.
   bool Claim(const std::string& where, Diagnostics& diag);
-  // Moves the files of built (a directory on the same file system) into the
-  // target, replacing files of the same name whatever their case, and
+  // Once claimed: moves the files of built (a directory on the same file
+  // system) into the target, replacing files of the same name whatever their case, and
   // removes the banks named in oldBanks that the new course does not have.
   // Returns 0 or an I/O error number.
   int Replace(const std::string& built, const std::set<std::string>& oldBanks);
@@ -31,7 +31,6 @@ class CourseSwap {
  private:
   platform::FileSystem fs_;
   platform::DirectoryLock lock_;
-  bool held_ = false;
 };
 
 }  // namespace qeb::course

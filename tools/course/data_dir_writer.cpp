@@ -31,10 +31,6 @@ namespace {
 constexpr std::size_t kBlock = itemdb::kBlockSize;
 constexpr char kEndOfFile = 26;
 
-struct EncodedBank {
-  std::string bytes;
-};
-
 void PutItemRef(std::string& out, const itemdb::ItemRef& ref) {
   const itemdb::ItemRefBytes bytes = itemdb::PackItemRef(ref);
   out.append(bytes.begin(), bytes.end());
@@ -200,11 +196,11 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
   const WordCoder coder = CoderFor(table);
 
   std::string index;
-  std::vector<EncodedBank> banks;
+  std::vector<std::string> banks;  // each bank file's bytes
   for (const BankPlan& bank : plan.banks) {
-    EncodedBank encoded;
+    std::string encoded;
     for (const Item& item : bank.items) {
-      const std::size_t at = encoded.bytes.size();
+      const std::size_t at = encoded.size();
       if (at / kBlock > 32767) {
         diag.Error(item.place, "bank " + bank.fileName + " grows past 32767 blocks");
         return false;
@@ -212,16 +208,16 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       PutItemRef(index, {static_cast<std::int16_t>(bank.bank), static_cast<std::int16_t>(at / kBlock),
                          static_cast<std::int16_t>(at % kBlock + 1)});
       for (const std::string& line : item.lines) {
-        EncodeLine(coder, line, encoded.bytes);
+        EncodeLine(coder, line, encoded);
         figures.textBytes += line.size() + 1;
         if (figures.keepText) figures.text += line + '\n';
       }
       ++figures.items;
     }
-    figures.bankBytes += encoded.bytes.size();
+    figures.bankBytes += encoded.size();
     // The end of the bank reads as Ctrl-Z, which ends the last item.
-    encoded.bytes.append((kBlock - encoded.bytes.size() % kBlock) % kBlock, kEndOfFile);
-    figures.bankFileBytes += encoded.bytes.size();
+    encoded.append((kBlock - encoded.size() % kBlock) % kBlock, kEndOfFile);
+    figures.bankFileBytes += encoded.size();
     banks.push_back(std::move(encoded));
   }
 
@@ -262,7 +258,7 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
     WriteRecords(files, itemdb::kWordTableName, WordTableBytes(table), kBlock);
     std::vector<std::string> bankList;
     for (std::size_t b = 0; b < banks.size(); ++b) {
-      WriteRecords(files, plan.banks[b].fileName.c_str(), banks[b].bytes, kBlock);
+      WriteRecords(files, plan.banks[b].fileName.c_str(), banks[b], kBlock);
       bankList.push_back(std::to_string(plan.banks[b].bank) + "#" + plan.banks[b].fileName);
     }
     WriteText(files, itemdb::kBankListName, bankList);
