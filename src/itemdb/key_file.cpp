@@ -79,13 +79,17 @@ void KeyFileClose(KeyFile& kf) {
   kf.File.Close();
 }
 
-CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
+namespace {
+
+// The page n from the cache or the file; with mayAppend, the page just past
+// the end is appended empty, without it there is none.
+CachedPage* LoadPage(KeyFile& kf, std::int16_t n, bool mayAppend) {
   // -1 is "none"; any other negative number is a damaged link.
   if (n < 0) return nullptr;
   if (CachedPage* cached = FindCached(kf, n)) return cached;
 
   const std::int32_t pages = kf.File.Size();
-  if (n > pages) return nullptr;
+  if (n > pages || (n == pages && !mayAppend)) return nullptr;
   CachedPage* node = TakePageNode(*kf.Pools);
   node->PageNo = n;
   try {
@@ -109,11 +113,14 @@ CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
   return node;
 }
 
+}  // namespace
+
+CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
+  return LoadPage(kf, n, true);
+}
+
 CachedPage* ReadPage(KeyFile& kf, std::int16_t n) {
-  if (n < 0) return nullptr;
-  if (CachedPage* cached = FindCached(kf, n)) return cached;
-  if (n >= kf.File.Size()) return nullptr;
-  return GetPage(kf, n);
+  return LoadPage(kf, n, false);
 }
 
 void FollowDirectoryChanges(KeyFile& kf) {
