@@ -22,8 +22,8 @@ bool ReadCountedLine(platform::TextFile& file, std::string& line) {
   return !file.Eof();
 }
 
-// The title that follows a marker such as "#b", in capitals; lines of two
-// characters or fewer are never markers.
+// Whether line is a marker of kind, such as "#b" before a test's title;
+// lines of two characters or fewer are never markers.
 bool IsMarker(const std::string& line, char kind) {
   return line.size() > 2 && line[0] == '#' && line[1] == kind;
 }

@@ -27,12 +27,11 @@ void SetLabel(screen::MenuItem& item, int column, int row, std::string_view labe
 }
 
 // Tells the student that the question named by key cannot be shown.
-bool Refuse(screen::Screen& s, std::string_view key, std::string_view why) {
+void Refuse(screen::Screen& s, std::string_view key, std::string_view why) {
   const std::string_view shown = key.size() > 1 ? key.substr(1, kKeyShown) : std::string_view();
   screen::WriteAt(s, 3, kQuestionNoticeRow, "Item " + std::string(shown) + std::string(why));
   screen::WaitAnyKey(s);
   screen::ClearWorkArea(s);
-  return false;
 }
 
 // A line written where it stands in the question (text or a short line).
