@@ -53,7 +53,8 @@ class ResultsReader {
   explicit ResultsReader(course::DataDir& data) : data_(data) {
     const SectionCatalogue catalogue = ReadSectionCatalogue(data.db);
     for (const CatalogueSection& s : catalogue.sections) {
-      sectionIndex_.emplace(s.key, results_.sections.size());
+      // A key offered twice keeps its first place.
+      if (!sectionIndex_.emplace(s.key, results_.sections.size()).second) continue;
       results_.sections.push_back({platform::Cp437ToUtf8(s.key), platform::Cp437ToUtf8(s.testTitle),
                                    platform::Cp437ToUtf8(s.sectionTitle), true});
     }

@@ -4,7 +4,6 @@
 // under, its second line the section's title.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,7 @@ struct CatalogueSection {
 };
 
 struct SectionCatalogue {
-  std::vector<CatalogueSection> sections;    // test and chapter order
-  std::map<std::string, std::size_t> byKey;  // a key offered twice keeps its first place
+  std::vector<CatalogueSection> sections;  // test and chapter order; a key may come twice
 };
 
 // I/O errors while reading raise platform::IoError.
