@@ -16,7 +16,6 @@
 #include "program/program_directory.h"
 #include "results/prescription_codes.h"
 #include "results/prescriptions.h"
-#include "results/status_pause.h"
 #include "screen/menu_record.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
@@ -69,7 +68,7 @@ void ResetRunState(Qeb& q) {
 // waits for one key (an extended key is read whole) and leaves LastKey blank.
 void StartupPause(Qeb& q, std::string_view message) {
   screen::ClearInnerRow(q.screen, screen::kStatusRow);
-  results::StatusPause(q.screen, message, false);
+  screen::WaitAnyKey(q.screen, message);
   q.screen.LastKey = ' ';
 }
 

@@ -1,7 +1,6 @@
 #include "results/prescriptions.h"
 
 #include "results/section_choice.h"
-#include "results/status_pause.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
 
@@ -104,12 +103,12 @@ bool NextPrescriptionLine(platform::TextFile& file, const PrescriptionCodes& cod
 void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionTarget where,
                        Printout* printout) {
   if (results.Codes.empty()) {
-    StatusPause(s, kPrescriptionsNotAvailable, true);
+    s.LastKey = screen::WaitAnyKey(s, kPrescriptionsNotAvailable);
     return;
   }
   platform::TextFile block;
   if (!FindPrescriptionBlock(s.m.files, block, results.CurrentTestTitle, CurrentSectionTitle(results))) {
-    StatusPause(s, kCantFindPrescriptions, true);
+    s.LastKey = screen::WaitAnyKey(s, kCantFindPrescriptions);
     return;
   }
   ListingWriter out{s, where, printout};

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/printer.h"
-#include "results/status_pause.h"
+#include "screen/screen_primitives.h"
 
 namespace qeb::results {
 
 bool OpenPrintout(screen::Screen& s, Printout& out) {
   out.failed = false;
   if (platform::OpenPrinter(s.m.files, out.printer) == 0) return true;
-  StatusPause(s, kPrinterNotReady, true);
+  s.LastKey = screen::WaitAnyKey(s, kPrinterNotReady);
   return false;
 }
 
@@ -28,7 +28,7 @@ void ClosePrintout(screen::Screen& s, Printout& out) {
   if (!out.failed && out.printer.TryWrite(std::string_view(&kFormFeed, 1)) != 0) out.failed = true;
   // A device that fails its close has lost data as surely as a failed write.
   if (out.printer.IsOpen() && out.printer.TryClose() != 0) out.failed = true;
-  if (out.failed) StatusPause(s, kPrinterFailed, false);
+  if (out.failed) screen::WaitAnyKey(s, kPrinterFailed);
 }
 
 }  // namespace qeb::results

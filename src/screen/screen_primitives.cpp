@@ -153,12 +153,15 @@ void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended) {
   }
 }
 
-void WaitAnyKey(Screen& s) {
+std::uint8_t WaitAnyKey(Screen& s, std::string_view message) {
   SetPromptColours(s);
-  WriteAt(s, 3, kStatusRow, kPressAnyKey);
-  if (s.m.ReadKey() == 0) s.m.ReadKey();
+  WriteAt(s, 3, kStatusRow, message);
+  s.con.Write(kPressAnyKey);
+  std::uint8_t key = s.m.ReadKey();
+  if (key == 0) key = s.m.ReadKey();
   SetNormalColours(s);
   ClearInnerRow(s, kStatusRow);
+  return key;
 }
 
 std::uint8_t UpCase(std::uint8_t ch) {

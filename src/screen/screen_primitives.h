@@ -64,9 +64,12 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
 // One keystroke for the menu engine: arrows become 'u', 'd', 'l', 'r' with
 // extended set; other extended keys give a blank; plain keys are upper-cased.
 void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended);
-// "Press any key to continue ..." on the status line; an extended key
-// counts as one press. LastKey is left alone.
-void WaitAnyKey(Screen& s);
+// message (none by default), then "Press any key to continue ...", from
+// column 3 of the status line in the prompt colours; one key read (an
+// extended key counts as one press) and the status line cleared again.
+// Returns the key (the second code of an extended key); LastKey is left
+// alone.
+std::uint8_t WaitAnyKey(Screen& s, std::string_view message = {});
 
 // Text operations.
 std::uint8_t UpCase(std::uint8_t ch);  // only a-z change
