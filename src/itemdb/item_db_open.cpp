@@ -4,10 +4,14 @@ namespace qeb::itemdb {
 
 void OpenItemDb(ItemDb& db) {
   LoadBankDirectory(db);
+  db.Tick();
   LoadWordTable(db.fs, db.words);
+  db.Tick();
   db.keyFile.File.Assign(db.fs, kKeyFileName, kKeyPageSize);
   db.keyFile.Pools = &db.pools;
+  if (db.directoryLock) db.keyFile.Lock = db.directoryLock.get();
   KeyFileOpen(db.keyFile);
+  db.Tick();
   db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefSize);
   db.ItemIndex.Open();
 }

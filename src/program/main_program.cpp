@@ -7,9 +7,8 @@
 
 #include "common/busy_indicator.h"
 #include "common/exit_request.h"
-#include "itemdb/bank_directory.h"
+#include "itemdb/item_db_open.h"
 #include "itemdb/key_file.h"
-#include "itemdb/word_table.h"
 #include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "program/exit_program.h"
@@ -93,18 +92,7 @@ void OpenDatabase(Qeb& q) {
   ShareDataDirectory(q);
   screen::ShowBusyMessage(q.screen, q.services.Busy, "Please wait.  Opening database... ");
   Tick(q);
-  itemdb::LoadBankDirectory(q.db);
-  Tick(q);
-  itemdb::LoadWordTable(q.m.files, q.db.words);
-  // The printer is only named here; each printout opens it.
-  Tick(q);
-  q.db.keyFile.Pools = &q.db.pools;
-  q.db.keyFile.Lock = q.db.directoryLock.get();
-  q.db.keyFile.File.Assign(q.m.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
-  itemdb::KeyFileOpen(q.db.keyFile);
-  Tick(q);
-  q.db.ItemIndex.Assign(q.m.files, itemdb::kItemIndexName, itemdb::kItemRefSize);
-  q.db.ItemIndex.Open();
+  itemdb::OpenItemDb(q.db);
   Tick(q);
   students::OpenStudentFile(q.m.files, q.students);
   Tick(q);

@@ -39,7 +39,6 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
               << ": a write that did not finish is left here (QEB~JNL.DAT or QEB~SWP.DAT); the program or "
                  "qeb-make completes or undoes it when it next opens the directory, so what follows may "
                  "show part of it\n";
-  data.db.keyFile.Lock = data.db.directoryLock.get();
   itemdb::OpenItemDb(data.db);
   return std::nullopt;
 }
