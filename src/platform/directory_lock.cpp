@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/io_error.h"
+#include "platform/little_endian.h"
 #include "platform/rename_manifest.h"
 #include "platform/rollback_journal.h"
 
@@ -140,16 +141,14 @@ std::uint32_t DirectoryLock::ChangeCount() {
   if (int e = fs_.ReadAt(handle_, kChangeCountOffset, bytes.data(), bytes.size(), got))
     RaiseIoError(e, kLockFileName, "reading");
   if (got < bytes.size()) return 0;
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return static_cast<std::uint32_t>(ReadUnsigned(bytes.data(), 4));
 }
 
 void DirectoryLock::AdvanceChangeCount() {
   if (!EnsureOpen() || readOnly_) return;
   const std::uint32_t next = ChangeCount() + 1;
-  const std::array<std::uint8_t, 4> bytes = {
-      static_cast<std::uint8_t>(next), static_cast<std::uint8_t>(next >> 8),
-      static_cast<std::uint8_t>(next >> 16), static_cast<std::uint8_t>(next >> 24)};
+  std::array<std::uint8_t, 4> bytes{};
+  WriteUnsigned(bytes.data(), next, 4);
   if (int e = fs_.Seek(handle_, kChangeCountOffset)) RaiseIoError(e, kLockFileName, "seeking in");
   if (int e = fs_.Write(handle_, bytes.data(), bytes.size())) RaiseIoError(e, kLockFileName, "writing");
 }

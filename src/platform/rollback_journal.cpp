@@ -6,6 +6,7 @@
 
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
+#include "platform/little_endian.h"
 
 namespace qeb::platform {
 
@@ -26,13 +27,8 @@ std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
 }
 
 void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-std::uint64_t GetUnsigned(const std::uint8_t* at, int bytes) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-  return value;
+  out.resize(out.size() + static_cast<std::size_t>(bytes));
+  WriteUnsigned(out.data() + out.size() - static_cast<std::size_t>(bytes), value, bytes);
 }
 
 struct Entry {
@@ -55,14 +51,14 @@ std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
     at += 2;
     std::string name(reinterpret_cast<const char*>(&data[at]), nameLength);
     at += nameLength;
-    const auto offset = static_cast<std::int64_t>(GetUnsigned(&data[at], 8));
-    const auto length = static_cast<std::size_t>(GetUnsigned(&data[at + 8], 4));
+    const auto offset = static_cast<std::int64_t>(ReadUnsigned(&data[at], 8));
+    const auto length = static_cast<std::size_t>(ReadUnsigned(&data[at + 8], 4));
     at += 12;
     if (at + length + 4 > data.size() || offset < 0) break;
     std::vector<std::uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
                                     data.begin() + static_cast<std::ptrdiff_t>(at + length));
     at += length;
-    if (Fnv1a(&data[start], at - start) != GetUnsigned(&data[at], 4)) break;
+    if (Fnv1a(&data[start], at - start) != ReadUnsigned(&data[at], 4)) break;
     at += 4;
     entries.push_back(Entry{kind, std::move(name), offset, std::move(bytes)});
   }
