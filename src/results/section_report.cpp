@@ -16,15 +16,9 @@ namespace qeb::results {
 
 namespace {
 
-enum BarChoice : std::int16_t { kSectionMenu = 1, kPrint = 2, kSeePrescriptions = 3, kQuit = 4 };
-
 constexpr int kReportColumn = 10;
 constexpr int kFirstReportRow = 8;
 constexpr int kPageEndRow = 19;  // a test line reaching this row turns the page
-
-void ClearStatusLine(screen::Screen& s) {
-  screen::ClearInnerRow(s, screen::kStatusRow);
-}
 
 // The state of one report: where its lines go and what they have summed.
 struct Report {
@@ -119,10 +113,10 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
   screen::BuildResultsBar(results.ResultsBar);
   Printout printout;
   bool printPrescriptions = false;
-  std::int16_t choice = kSectionMenu;
+  std::int16_t choice = screen::kResultsSectionMenu;
   bool produce = true;
   do {
-    if (produce && (choice == kSectionMenu || choice == kPrint)) {
+    if (produce && (choice == screen::kResultsSectionMenu || choice == screen::kResultsPrint)) {
       Produce(report, st, responses, sectionNode.Text);
       if (report.printout != nullptr) {
         if (printPrescriptions) ShowPrescriptions(s, results, PrescriptionTarget::kPrinter, &printout);
@@ -133,29 +127,29 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
     produce = true;
     screen::MenuDraw(s, results.ResultsBar);
     screen::WriteAt(s, 3, screen::kStatusRow, "Please make a selection and press RETURN.");
-    choice = kSectionMenu;
-    screen::MenuChoose(s, results.ResultsBar, kSectionMenu, choice);
-    ClearStatusLine(s);
+    choice = screen::kResultsSectionMenu;
+    screen::MenuChoose(s, results.ResultsBar, screen::kResultsSectionMenu, choice);
+    screen::ClearStatusLine(s);
 
-    if (choice == kPrint) {
+    if (choice == screen::kResultsPrint) {
       screen::WriteAt(s, 3, screen::kStatusRow, "Do you want prescriptions printed? (Y/N) ");
       screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
       printPrescriptions = s.LastKey == 'Y';
-      ClearStatusLine(s);
+      screen::ClearStatusLine(s);
       if (!OpenPrintout(s, printout)) {
         produce = false;  // back to the bar; nothing is printed
         continue;
       }
       report.printout = &printout;
       PrintHeader(printout, results);
-    } else if (choice == kSeePrescriptions) {
+    } else if (choice == screen::kResultsPrescriptions) {
       screen::ClearArea(s, screen::kInnerLeft, 7, screen::kInnerRight, 21);
       ShowPrescriptions(s, results, PrescriptionTarget::kScreen, nullptr);
-    } else if (choice == kQuit) {
+    } else if (choice == screen::kResultsQuit) {
       screen::ClearWorkArea(s);
       throw common::ExitRequest{};
     }
-  } while (choice != kSectionMenu);
+  } while (choice != screen::kResultsSectionMenu);
   responses.Close();
   screen::ClearWorkArea(s);
 }

@@ -193,7 +193,7 @@ void BuildResultsBar(MenuRecord& menu) {
   for (int i = 1; i <= 4; ++i) {
     MenuItem& item = menu.Item(i);
     item.Column = static_cast<std::int16_t>(column);
-    item.Row = 21;
+    item.Row = kResultsBarRow;
     SetLabel(item, kTexts[i - 1]);
     item.ItemID = UpCase(static_cast<std::uint8_t>(item.Lines[0][1]));
     SetNeighbours(item, i == 1 ? 4 : i - 1, i == 4 ? 1 : i + 1, i == 4 ? 1 : i + 1, i == 1 ? 4 : i - 1);

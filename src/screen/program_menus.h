@@ -37,5 +37,13 @@ void LinkCourseMenus(Screen& s, common::Services& services, CourseMenuSet& menus
 
 void BuildOptionsMenu(MenuRecord& menu);
 void BuildResultsBar(MenuRecord& menu);
+// The results bar's items, in its order, and the row it stands on.
+enum ResultsBarItem : std::int16_t {
+  kResultsSectionMenu = 1,
+  kResultsPrint = 2,
+  kResultsPrescriptions = 3,
+  kResultsQuit = 4,
+};
+inline constexpr int kResultsBarRow = 21;
 
 }  // namespace qeb::screen

@@ -99,6 +99,10 @@ void ClearInnerRow(Screen& s, int row) {
   ClearArea(s, kInnerLeft, y, kInnerRight, y);
 }
 
+void ClearStatusLine(Screen& s) {
+  ClearInnerRow(s, kStatusRow);
+}
+
 void WriteAt(Screen& s, int column, int row, std::string_view text) {
   s.con.GotoXY(column, row);
   s.con.Write(text);

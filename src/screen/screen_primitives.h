@@ -40,6 +40,7 @@ void ClearWorkArea(Screen& s);
 void ClearArea(Screen& s, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 // Blanks one row inside the frame (the status line, a notice row).
 void ClearInnerRow(Screen& s, int row);
+void ClearStatusLine(Screen& s);
 
 // Colour schemes.
 void SetNormalColours(Screen& s);

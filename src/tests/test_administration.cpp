@@ -21,10 +21,6 @@ constexpr char kRule = static_cast<char>(screen::kRuleChar);
 constexpr int kCounterTop = 20;
 constexpr int kFrameRuleRow = 22;
 
-void ClearStatusLine(screen::Screen& s) {
-  screen::ClearInnerRow(s, screen::kStatusRow);
-}
-
 // The counter's column: 59, or further left when the counter of a very long
 // test would otherwise run past the frame.
 int CounterColumn(const std::string& label) {
@@ -49,12 +45,12 @@ std::int16_t ChooseAnswer(screen::Screen& s, const screen::MenuRecord& menu) {
   std::int16_t choice = 1;  // the start slot: no answer preselected
   for (;;) {
     screen::MenuChoose(s, menu, menu.ItemCount, choice);
-    ClearStatusLine(s);
+    screen::ClearStatusLine(s);
     if (choice != menu.ItemCount) return choice;
     screen::WriteAt(s, 3, screen::kStatusRow, kCancelQuestion);
     s.con.Write(static_cast<char>(screen::kBackStep));
     screen::ChooseKey(s, 'N', s.con.WhereX(), s.con.WhereY(), "YN");
-    ClearStatusLine(s);
+    screen::ClearStatusLine(s);
     if (s.LastKey == 'Y') return 0;
   }
 }

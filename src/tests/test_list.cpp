@@ -16,10 +16,6 @@ namespace qeb::tests {
 
 namespace {
 
-void ClearStatusLine(screen::Screen& s) {
-  screen::ClearInnerRow(s, screen::kStatusRow);
-}
-
 void WriteTitleRow(const TestSession& t) {
   screen::Screen& s = t.screen;
   screen::ClearInnerRow(s, screen::kTitleRow);
@@ -42,7 +38,7 @@ void OpenTest(const TestSession& t, const common::LineNode& keyNode, const commo
   common::LineList sections = nullptr;
   LoadChapters(t.db, testKey, sections);
   students::EnsureResponseFile(t.screen);
-  ClearStatusLine(t.screen);
+  screen::ClearStatusLine(t.screen);
   if (sections == nullptr) return;  // the test is gone: back to the course menu
   TestOptions(t, titleNode, sections);
   common::FreeLineList(t.services.Nodes, sections);
@@ -60,7 +56,7 @@ void TestList(const TestSession& t) {
   screen::ShowBusyMessage(t.screen, t.services.Busy, kLoadingTests);
   common::LineList catalogue = nullptr;
   BuildTestCatalogue(t.db, catalogue);
-  ClearStatusLine(s);
+  screen::ClearStatusLine(s);
   if (catalogue == nullptr) return;
 
   screen::CourseMenuSet& menus = t.tests.CourseMenus;
@@ -83,7 +79,7 @@ void TestList(const TestSession& t) {
     screen::MenuChoose(s, menu, signOnItem, choice);
     done = choice == signOnItem || choice == quitItem;
     screen::ClearWorkArea(s);
-    ClearStatusLine(s);
+    screen::ClearStatusLine(s);
 
     if (choice == quitItem) {
       common::FreeLineList(t.services.Nodes, catalogue);

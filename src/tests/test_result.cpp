@@ -17,12 +17,7 @@ namespace qeb::tests {
 
 namespace {
 
-constexpr std::int16_t kSectionMenuItem = 1;
-constexpr std::int16_t kPrintItem = 2;
-constexpr std::int16_t kPrescriptionsItem = 3;
-constexpr std::int16_t kQuitItem = 4;
 constexpr int kPrintedRule = 70;
-constexpr int kResultsBarRow = 21;
 
 void SaveScore(const TestSession& t, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
@@ -102,18 +97,18 @@ void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const 
 
   screen::MenuRecord& bar = t.results.ResultsBar;
   screen::BuildResultsBar(bar);
-  std::int16_t choice = kSectionMenuItem;
+  std::int16_t choice = screen::kResultsSectionMenu;
   do {
     screen::MenuDraw(s, bar);
     screen::WriteAt(s, 3, screen::kStatusRow, kMakeSelection);
-    screen::MenuChoose(s, bar, kSectionMenuItem, choice);
-    screen::ClearInnerRow(s, kResultsBarRow);
+    screen::MenuChoose(s, bar, screen::kResultsSectionMenu, choice);
+    screen::ClearInnerRow(s, screen::kResultsBarRow);
     screen::ClearInnerRow(s, screen::kStatusRow);
-    if (choice == kPrintItem) PrintResult(t, score);
-    if (choice == kPrescriptionsItem)
+    if (choice == screen::kResultsPrint) PrintResult(t, score);
+    if (choice == screen::kResultsPrescriptions)
       results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kScreen, nullptr);
-    if (choice == kQuitItem) throw common::ExitRequest{};
-  } while (choice != kSectionMenuItem);
+    if (choice == screen::kResultsQuit) throw common::ExitRequest{};
+  } while (choice != screen::kResultsSectionMenu);
   screen::ClearWorkArea(s);
 }
 
