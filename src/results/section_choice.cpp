@@ -71,21 +71,20 @@ void ChooseSection(screen::Screen& s, ResultsState& r, const common::LineNode& t
   const std::int16_t quitItem = menu.ItemCount;
   const std::int16_t optionsItem = static_cast<std::int16_t>(quitItem - 1);
   sectionNode = nullptr;
-  do {
-    std::int16_t current = start;
-    screen::MenuChoose(s, menu, optionsItem, current);
-    screen::ClearWorkArea(s);
-    screen::ClearInnerRow(s, screen::kStatusRow);
-    r.LastSectionChoice = current;
-    if (current == quitItem) throw common::ExitRequest{};
-    if (current == optionsItem) {
-      mode = kBackToOptions;
-    } else {
-      common::LineNode* pair = chapters;
-      for (int k = 1; k < current; ++k) pair = pair->Next->Next;
-      sectionNode = pair;
-    }
-  } while (mode != kBackToOptions && sectionNode == nullptr);
+  // The menu hands back a confirmed item: a chapter, Options or Quit.
+  std::int16_t current = start;
+  screen::MenuChoose(s, menu, optionsItem, current);
+  screen::ClearWorkArea(s);
+  screen::ClearStatusLine(s);
+  r.LastSectionChoice = current;
+  if (current == quitItem) throw common::ExitRequest{};
+  if (current == optionsItem) {
+    mode = kBackToOptions;
+    return;
+  }
+  common::LineNode* pair = chapters;
+  for (int k = 1; k < current; ++k) pair = pair->Next->Next;
+  sectionNode = pair;
 }
 
 std::string ChosenSectionText(const ResultsState& r) {
