@@ -6,6 +6,7 @@
 
 #include "course/course_writer.h"
 #include "course/data_dir_reader.h"
+#include "course/tool_command_line.h"
 #include "dump_commands.h"
 
 namespace qeb::dump {
@@ -21,22 +22,19 @@ int RunSourceExport(int argc, char** argv) {
   std::string format = "aiken";
   app.add_option("--format", format, "format of the question files: aiken (default) or gift")
       ->check(CLI::IsMember({"aiken", "gift"}));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int shown = app.exit(e);
-    return shown == 0 ? kExitOk : kExitUsage;  // --help is no usage error
-  }
-
-  course::Diagnostics diag;
-  const course::Course course = course::ReadDataDirectory(dataDir, diag);
-  if (!diag.Failed())
-    course::WriteCourseSource(
-        course, outDir, diag,
-        format == "gift" ? course::QuestionFormat::kGift : course::QuestionFormat::kAiken);
-  for (const auto& w : diag.warnings) std::cerr << course::FormatDiagnostic(w, "warning") << '\n';
-  for (const auto& e : diag.errors) std::cerr << course::FormatDiagnostic(e, "error") << '\n';
-  return diag.Failed() ? kExitDataError : kExitOk;
+  int exitCode = kExitOk;
+  app.callback([&] {
+    course::Diagnostics diag;
+    const course::Course course = course::ReadDataDirectory(dataDir, diag);
+    if (!diag.Failed())
+      course::WriteCourseSource(
+          course, outDir, diag,
+          format == "gift" ? course::QuestionFormat::kGift : course::QuestionFormat::kAiken);
+    for (const auto& w : diag.warnings) std::cerr << course::FormatDiagnostic(w, "warning") << '\n';
+    for (const auto& e : diag.errors) std::cerr << course::FormatDiagnostic(e, "error") << '\n';
+    exitCode = diag.Failed() ? kExitDataError : kExitOk;
+  });
+  return course::RunCommandLine(app, argc, argv, "qeb-dump", exitCode);
 }
 
 }  // namespace qeb::dump
