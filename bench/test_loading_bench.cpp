@@ -18,9 +18,9 @@
 #include "screen/menu_record.h"
 #include "screen/screen.h"
 #include "students/student_record.h"
-#include "tests/question_order.h"
-#include "tests/question_presentation.h"
-#include "tests/test_options.h"
+#include "taking/question_order.h"
+#include "taking/question_presentation.h"
+#include "taking/test_options.h"
 
 namespace {
 
@@ -92,13 +92,13 @@ void BM_LoadSectionAndShowFirstQuestion(benchmark::State& state) {
     int count = 0;
     qeb::itemdb::FetchItem(*s.db, "big", 0, questions, count);
     std::int16_t n = 0;
-    qeb::tests::ShuffleQuestions(questions, n, s.hm.clock, random);
+    qeb::taking::ShuffleQuestions(questions, n, s.hm.clock, random);
     qeb::students::ResponseChain chain =
-        qeb::tests::BuildResponseChain(s.responses, count - qeb::tests::kHeaderLines, "ANN LEE", "big");
+        qeb::taking::BuildResponseChain(s.responses, count - qeb::taking::kHeaderLines, "ANN LEE", "big");
     std::string answerKey;
-    const qeb::common::LineNode* first = qeb::common::LineAt(questions, qeb::tests::kHeaderLines);
+    const qeb::common::LineNode* first = qeb::common::LineAt(questions, qeb::taking::kHeaderLines);
     bool shown =
-        qeb::tests::PresentQuestion(s.screen, s.services, *s.db, first->Text, answerKey, s.answerMenu);
+        qeb::taking::PresentQuestion(s.screen, s.services, *s.db, first->Text, answerKey, s.answerMenu);
     benchmark::DoNotOptimize(shown);
     qeb::students::FreeResponseChain(s.responses, chain);
     qeb::common::FreeLineList(s.services.Nodes, questions);
@@ -111,7 +111,7 @@ BENCHMARK(BM_LoadSectionAndShowFirstQuestion)->Arg(1000)->Arg(30000)->Unit(bench
 qeb::common::LineList MakeList(qeb::common::NodePool& pool, int n) {
   qeb::common::LineList list = nullptr;
   qeb::common::LineNode* tail = nullptr;
-  for (int i = 0; i < n + qeb::tests::kHeaderLines; ++i) {
+  for (int i = 0; i < n + qeb::taking::kHeaderLines; ++i) {
     qeb::common::LineNode* node = qeb::common::NewLineNode(pool);
     (tail == nullptr ? list : tail->Next) = node;
     tail = node;
@@ -126,7 +126,7 @@ void BM_ShuffleQuestions(benchmark::State& state) {
   qeb::platform::StandardRandom random;
   for (auto _ : state) {
     std::int16_t n = 0;
-    qeb::tests::ShuffleQuestions(list, n, clock, random);
+    qeb::taking::ShuffleQuestions(list, n, clock, random);
   }
 }
 BENCHMARK(BM_ShuffleQuestions)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
@@ -134,7 +134,7 @@ BENCHMARK(BM_ShuffleQuestions)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosec
 // The shuffle as first written: every draw walks the questions left to
 // the j-th one. Kept here only as the measure of what the tree saves.
 void ShuffleByWalking(qeb::common::LineList list, qeb::platform::Random& random) {
-  qeb::common::LineNode* header = qeb::common::LineAt(list, qeb::tests::kHeaderLines - 1);
+  qeb::common::LineNode* header = qeb::common::LineAt(list, qeb::taking::kHeaderLines - 1);
   qeb::common::LineNode* pool = header->Next;
   int left = static_cast<int>(qeb::common::LineCount(pool));
   header->Next = nullptr;

@@ -12,10 +12,10 @@ declare -A allowed=(
   [screen]="screen common platform"
   [students]="students itemdb screen common platform"
   [results]="results students itemdb screen common platform"
-  [tests]="tests results students itemdb screen common platform"
-  [program]="program tests results students itemdb screen common platform"
+  [taking]="taking results students itemdb screen common platform"
+  [program]="program taking results students itemdb screen common platform"
   [app]="app program platform"
-  [tools]="itemdb screen students results tests common platform"
+  [tools]="itemdb screen students results taking common platform"
 )
 
 status=0

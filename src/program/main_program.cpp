@@ -20,7 +20,7 @@
 #include "screen/screen_primitives.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
-#include "tests/test_list.h"
+#include "taking/test_list.h"
 
 namespace qeb {
 
@@ -54,10 +54,10 @@ void MakeProgramDirectoryCurrent(Qeb& q) {
 }
 
 void ResetRunState(Qeb& q) {
-  for (screen::MenuRecord& menu : q.tests.CourseMenus.Menus) screen::MenuReset(menu);
+  for (screen::MenuRecord& menu : q.taking.CourseMenus.Menus) screen::MenuReset(menu);
   screen::MenuReset(q.results.SectionMenu);
   screen::MenuReset(q.results.ResultsBar);
-  screen::MenuReset(q.tests.AnswerMenu);
+  screen::MenuReset(q.taking.AnswerMenu);
   q.services.Busy = common::BusyIndicator{};
   q.results.Codes.clear();
   q.db.busyTick = [&q] { Tick(q); };
@@ -122,7 +122,7 @@ void StartupAndMainLoop(Qeb& q) {
     students::SignOn(q.screen, q.students);
     q.screen.LastKey = ' ';
     if (!q.students.StudentName.empty()) {
-      tests::TestList(q.Session());
+      taking::TestList(q.Session());
       if (q.screen.LastKey != 27) {
         ReleaseKeyPages(q);
         screen::FlushKeyboard(q.screen);

@@ -10,8 +10,8 @@
 #include "results/results_state.h"
 #include "screen/screen.h"
 #include "students/student_state.h"
-#include "tests/test_session.h"
-#include "tests/tests_state.h"
+#include "taking/taking_state.h"
+#include "taking/test_session.h"
 
 namespace qeb {
 
@@ -21,7 +21,7 @@ struct Qeb {
   Qeb& operator=(const Qeb&) = delete;
 
   // The parts a visit to the test list works with.
-  tests::TestSession Session() { return {screen, services, db, students, results, tests}; }
+  taking::TestSession Session() { return {screen, services, db, students, results, taking}; }
 
   platform::Machine& m;
   screen::Screen screen;
@@ -30,7 +30,7 @@ struct Qeb {
   itemdb::ItemDb db;
   students::StudentState students;
   results::ResultsState results;
-  tests::TestsState tests;
+  taking::TakingState taking;
 };
 
 }  // namespace qeb

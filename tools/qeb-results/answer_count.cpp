@@ -1,6 +1,6 @@
 #include "answer_count.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 void AddAnswers(AnswerCount& count, const students::ResponseRecord& record) {
   const AnswerCount counts = students::CountAnswers(record);
@@ -13,4 +13,4 @@ std::optional<int> Percentage(const AnswerCount& count) {
   return static_cast<int>(static_cast<long long>(count.correct) * 100 / count.answered);
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -9,7 +9,7 @@
 #include "students/response_walk.h"
 #include "students/student_record.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // A test's counts: the program's own, summed over the test's records.
 using AnswerCount = students::AnswerCounts;
@@ -20,4 +20,4 @@ void AddAnswers(AnswerCount& count, const students::ResponseRecord& record);
 // correct * 100 / answered, truncated; none when nothing was answered.
 std::optional<int> Percentage(const AnswerCount& count);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -5,7 +5,7 @@
 #include "platform/cp437.h"
 #include "text_escape.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::string BarChartSvg(const std::vector<ChartRow>& rows, std::string_view desc
   return svg + "</svg>\n";
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 struct Bar {
   std::optional<int> percentage;  // none: no bar, a dash
@@ -23,4 +23,4 @@ struct ChartRow {
 // An <svg> element with one group of bars per row, 0 to 100 %.
 std::string BarChartSvg(const std::vector<ChartRow>& rows, std::string_view description);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -9,7 +9,7 @@
 
 #include "answer_count.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 struct Section {
   std::string key;  // the section key the response records carry
@@ -40,4 +40,4 @@ struct ClassResults {
   std::vector<std::string> problems;
 };
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -7,7 +7,7 @@
 #include "section_summary.h"
 #include "text_escape.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string HtmlReport(const ClassResults& results) {
   return html + "</body>\n</html>\n";
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

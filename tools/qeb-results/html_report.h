@@ -8,7 +8,7 @@
 
 #include "class_results.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // The colours of the charts' bars.
 inline constexpr const char* kLatestColour = "#1f6fb2";
@@ -19,4 +19,4 @@ inline constexpr const char* kStrongColour = "#2e9d5b";    // 75 % and above
 
 std::string HtmlReport(const ClassResults& results);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

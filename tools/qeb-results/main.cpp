@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("qeb-results ") + QEB_VERSION);
   app.require_subcommand(0, 1);
   int exitCode = qeb::course::kExitOk;
-  qeb::results::AddExportCommand(app, exitCode);
-  qeb::results::AddSummaryCommand(app, exitCode);
-  qeb::results::AddReportCommand(app, exitCode);
+  qeb::results_export::AddExportCommand(app, exitCode);
+  qeb::results_export::AddSummaryCommand(app, exitCode);
+  qeb::results_export::AddReportCommand(app, exitCode);
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-results", exitCode);
 }

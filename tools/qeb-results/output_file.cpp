@@ -6,7 +6,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view text) {
   const std::filesystem::path host = std::filesystem::absolute(path);
@@ -16,4 +16,4 @@ std::optional<std::string> WriteOutputFile(const std::string& path, std::string_
   return std::nullopt;
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // Creates or replaces the host file path with text. Returns the problem
 // when it cannot (the directory is missing, the write fails).
 std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view text);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

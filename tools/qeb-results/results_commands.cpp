@@ -13,7 +13,7 @@
 #include "results_reader.h"
 #include "section_summary.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -120,4 +120,4 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
   });
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

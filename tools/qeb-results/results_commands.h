@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // "qeb-results DATADIR [--student NAME] [--format csv|json]" on the
 // application itself.
@@ -12,4 +12,4 @@ void AddExportCommand(CLI::App& app, int& exitCode);
 void AddSummaryCommand(CLI::App& app, int& exitCode);
 void AddReportCommand(CLI::App& app, int& exitCode);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -4,7 +4,7 @@
 
 #include "text_escape.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -45,4 +45,4 @@ void WriteJson(std::ostream& out, const ClassResults& results) {
   out << "\n]\n";
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -6,7 +6,7 @@
 
 #include "class_results.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // CSV with a header row, CRLF line ends (RFC 4180), UTF-8.
 void WriteCsv(std::ostream& out, const ClassResults& results);
@@ -14,4 +14,4 @@ void WriteCsv(std::ostream& out, const ClassResults& results);
 // has no answered question.
 void WriteJson(std::ostream& out, const ClassResults& results);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

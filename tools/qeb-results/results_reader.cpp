@@ -13,7 +13,7 @@
 #include "students/response_walk.h"
 #include "students/student_state.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -177,4 +177,4 @@ std::optional<ClassResults> ReadStudentResults(course::DataDir& data, std::strin
   return ResultsReader(data).ReadOne(name);
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -11,7 +11,7 @@
 #include "class_results.h"
 #include "course/data_dir.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // Every student in student-file order. I/O errors raise platform::IoError.
 ClassResults ReadClassResults(course::DataDir& data);
@@ -21,4 +21,4 @@ ClassResults ReadClassResults(course::DataDir& data);
 // finds it; none when there is no such student.
 std::optional<ClassResults> ReadStudentResults(course::DataDir& data, std::string_view name);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

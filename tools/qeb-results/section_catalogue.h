@@ -9,7 +9,7 @@
 
 #include "itemdb/item_db.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // Texts as the disk holds them (code page 437).
 struct CatalogueSection {
@@ -25,4 +25,4 @@ struct SectionCatalogue {
 // I/O errors while reading raise platform::IoError.
 SectionCatalogue ReadSectionCatalogue(itemdb::ItemDb& db);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 namespace {
 
@@ -102,4 +102,4 @@ void WriteSummaryTable(std::ostream& out, const ClassResults& results) {
   }
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

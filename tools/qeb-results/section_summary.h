@@ -9,7 +9,7 @@
 
 #include "class_results.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 struct StudentInSection {
   std::size_t student = 0;  // index into ClassResults::students
@@ -35,4 +35,4 @@ std::vector<SectionSummary> SummariseSections(const ClassResults& results);
 // The summary as a text table, one row per section.
 void WriteSummaryTable(std::ostream& out, const ClassResults& results);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

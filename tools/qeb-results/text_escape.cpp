@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 std::string CsvField(std::string_view text) {
   std::string value;
@@ -51,4 +51,4 @@ std::string HtmlText(std::string_view text) {
   return out;
 }
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

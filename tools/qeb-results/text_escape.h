@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace qeb::results {
+namespace qeb::results_export {
 
 // One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // break, quotes doubled. A text a spreadsheet would run as a formula (it
@@ -20,4 +20,4 @@ std::string JsonString(std::string_view text);
 // Text for HTML content and attribute values.
 std::string HtmlText(std::string_view text);
 
-}  // namespace qeb::results
+}  // namespace qeb::results_export

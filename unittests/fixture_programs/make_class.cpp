@@ -28,7 +28,7 @@ std::vector<std::string> SampleSections(const std::string& dir) {
   qeb::course::DataDir data(dir);
   if (auto problem = qeb::course::OpenDataDir(data)) throw std::runtime_error(*problem);
   std::vector<std::string> keys;
-  for (const auto& section : qeb::results::ReadSectionCatalogue(data.db).sections)
+  for (const auto& section : qeb::results_export::ReadSectionCatalogue(data.db).sections)
     keys.push_back(section.key);
   return keys;
 }

@@ -85,8 +85,8 @@ TEST(TakingScenarioTest, RightWrongRightScoresTwoOfThreeIsSavedAndPrinted) {
   EXPECT_EQ(Cells(run.Snapshot("result"), 8, 3, 22), "You scored 2 out of 3.");
   EXPECT_EQ(Cells(run.Snapshot("result"), 8, 40, 23), "Percentage Score:   66%");
   EXPECT_EQ(data.ReadFile("LPT1"), PrintedThreeCapitals() + "\f" + PrintedThreeCapitals() +
-                                      "\r\nPrescriptions:\r\n   Read: Read the atlas.\r\n" +
-                                      "\r\n   Thank you for practising.\r\n\f");
+                                       "\r\nPrescriptions:\r\n   Read: Read the atlas.\r\n" +
+                                       "\r\n   Thank you for practising.\r\n\f");
   EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), ResponseBytes(-1, 0, "c1", "1A3"));
   EXPECT_EQ(Student(data).FirstResponse, 0);
   EXPECT_EQ(Student(data).LastResponse, 0);

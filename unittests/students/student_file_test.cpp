@@ -187,7 +187,9 @@ struct DamagedChainCase {
   std::vector<std::int16_t> after;  // the chain from FirstResponse after one more one-record test
 };
 
-void PrintTo(const DamagedChainCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamagedChainCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SaveOnADamagedChain : public ::testing::TestWithParam<DamagedChainCase> {};
 

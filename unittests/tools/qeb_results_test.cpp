@@ -17,7 +17,7 @@
 #include "support/tool_run.h"
 #include "text_escape.h"
 
-namespace qeb::results {
+namespace qeb::results_export {
 namespace {
 
 namespace fs = std::filesystem;
@@ -384,4 +384,4 @@ TEST_F(QebResults, ReportGoesOnlyWhereItMay) {
 }
 
 }  // namespace
-}  // namespace qeb::results
+}  // namespace qeb::results_export

@@ -1,8 +1,8 @@
-#include "tests/question_order.h"
+#include "taking/question_order.h"
 
 #include <vector>
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -75,4 +75,4 @@ void ShuffleQuestions(common::LineList& questions, std::int16_t& count, platform
   header->Next = placed;
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

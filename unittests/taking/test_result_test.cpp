@@ -1,4 +1,4 @@
-#include "tests/test_result.h"
+#include "taking/test_result.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "platform/printer.h"
 #include "results/prescriptions.h"
 #include "results/printout.h"
-#include "tests/test_list.h"
-#include "tests/test_run_fixture.h"
+#include "taking/test_list.h"
+#include "taking/test_run_fixture.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -128,4 +128,4 @@ TEST(TestResult, SeePrescriptionsSaysThereAreNone) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

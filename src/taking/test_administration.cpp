@@ -1,4 +1,4 @@
-#include "tests/test_administration.h"
+#include "taking/test_administration.h"
 
 #include <algorithm>
 #include <string>
@@ -6,11 +6,11 @@
 #include "screen/menu_engine.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
-#include "tests/question_order.h"
-#include "tests/question_presentation.h"
-#include "tests/test_result.h"
+#include "taking/question_order.h"
+#include "taking/question_presentation.h"
+#include "taking/test_result.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -70,7 +70,7 @@ void RemoveQuestion(common::NodePool& pool, common::LineNode* previous, common::
 
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
-  screen::MenuRecord& menu = t.tests.AnswerMenu;
+  screen::MenuRecord& menu = t.taking.AnswerMenu;
   Score score;
   common::LineNode* header = common::LineAt(questions, kHeaderLines - 1);
   common::LineNode* first = header != nullptr ? header->Next : nullptr;
@@ -151,4 +151,4 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
   ShowTestResult(t, chain, score);
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

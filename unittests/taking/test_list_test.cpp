@@ -1,4 +1,4 @@
-#include "tests/test_list.h"
+#include "taking/test_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
 #include "support/golden.h"
-#include "tests/course_data.h"
+#include "taking/course_data.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 const std::string kBlankRow(80, ' ');
@@ -30,7 +30,7 @@ TEST(TestList, ShowsOneCourseMenuUnderTheTitleRowAndLeavesForSignOn) {
   CourseRig rig(1);
   rig.Type("<SNAP:menu><ESC><SNAP:escape><CR>");
   TestList(rig.q.Session());
-  support::ExpectScreen(rig.Snap("menu"), "tests/course_menu_one_test");
+  support::ExpectScreen(rig.Snap("menu"), "taking/course_menu_one_test");
   const std::string title = platform::ScreenRow(rig.Snap("menu"), 2);
   EXPECT_EQ(title.substr(2, 36), "Velmor QEB Assessment Test, Ver. 2.1");
   EXPECT_EQ(title.substr(70, 10), " ANN LEE  ") << "the name ends in column 78";
@@ -46,7 +46,7 @@ TEST(TestList, ElevenTestsGiveTwoMenusThatLeadToEachOther) {
   CourseRig rig(11);
   rig.Type("<SNAP:menu1>m<CR><SNAP:menu2>m<CR><SNAP:again>s<CR>");
   TestList(rig.q.Session());
-  support::ExpectScreen(rig.Snap("menu2"), "tests/course_menu_2_of_2");
+  support::ExpectScreen(rig.Snap("menu2"), "taking/course_menu_2_of_2");
   const std::string menu1 = platform::ScreenChars(rig.Snap("menu1"));
   const std::string menu2 = platform::ScreenChars(rig.Snap("menu2"));
   EXPECT_NE(menu1.find(" Test List 1 "), std::string::npos);
@@ -184,4 +184,4 @@ TEST(TestList, NoTestsLeadStraightBackToSignOn) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

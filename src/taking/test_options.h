@@ -8,9 +8,9 @@
 
 #include "common/line_list.h"
 #include "students/student_record.h"
-#include "tests/test_session.h"
+#include "taking/test_session.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kTakeTestHelp =
     "Take a Test: This will give a test for a selected section.";
@@ -36,4 +36,4 @@ void LoadAndRunTest(const TestSession& t, const common::LineNode& titleNode, com
 students::ResponseChain BuildResponseChain(students::ResponseNodePool& pool, int slots,
                                            std::string_view studentName, std::string_view sectionKey);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -8,9 +8,9 @@
 
 #include "common/line_list.h"
 #include "support/bank_builder.h"
-#include "tests/course_data.h"
+#include "taking/course_data.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 // A question item: header, answer key, an unused line, then body (lines
 // separated by "\n").
@@ -56,4 +56,4 @@ inline common::LineList QuestionList(common::NodePool& pool, const std::vector<s
   return list;
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/test_result.h"
+#include "taking/test_result.h"
 
 #include <cstdio>
 
@@ -11,9 +11,9 @@
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
-#include "tests/test_list.h"
+#include "taking/test_list.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -112,4 +112,4 @@ void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const 
   screen::ClearWorkArea(s);
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

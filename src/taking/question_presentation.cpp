@@ -1,4 +1,4 @@
-#include "tests/question_presentation.h"
+#include "taking/question_presentation.h"
 
 #include <algorithm>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "common/busy_indicator.h"
 #include "screen/screen_primitives.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -172,4 +172,4 @@ bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::Item
   return shown;
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

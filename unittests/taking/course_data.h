@@ -9,7 +9,7 @@
 #include "support/course_data.h"
 #include "support/qeb_rig.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 // Test n is "Test n" in bank "T<nn>.BNK"; the student ANN LEE has key record 0.
 inline support::DataSetPlan CourseData(int tests) {
@@ -36,4 +36,4 @@ struct CourseRig : support::QebRig {
   }
 };
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

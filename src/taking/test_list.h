@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "tests/test_session.h"
+#include "taking/test_session.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kLoadingTests = "Please wait. Loading available tests ...";
 inline constexpr std::string_view kLoadingTest = "Please wait. Loading test ...";
@@ -18,4 +18,4 @@ inline constexpr std::string_view kMakeSelection = "Please make a selection and 
 // ESC); Quit ends the program.
 void TestList(const TestSession& t);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -11,7 +11,7 @@
 #include "screen/menu_record.h"
 #include "screen/screen.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kLoadingQuestion = "Loading question ...";
 inline constexpr int kQuestionColumn = 5;
@@ -29,4 +29,4 @@ inline constexpr int kQuestionNoticeRow = 21;  // where a question that cannot b
 bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::ItemDb& db, std::string_view key,
                      std::string& answerKey, screen::MenuRecord& menu);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -8,7 +8,7 @@
 #include "common/line_list.h"
 #include "itemdb/item_db.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kUnknownChapter = "Unknown Chapter";
 
@@ -24,4 +24,4 @@ void BuildTestCatalogue(itemdb::ItemDb& db, common::LineList& catalogue);
 // no pair; a test that cannot be fetched gives an empty list.
 void LoadChapters(itemdb::ItemDb& db, std::string_view key, common::LineList& sections);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/test_catalogue.h"
+#include "taking/test_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "program/program.h"
 #include "support/qeb_rig.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 using support::QebRig;
@@ -130,4 +130,4 @@ TEST(LoadChapters, KeepsTheBusyIndicatorMoving) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

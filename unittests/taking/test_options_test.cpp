@@ -1,4 +1,4 @@
-#include "tests/test_options.h"
+#include "taking/test_options.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include "common/exit_request.h"
 #include "platform/keyboard.h"
 #include "support/golden.h"
-#include "tests/test_list.h"
-#include "tests/test_run_fixture.h"
+#include "taking/test_list.h"
+#include "taking/test_run_fixture.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 // The test "Geography" as the test list hands it over: its own pair, then
@@ -36,7 +36,7 @@ TEST(TestOptions, EscapeHighlightsTestListAndReturnLeavesWithABlank) {
   OptionsRun run;
   run.rig.q.screen.LastKey = 'K';
   run.Options("<SNAP:options><ESC><SNAP:escape><CR>");
-  support::ExpectScreen(run.rig.Snap("options"), "tests/test_options");
+  support::ExpectScreen(run.rig.Snap("options"), "taking/test_options");
   EXPECT_EQ(run.rig.Snap("escape").At(32, 12).attr, 0x70);
   EXPECT_EQ(run.rig.q.screen.LastKey, ' ');
   EXPECT_TRUE(run.rig.pc.keys.Finished());
@@ -118,4 +118,4 @@ TEST(BuildResponseChain, ASecondTestReusesTheNodesOfTheFirst) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/test_options.h"
+#include "taking/test_options.h"
 
 #include "common/busy_indicator.h"
 #include "itemdb/item_fetch.h"
@@ -8,11 +8,11 @@
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
-#include "tests/question_order.h"
-#include "tests/test_administration.h"
-#include "tests/test_list.h"
+#include "taking/question_order.h"
+#include "taking/test_administration.h"
+#include "taking/test_list.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -105,4 +105,4 @@ void TestOptions(const TestSession& t, const common::LineNode& titleNode, common
   s.LastKey = ' ';
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

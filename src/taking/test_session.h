@@ -1,6 +1,6 @@
 // What a student's visit to the test list works with: the screen, the
 // shared services, the item database, the signed-on student, the results'
-// state and the tests' menus. The program lends its parts; nothing is
+// state and the test-taking menus. The program lends its parts; nothing is
 // owned here.
 #pragma once
 
@@ -9,9 +9,9 @@
 #include "results/results_state.h"
 #include "screen/screen.h"
 #include "students/student_state.h"
-#include "tests/tests_state.h"
+#include "taking/taking_state.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 struct TestSession {
   screen::Screen& screen;
@@ -19,7 +19,7 @@ struct TestSession {
   itemdb::ItemDb& db;
   students::StudentState& students;
   results::ResultsState& results;
-  TestsState& tests;
+  TakingState& taking;
 };
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

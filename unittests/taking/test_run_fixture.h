@@ -7,11 +7,11 @@
 
 #include "screen/menu_record.h"
 #include "students/student_file.h"
-#include "tests/section_data.h"
-#include "tests/test_administration.h"
-#include "tests/test_options.h"
+#include "taking/section_data.h"
+#include "taking/test_administration.h"
+#include "taking/test_options.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 struct TestRun {
   explicit TestRun(const std::vector<support::ItemPlan>& items) : rig(SectionData(items)) {
@@ -56,4 +56,4 @@ struct TestRun {
   students::ResponseChain chain = nullptr;
 };
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -8,7 +8,7 @@
 #include "common/line_list.h"
 #include "platform/clock.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr int kHeaderLines = 3;
 
@@ -20,4 +20,4 @@ inline constexpr int kHeaderLines = 3;
 void ShuffleQuestions(common::LineList& questions, std::int16_t& count, platform::Clock& clock,
                       platform::Random& random);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/test_administration.h"
+#include "taking/test_administration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "common/exit_request.h"
 #include "support/golden.h"
-#include "tests/test_run_fixture.h"
+#include "taking/test_run_fixture.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 const std::string kBlankRow(80, ' ');
@@ -22,11 +22,11 @@ TEST(AdministerTest, RightWrongRightScoresTwoOfThreeAndSavesOnce) {
   TestRun run({Capital("q1", "A"), Capital("q2", "B"), Capital("q3", "c")});
   // RETURN on the start slot only rings; ESC only moves to Cancel.
   run.Give({"q1", "q2", "q3"}, "<SNAP:question><CR><ESC><SNAP:escape><DOWN><CR>a<CR>c<CR><SNAP:result><CR>");
-  support::ExpectScreen(run.rig.Snap("question"), "tests/question");
+  support::ExpectScreen(run.rig.Snap("question"), "taking/question");
   EXPECT_EQ(run.rig.pc.machine.console.BellCount(), 1) << "RETURN on the start slot";
   EXPECT_EQ(run.rig.Snap("escape").At(23, 21).attr, kHighlight) << "ESC highlights Cancel";
   EXPECT_EQ(run.Codes(4), "1A3 ");
-  support::ExpectScreen(run.rig.Snap("result"), "tests/test_result");
+  support::ExpectScreen(run.rig.Snap("result"), "taking/test_result");
   EXPECT_EQ(run.Row("result", 8).substr(2, 22), "You scored 2 out of 3.");
   EXPECT_EQ(run.Row("result", 8).substr(39, 23), "Percentage Score:   66%");
 
@@ -74,7 +74,7 @@ TEST(AdministerTest, AQuestionThatCannotBeShownIsRemovedAndTheSearchStartsAgain)
 TEST(AdministerTest, CancelAsksFirstAndThenLeavesNoTrace) {
   TestRun run({Capital("q1", "A"), Capital("q2", "B")});
   run.Give({"q1", "q2"}, "a<CR><ESC><CR><SNAP:cancel_question><CR><SNAP:kept><CR><SNAP:asked_again>y<CR>");
-  support::ExpectScreen(run.rig.Snap("cancel_question"), "tests/cancel_question");
+  support::ExpectScreen(run.rig.Snap("cancel_question"), "taking/cancel_question");
   EXPECT_EQ(run.Row("kept", 23).substr(1, 78), kBlankRow.substr(1, 78));
   EXPECT_EQ(run.rig.Snap("kept").At(23, 21).attr, kHighlight) << "N keeps the question, on Cancel";
   EXPECT_EQ(run.Row("asked_again", 23).substr(2, 49), std::string(kCancelQuestion));
@@ -138,4 +138,4 @@ TEST(AdministerTest, QuitOnTheResultsBarEndsTheRunAfterTheSave) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "students/student_record.h"
-#include "tests/test_session.h"
+#include "taking/test_session.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kSavingScore = "Please wait.  Saving your score...";
 inline constexpr std::string_view kAskPrescriptions = "Do you want prescriptions printed? (Y/N) ";
@@ -36,4 +36,4 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
 // goes back to the section menu; " Quit " ends the run.
 void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const Score& score);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

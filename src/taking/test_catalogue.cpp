@@ -1,11 +1,11 @@
-#include "tests/test_catalogue.h"
+#include "taking/test_catalogue.h"
 
 #include <string>
 
 #include "itemdb/item_fetch.h"
 #include "itemdb/key_search.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -79,4 +79,4 @@ void LoadChapters(itemdb::ItemDb& db, std::string_view key, common::LineList& se
   common::FreeLineList(db.nodes, item);
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/question_order.h"
+#include "taking/question_order.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/headless.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 struct Shuffled {
@@ -126,4 +126,4 @@ TEST(ShuffleQuestions, GivesTheSameOrderAsWalkingTheListForAnyDraws) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,4 +1,4 @@
-#include "tests/test_list.h"
+#include "taking/test_list.h"
 
 #include <string>
 
@@ -9,10 +9,10 @@
 #include "screen/screen_primitives.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
-#include "tests/test_catalogue.h"
-#include "tests/test_options.h"
+#include "taking/test_catalogue.h"
+#include "taking/test_options.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 namespace {
 
@@ -25,7 +25,7 @@ void WriteTitleRow(const TestSession& t) {
 }
 
 void DumpCourseMenus(const TestSession& t) {
-  const screen::CourseMenuSet& menus = t.tests.CourseMenus;
+  const screen::CourseMenuSet& menus = t.taking.CourseMenus;
   t.services.DebugLog.WriteLine("Number of Course Menus: " + std::to_string(menus.MenuCount));
   for (int m = 1; m <= menus.MenuCount; ++m)
     screen::DumpMenu(t.services.DebugLog, "Course Menu", menus.Menu(m));
@@ -59,7 +59,7 @@ void TestList(const TestSession& t) {
   screen::ClearStatusLine(s);
   if (catalogue == nullptr) return;
 
-  screen::CourseMenuSet& menus = t.tests.CourseMenus;
+  screen::CourseMenuSet& menus = t.taking.CourseMenus;
   screen::BuildCourseMenus(s, t.services, catalogue, menus);
   const bool paged = menus.MenuCount > 1;
   if (paged) screen::LinkCourseMenus(s, t.services, menus);
@@ -103,4 +103,4 @@ void TestList(const TestSession& t) {
   common::FreeLineList(t.services.Nodes, catalogue);
 }
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking

@@ -1,13 +1,13 @@
-#include "tests/question_presentation.h"
+#include "taking/question_presentation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/section_data.h"
+#include "taking/section_data.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 namespace {
 
 const std::string kBlankRow(80, ' ');
@@ -160,4 +160,4 @@ TEST(PresentQuestion, TheLargestLayoutThatFitsIsShown) {
 }
 
 }  // namespace
-}  // namespace qeb::tests
+}  // namespace qeb::taking

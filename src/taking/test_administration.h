@@ -8,9 +8,9 @@
 
 #include "common/line_list.h"
 #include "students/student_record.h"
-#include "tests/test_session.h"
+#include "taking/test_session.h"
 
-namespace qeb::tests {
+namespace qeb::taking {
 
 inline constexpr std::string_view kChooseAnswer = "Choose an answer, Skip the question, or Cancel the test.";
 inline constexpr std::string_view kCancelQuestion = "Are you sure you want to cancel the test? (Y/N) N";
@@ -29,4 +29,4 @@ inline constexpr std::uint8_t CorrectCode(std::uint8_t letter) {
 // cancelled test; otherwise what the result screen left there.
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain);
 
-}  // namespace qeb::tests
+}  // namespace qeb::taking
