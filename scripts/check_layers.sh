@@ -7,15 +7,16 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
 declare -A allowed=(
   [platform]="platform"
+  [storage]="storage platform"
   [common]="common platform"
-  [itemdb]="itemdb common platform"
+  [itemdb]="itemdb storage common platform"
   [screen]="screen common platform"
-  [students]="students itemdb screen common platform"
-  [results]="results students itemdb screen common platform"
-  [taking]="taking results students itemdb screen common platform"
-  [program]="program taking results students itemdb screen common platform"
+  [students]="students itemdb storage screen common platform"
+  [results]="results students itemdb storage screen common platform"
+  [taking]="taking results students itemdb storage screen common platform"
+  [program]="program taking results students itemdb storage screen common platform"
   [app]="app program platform"
-  [tools]="itemdb screen students results taking common platform"
+  [tools]="itemdb storage screen students results taking common platform"
 )
 
 status=0

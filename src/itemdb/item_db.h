@@ -11,9 +11,9 @@
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
 #include "itemdb/word_table.h"
-#include "platform/directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
+#include "storage/data_directory.h"
 
 namespace qeb::itemdb {
 
@@ -29,9 +29,9 @@ struct ItemDb {
   // Called once per directory line and per decoded line (the busy indicator).
   std::function<void()> busyTick;
 
-  // The data directory's lock, when the program shares the directory with
-  // others (the key file uses it; transactions take it).
-  std::unique_ptr<platform::DirectoryLock> directoryLock;
+  // The data directory the database lives in, when other programs may
+  // share it (the key file reads under its lock and follows its changes).
+  storage::DataDirectory* directory = nullptr;
   KeyPools pools;
   KeyFile keyFile;
   platform::RecordFile ItemIndex;  // 6-byte ItemRef records

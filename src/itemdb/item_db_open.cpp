@@ -9,7 +9,7 @@ void OpenItemDb(ItemDb& db) {
   db.Tick();
   db.keyFile.File.Assign(db.fs, kKeyFileName, kKeyPageSize);
   db.keyFile.Pools = &db.pools;
-  if (db.directoryLock) db.keyFile.Lock = db.directoryLock.get();
+  db.keyFile.Directory = db.directory;
   KeyFileOpen(db.keyFile);
   db.Tick();
   db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefSize);

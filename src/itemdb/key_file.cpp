@@ -124,12 +124,8 @@ CachedPage* ReadPage(KeyFile& kf, std::int16_t n) {
 }
 
 void FollowDirectoryChanges(KeyFile& kf) {
-  if (kf.Lock == nullptr) return;
-  const std::uint32_t count = kf.Lock->ChangeCount();
-  if (kf.SeenChangeValid && count == kf.SeenChange) return;
-  DropWholeCache(kf);
-  kf.SeenChange = count;
-  kf.SeenChangeValid = true;
+  if (kf.Directory == nullptr) return;
+  if (kf.Directory->CacheIsStale(kf.SeenChange)) DropWholeCache(kf);
 }
 
 CachedPage* AllocatePage(KeyFile& kf) {

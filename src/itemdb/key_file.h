@@ -6,12 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/directory_lock.h"
 #include "platform/record_file.h"
+#include "storage/data_directory.h"
 
 namespace qeb::itemdb {
 
@@ -65,12 +66,11 @@ struct KeyFile {
   // True when the last search ended exactly at the entry at the cursor (the
   // whole key used up on the entry's last fragment byte).
   bool CursorOnExactHit = false;
-  // The data directory's lock, when other programs may use the directory;
-  // none for a key file that is this program's alone.
-  platform::DirectoryLock* Lock = nullptr;
+  // The data directory, when other programs may use it; none for a key
+  // file that is this program's alone.
+  storage::DataDirectory* Directory = nullptr;
   // The directory's change count when the cached pages were last trusted.
-  std::uint32_t SeenChange = 0;
-  bool SeenChangeValid = false;
+  std::optional<std::uint32_t> SeenChange;
 };
 
 // Assign File (name, 128-byte records) and Pools before KeyFileOpen.

@@ -214,7 +214,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
   }
   // A search reads under the shared lock, on pages no older than the last
   // change any program made; inside a write transaction it holds already.
-  platform::LockHold hold(kf.Lock, platform::LockMode::kShared);
+  storage::ReadHold hold(kf.Directory);
   FollowDirectoryChanges(kf);
   KeyBytes bytes{};
   std::memcpy(bytes.data(), key.data(), key.size());

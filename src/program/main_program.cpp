@@ -9,7 +9,6 @@
 #include "common/exit_request.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_file.h"
-#include "platform/directory_lock.h"
 #include "platform/io_error.h"
 #include "program/exit_program.h"
 #include "program/program_directory.h"
@@ -18,6 +17,7 @@
 #include "screen/menu_record.h"
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
+#include "storage/data_directory.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "taking/test_list.h"
@@ -77,15 +77,15 @@ constexpr std::string_view kWaitingForLock = "Another terminal is writing to the
 // directory, and a journal that a dead program left is rolled back before
 // anything is read.
 void ShareDataDirectory(Qeb& q) {
-  q.db.directoryLock = std::make_unique<platform::DirectoryLock>(q.m.files);
-  platform::DirectoryLock& lock = *q.db.directoryLock;
-  lock.SetWaitNotice([&q](bool waiting) {
+  storage::DataDirectory& dir = q.directory.emplace(q.m.files);
+  dir.SetWaitNotice([&q](bool waiting) {
     screen::ClearInnerRow(q.screen, screen::kStatusRow);
     if (waiting) WriteAt(q.screen, 3, 23, kWaitingForLock);
     q.m.console.Present();
   });
-  lock.DeclarePresence();
-  platform::LockHold recovered(&lock, platform::LockMode::kShared);
+  dir.Enter();
+  q.db.directory = &dir;
+  q.students.Directory = &dir;
 }
 
 void OpenDatabase(Qeb& q) {

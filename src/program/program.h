@@ -2,6 +2,7 @@
 // that the subsystems share. A test creates one around a headless machine.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/services.h"
@@ -9,6 +10,7 @@
 #include "platform/machine.h"
 #include "results/results_state.h"
 #include "screen/screen.h"
+#include "storage/data_directory.h"
 #include "students/student_state.h"
 #include "taking/taking_state.h"
 #include "taking/test_session.h"
@@ -27,6 +29,9 @@ struct Qeb {
   screen::Screen screen;
   common::Services services;
   std::string StartDirectory;  // host path current at start
+  // The data directory, shared with the other programs that use it; open
+  // from the start of the database on.
+  std::optional<storage::DataDirectory> directory;
   itemdb::ItemDb db;
   students::StudentState students;
   results::ResultsState results;

@@ -3,8 +3,8 @@
 #include "itemdb/key_search.h"
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
-#include "platform/write_transaction.h"
 #include "screen/screen_primitives.h"
+#include "storage/write_transaction.h"
 #include "students/student_file.h"
 #include "students/student_notice.h"
 
@@ -56,7 +56,7 @@ std::int16_t AddStudentRecord(itemdb::KeyFile& kf, StudentState& st, std::int32_
 // key past the end of the file (a crash before the record was written) or
 // one whose record belongs to another name signs nobody on.
 bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
-  platform::LockHold hold(db.keyFile.Lock, platform::LockMode::kShared);
+  storage::ReadHold hold(st.Directory);
   std::int16_t recNo = kNoRecord;
   itemdb::KeySearch(db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
   if (recNo == kNoRecord || recNo >= st.StudentFile.Size()) return false;
@@ -152,7 +152,7 @@ void AskAddStudent(screen::Screen& s, itemdb::ItemDb& db, StudentState& st) {
   {
     // The record number is taken from the files as they are under the
     // lock, never from what was seen before another terminal wrote.
-    platform::WriteTransaction tx(db.fs, db.keyFile.Lock);
+    storage::WriteTransaction tx(db.fs, st.Directory);
     fileSize = st.StudentFile.Size();
     recNo = AddStudentRecord(db.keyFile, st, fileSize);
     if (recNo != kNoRecord) {

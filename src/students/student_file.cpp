@@ -3,8 +3,8 @@
 #include "common/exit_request.h"
 #include "itemdb/key_search.h"
 #include "platform/io_error.h"
-#include "platform/write_transaction.h"
 #include "screen/screen_primitives.h"
+#include "storage/write_transaction.h"
 #include "students/response_walk.h"
 #include "students/student_notice.h"
 
@@ -155,7 +155,7 @@ void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, Resp
     // Record numbers come from the files as they are under the lock, so
     // that two tests saved at the same moment never share one; the journal
     // leaves the old chain or the new one, never a part of it.
-    platform::WriteTransaction tx(s.m.files, db.keyFile.Lock);
+    storage::WriteTransaction tx(s.m.files, st.Directory);
     platform::RecordFile file;
     opened = TryOpenResponseFile(s, file) == platform::kIoOk;
     if (opened) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/record_file.h"
+#include "storage/data_directory.h"
 #include "students/student_record.h"
 
 namespace qeb::students {
@@ -22,6 +23,9 @@ struct StudentState {
   std::int16_t CurrentRecord = -1;   // its record number in the student file
   platform::RecordFile StudentFile;  // 58-byte records, open for the whole run
   ResponseNodePool ResponsePool;
+  // The data directory of the student and response files, when other
+  // programs may share it: reads take its lock, writes are its transactions.
+  storage::DataDirectory* Directory = nullptr;
 };
 
 }  // namespace qeb::students

@@ -6,21 +6,21 @@
 
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
-#include "platform/rename_manifest.h"
+#include "storage/rename_manifest.h"
 
 namespace qeb::course {
 
 CourseSwap::CourseSwap(const std::string& target, const platform::FileSystem& disk)
-    : fs_(target, disk), lock_(fs_) {}
+    : fs_(target, disk), dir_(fs_) {}
 
 bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
-  if (!lock_.ClaimSoleUse()) {
+  if (!dir_.Lock().ClaimSoleUse()) {
     diag.Error({where, 0},
                "the data directory is in use by a running qeb program; end every program that uses it and "
                "run qeb-make again (nothing was changed)");
     return false;
   }
-  lock_.Acquire(platform::LockMode::kExclusive);
+  dir_.Lock().Acquire(platform::LockMode::kExclusive);
   return true;
 }
 
@@ -33,11 +33,11 @@ int CourseSwap::Replace(const std::string& built, const std::set<std::string>& o
   if (int e = fs_.ListDirectory(built, builtNames)) return e;
   // The new files come into the directory under temporary names first, so
   // that the renames of the manifest stay inside one directory.
-  platform::RenamePlan plan;
+  storage::RenamePlan plan;
   std::set<std::string> written;
   int n = 0;
   for (const std::string& name : builtNames) {
-    const std::string temporary = platform::TemporaryName(n++);
+    const std::string temporary = storage::TemporaryName(n++);
     plan.staging.emplace_back(built + "/" + name, temporary);
     const auto old = existing.find(platform::UpperLetters(name));
     plan.renames.emplace_back(temporary, old != existing.end() ? old->second : name);
@@ -46,8 +46,8 @@ int CourseSwap::Replace(const std::string& built, const std::set<std::string>& o
   for (const std::string& bank : oldBanks)
     if (!written.count(bank))
       if (auto old = existing.find(bank); old != existing.end()) plan.removals.push_back(old->second);
-  const int e = platform::CommitRenames(fs_, plan);
-  lock_.AdvanceChangeCount();
+  const int e = storage::CommitRenames(fs_, plan);
+  dir_.Lock().AdvanceChangeCount();
   return e;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "course/diagnostics.h"
-#include "platform/directory_lock.h"
 #include "platform/file_system.h"
+#include "storage/data_directory.h"
 
 namespace qeb::course {
 
@@ -30,7 +30,7 @@ class CourseSwap {
 
  private:
   platform::FileSystem fs_;
-  platform::DirectoryLock lock_;
+  storage::DataDirectory dir_;
 };
 
 }  // namespace qeb::course

@@ -32,9 +32,10 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   data.fs.SetWriteProtected(true);
   // Read under the shared lock for the whole inspection, so that no
   // transaction of a running program is seen half-done.
-  data.db.directoryLock = std::make_unique<platform::DirectoryLock>(data.fs);
-  data.db.directoryLock->Acquire(platform::LockMode::kShared);
-  if (data.db.directoryLock->JournalFoundUnrolled())
+  storage::DataDirectory& directory = data.directory.emplace(data.fs);
+  directory.Lock().Acquire(platform::LockMode::kShared);
+  data.db.directory = &directory;
+  if (directory.Lock().JournalFoundUnrolled())
     std::cerr << dir
               << ": a write that did not finish is left here (QEB~JNL.DAT or QEB~SWP.DAT); the program or "
                  "qeb-make completes or undoes it when it next opens the directory, so what follows may "

@@ -9,6 +9,7 @@
 #include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "platform/file_system.h"
+#include "storage/data_directory.h"
 
 namespace qeb::course {
 
@@ -16,6 +17,8 @@ struct DataDir {
   explicit DataDir(const std::string& hostDir) : fs(hostDir), db(fs, pool) {}
   platform::FileSystem fs;
   common::NodePool pool;
+  // Held under its shared lock for the whole inspection.
+  std::optional<storage::DataDirectory> directory;
   itemdb::ItemDb db;
 };
 

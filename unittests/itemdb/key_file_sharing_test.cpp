@@ -12,9 +12,10 @@
 #include "itemdb/key_search.h"
 #include "itemdb/key_walk.h"
 #include "key_file_fixture.h"
-#include "platform/directory_lock.h"
 #include "platform/io_error.h"
-#include "platform/write_transaction.h"
+#include "storage/data_directory.h"
+#include "storage/rollback_journal.h"
+#include "storage/write_transaction.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 
@@ -23,16 +24,16 @@ namespace {
 
 // One program's view of the shared directory: its own disk, lock and cache.
 struct Program {
-  explicit Program(const std::string& dir) : fs(dir), lock(fs) {
+  explicit Program(const std::string& dir) : fs(dir), directory(fs) {
     fs.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
     kf.File.Assign(fs, kKeyFile, kKeyPageSize);
     kf.Pools = &pools;
-    kf.Lock = &lock;
+    kf.Directory = &directory;
     KeyFileOpen(kf);
   }
   ~Program() { KeyFileClose(kf); }
   std::int16_t Add(const std::string& key, std::int16_t record) {
-    platform::WriteTransaction tx(fs, &lock);
+    storage::WriteTransaction tx(fs, &directory);
     KeySearch(kf, kAddMode, key, record);
     tx.Commit();
     return record;
@@ -43,7 +44,7 @@ struct Program {
     return record;
   }
   platform::FileSystem fs;
-  platform::DirectoryLock lock;
+  storage::DataDirectory directory;
   KeyPools pools;
   KeyFile kf;
 };
@@ -93,14 +94,14 @@ TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
         // The machine stopped here.
       }
       victim.fs.SetFaultHook(nullptr);
-      victim.kf.Lock = nullptr;  // its cache dies with it; closing writes nothing
+      victim.kf.Directory = nullptr;  // its cache dies with it; closing writes nothing
     }
     Program next(dir.path());
     const std::int16_t found = next.Find(added);  // the first read rolls back
     EXPECT_TRUE(found == -1 || found == 500);
     EXPECT_EQ(CheckKeyTree(next.kf), std::vector<std::string>{});
     for (int i = 0; i < kEarlier; ++i) EXPECT_EQ(next.Find(Name(i)), i) << Name(i);
-    EXPECT_FALSE(dir.Exists(platform::kJournalName));
+    EXPECT_FALSE(dir.Exists(storage::kJournalName));
     sawAfter = found == 500;
   }
   EXPECT_TRUE(sawAfter);

@@ -14,9 +14,9 @@
 
 #include "itemdb/key_search.h"
 #include "itemdb/key_walk.h"
-#include "platform/directory_lock.h"
 #include "platform/io_error.h"
-#include "platform/rollback_journal.h"
+#include "storage/data_directory.h"
+#include "storage/rollback_journal.h"
 #include "student_bytes.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
@@ -58,8 +58,9 @@ struct ClassRig : support::QebRig {
     dir.WriteFile(kResponseFileName, Bytes(earlier));
     Open();
     pc.machine.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
-    q.db.directoryLock = std::make_unique<platform::DirectoryLock>(pc.machine.files);
-    q.db.keyFile.Lock = q.db.directoryLock.get();
+    q.directory.emplace(pc.machine.files);
+    q.db.keyFile.Directory = &*q.directory;
+    q.students.Directory = &*q.directory;
   }
   void SignedOnAs(const std::string& first, const std::string& last) {
     q.students.FirstName = first;
@@ -115,13 +116,13 @@ std::int16_t ReadWord(const std::string& bytes, std::size_t at) {
 // (which rolls back a journal it finds first).
 void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>& names) {
   platform::FileSystem fs(dir.path());
-  platform::DirectoryLock lock(fs);
-  platform::LockHold hold(&lock, platform::LockMode::kShared);
+  storage::DataDirectory directory(fs);
+  storage::ReadHold hold(&directory);
   itemdb::KeyPools pools;
   itemdb::KeyFile kf;
   kf.File.Assign(fs, "QEB~KEY.FIL", itemdb::kKeyPageSize);
   kf.Pools = &pools;
-  kf.Lock = &lock;
+  kf.Directory = &directory;
   itemdb::KeyFileOpen(kf);
   EXPECT_EQ(itemdb::CheckKeyTree(kf), std::vector<std::string>{});
   const std::string students = dir.ReadFile(kStudentFileName);
@@ -182,7 +183,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
       ExpectSound(rig.dir, names);  // rolls a left journal back
       const std::map<std::string, std::string> now = DataFiles(rig.dir);
       EXPECT_TRUE(now == before || now == after);
-      EXPECT_FALSE(rig.dir.Exists(platform::kJournalName));
+      EXPECT_FALSE(rig.dir.Exists(storage::kJournalName));
       reachedAfter = now == after;
     }
     EXPECT_TRUE(reachedAfter);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "itemdb/key_search.h"
-#include "platform/directory_lock.h"
+#include "storage/directory_lock.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "support/qeb_rig.h"
@@ -23,8 +23,9 @@ struct Terminal {
     itemdb::OpenItemDb(q.db);
     OpenStudentFile(q.m.files, q.students);
     q.m.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
-    q.db.directoryLock = std::make_unique<platform::DirectoryLock>(q.m.files);
-    q.db.keyFile.Lock = q.db.directoryLock.get();
+    q.directory.emplace(q.m.files);
+    q.db.keyFile.Directory = &*q.directory;
+    q.students.Directory = &*q.directory;
   }
   // Signs name on, caches its key pages, and leaves the question unanswered
   // until Answer.

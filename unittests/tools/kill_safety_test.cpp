@@ -23,8 +23,8 @@
 #include "course/course_reader.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_walk.h"
-#include "platform/directory_lock.h"
 #include "platform/record_file.h"
+#include "storage/directory_lock.h"
 #include "students/response_walk.h"
 #include "students/student_file.h"
 #include "students/student_state.h"
@@ -76,17 +76,17 @@ int WaitFor(pid_t pid) {
 }
 
 struct Opened {
-  explicit Opened(const std::string& dir) : files(dir), lock(files), db(files, nodes) {
-    lock.Acquire(platform::LockMode::kShared);  // rolls back what the killed program left
-    db.keyFile.Lock = &lock;
+  explicit Opened(const std::string& dir) : files(dir), directory(files), db(files, nodes) {
+    directory.Lock().Acquire(platform::LockMode::kShared);  // rolls back what the killed program left
+    db.directory = &directory;
     itemdb::OpenItemDb(db);
   }
   ~Opened() {
     itemdb::CloseItemDb(db);
-    lock.Release();
+    directory.Lock().Release();
   }
   platform::FileSystem files;
-  platform::DirectoryLock lock;
+  storage::DataDirectory directory;
   common::NodePool nodes;
   itemdb::ItemDb db;
 };

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "course/course_build.h"
-#include "platform/directory_lock.h"
-#include "platform/write_transaction.h"
+#include "storage/directory_lock.h"
+#include "storage/write_transaction.h"
 #include "support/bank_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
@@ -268,8 +268,8 @@ TEST_F(QebDump, ReportsAnUnfinishedWriteAndLeavesIt) {
   support::WriteDataSet(data, SoundData());
   {
     platform::FileSystem files(data);
-    platform::DirectoryLock lock(files);
-    platform::WriteTransaction tx(files, &lock);
+    storage::DirectoryLock lock(files);
+    storage::WriteTransaction tx(files, &lock);
     int handle = -1;
     ASSERT_EQ(files.Open("QEB~IDX.FIL", platform::OpenMode::kReadWrite, handle), 0);
     ASSERT_EQ(files.Write(handle, "\x01\x00", 2), 0);

@@ -14,8 +14,8 @@
 #include "course/whole_file.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
-#include "platform/directory_lock.h"
 #include "platform/io_error.h"
+#include "storage/directory_lock.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 
@@ -210,7 +210,7 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
   dir.WriteFile("data/QEB~MSG.TXT", "changed by hand\r\n");
   {
     platform::FileSystem files(dir.PathOf("data"));
-    platform::DirectoryLock program(files);
+    storage::DirectoryLock program(files);
     program.DeclarePresence();
     Diagnostics diag;
     BuildFigures figures;
@@ -229,7 +229,7 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
 // the first program to lock the directory makes.
 std::map<std::string, std::string> CourseFiles(const support::ScratchDir& dir, const std::string& sub) {
   auto files = Files(dir, sub);
-  files.erase(platform::kLockFileName);
+  files.erase(storage::kLockFileName);
   return files;
 }
 
@@ -237,7 +237,7 @@ std::map<std::string, std::string> CourseFiles(const support::ScratchDir& dir, c
 // finishes or undoes whatever a stopped compiler left.
 void OpenAsTheNextProgram(const std::string& dataDir) {
   platform::FileSystem files(dataDir);
-  platform::DirectoryLock lock(files);
+  storage::DirectoryLock lock(files);
   lock.Acquire(platform::LockMode::kShared);
   lock.Release();
 }

@@ -3,36 +3,44 @@
 // rollback journal that undoes every write unless Commit is reached.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
-#include "platform/directory_lock.h"
 #include "platform/file_system.h"
-#include "platform/rollback_journal.h"
+#include "storage/directory_lock.h"
+#include "storage/rollback_journal.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
+
+class DataDirectory;
 
 class WriteTransaction {
  public:
-  // Without a lock (a routine tested on its own) nothing is locked or
+  // A transaction on an open data directory. Without one (a routine tested
+  // on its own, a file that is this program's alone) nothing is locked or
   // journalled and the writes go straight to the files.
-  WriteTransaction(FileSystem& fs, DirectoryLock* lock);
+  WriteTransaction(platform::FileSystem& fs, DataDirectory* dir);
+  // The same on a bare lock, for the engine's own parts.
+  WriteTransaction(platform::FileSystem& fs, DirectoryLock* lock);
   // Without Commit the journal stays for the next opener to roll back,
   // as after a crash; the lock is let go.
   ~WriteTransaction();
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-  // Makes every write of the transaction durable (fdatasync) and removes
-  // the journal. A failure raises the I/O error report.
+  // Makes every write of the transaction durable and removes the journal.
+  // A failure raises the I/O error report.
   void Commit();
   // Undoes every write of the transaction at once (it found it cannot
   // finish); the lock is kept until the end of the scope.
   void RollBack();
 
  private:
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
+  DataDirectory* dir_ = nullptr;
   DirectoryLock* lock_;
   std::optional<RollbackJournal> journal_;
+  std::uint32_t countAfter_ = 0;  // the change count this transaction advanced to
 };
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -1,19 +1,19 @@
 // Replacing several files at once: stopped after any step, the directory
 // holds the old files or (once the next opener has finished the manifest)
 // the new ones, never a mixture.
-#include "platform/rename_manifest.h"
+#include "storage/rename_manifest.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 
-#include "platform/directory_lock.h"
 #include "platform/io_error.h"
+#include "storage/directory_lock.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 namespace {
 
 using support::ScratchDir;
@@ -68,14 +68,14 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
     ScratchDir dir;
     WriteOldCourseAndNewFiles(dir);
     {
-      FileSystem fs(dir.PathOf("data"));
+      platform::FileSystem fs(dir.PathOf("data"));
       fs.SetFlushesReachDisk(false);
       support::StopAfterChanges(fs, allowed);
       (void)CommitRenames(fs, NewCoursePlan(dir));
     }
-    FileSystem fs(dir.PathOf("data"));
+    platform::FileSystem fs(dir.PathOf("data"));
     DirectoryLock lock(fs);
-    lock.Acquire(LockMode::kShared);  // finishes what was committed
+    lock.Acquire(platform::LockMode::kShared);  // finishes what was committed
     lock.Release();
     const auto now = Course(dir);
     EXPECT_TRUE(now == kOld || now == kNew);
@@ -88,4 +88,4 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
 }
 
 }  // namespace
-}  // namespace qeb::platform
+}  // namespace qeb::storage

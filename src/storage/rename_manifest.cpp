@@ -1,9 +1,9 @@
-#include "platform/rename_manifest.h"
+#include "storage/rename_manifest.h"
 
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kTemporaryExtension = ".TMP";
 
 // "QEB~N<digits>.TMP", in any case.
 bool IsTemporaryName(const std::string& name) {
-  const std::string upper = UpperLetters(name);
+  const std::string upper = platform::UpperLetters(name);
   if (upper.size() <= kTemporaryStem.size() + kTemporaryExtension.size()) return false;
   if (upper.compare(0, kTemporaryStem.size(), kTemporaryStem) != 0) return false;
   const std::size_t digitsEnd = upper.size() - kTemporaryExtension.size();
@@ -24,7 +24,7 @@ bool IsTemporaryName(const std::string& name) {
 }
 
 // The new files of a replacement that never committed.
-int RemoveStrayTemporaries(FileSystem& fs) {
+int RemoveStrayTemporaries(platform::FileSystem& fs) {
   std::vector<std::string> names;
   if (int e = fs.ListDirectory("", names)) return e;
   for (const std::string& name : names)
@@ -62,18 +62,18 @@ bool ParseManifest(const std::string& text, RenamePlan& plan) {
   return false;
 }
 
-int WriteDurably(FileSystem& fs, const char* name, const std::string& text) {
+int WriteDurably(platform::FileSystem& fs, const char* name, const std::string& text) {
   int handle = -1;
-  if (int e = fs.Open(name, OpenMode::kCreate, handle)) return e;
+  if (int e = fs.Open(name, platform::OpenMode::kCreate, handle)) return e;
   int e = fs.Write(handle, text.data(), text.size());
   if (e == 0) e = fs.Sync(handle);
   const int closed = fs.Close(handle);
   return e != 0 ? e : closed;
 }
 
-int ReadText(FileSystem& fs, const char* name, std::string& text) {
+int ReadText(platform::FileSystem& fs, const char* name, std::string& text) {
   int handle = -1;
-  if (int e = fs.Open(name, OpenMode::kReadOnly, handle)) return e;
+  if (int e = fs.Open(name, platform::OpenMode::kReadOnly, handle)) return e;
   std::int64_t size = 0;
   int e = fs.Size(handle, size);
   text.assign(static_cast<std::size_t>(size), '\0');
@@ -84,13 +84,13 @@ int ReadText(FileSystem& fs, const char* name, std::string& text) {
   return e != 0 ? e : closed;
 }
 
-bool Exists(const FileSystem& fs, const std::string& name) {
+bool Exists(const platform::FileSystem& fs, const std::string& name) {
   std::string path;
   return fs.Resolve(name, true, path) == 0;
 }
 
 // Each step can be done twice: a rename whose source is gone was done.
-int CarryOut(FileSystem& fs, const RenamePlan& plan) {
+int CarryOut(platform::FileSystem& fs, const RenamePlan& plan) {
   for (const auto& [from, to] : plan.renames)
     if (Exists(fs, from))
       if (int e = fs.Rename(from, to)) return e;
@@ -108,7 +108,7 @@ std::string TemporaryName(int n) {
   return std::string(kTemporaryStem) + std::to_string(n) + std::string(kTemporaryExtension);
 }
 
-int CommitRenames(FileSystem& fs, const RenamePlan& plan) {
+int CommitRenames(platform::FileSystem& fs, const RenamePlan& plan) {
   if (int e = WriteDurably(fs, kManifestDraftName, ManifestText(plan))) return e;
   for (const auto& [from, to] : plan.staging)
     if (int e = fs.Rename(from, to)) return e;
@@ -117,7 +117,7 @@ int CommitRenames(FileSystem& fs, const RenamePlan& plan) {
   return CarryOut(fs, plan);
 }
 
-int FinishLeftRenames(FileSystem& fs, bool& done) {
+int FinishLeftRenames(platform::FileSystem& fs, bool& done) {
   done = false;
   const bool draft = Exists(fs, kManifestDraftName);
   if (!Exists(fs, kManifestName)) {
@@ -137,4 +137,4 @@ int FinishLeftRenames(FileSystem& fs, bool& done) {
   return CarryOut(fs, plan);
 }
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -1,4 +1,4 @@
-#include "platform/directory_lock.h"
+#include "storage/directory_lock.h"
 
 #include <array>
 #include <ctime>
@@ -6,10 +6,10 @@
 
 #include "platform/io_error.h"
 #include "platform/little_endian.h"
-#include "platform/rename_manifest.h"
-#include "platform/rollback_journal.h"
+#include "storage/rename_manifest.h"
+#include "storage/rollback_journal.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 namespace {
 
@@ -23,7 +23,7 @@ void SleepMilliseconds(int ms) {
 
 }  // namespace
 
-DirectoryLock::DirectoryLock(FileSystem& fs) : fs_(fs) {}
+DirectoryLock::DirectoryLock(platform::FileSystem& fs) : fs_(fs) {}
 
 DirectoryLock::~DirectoryLock() {
   if (handle_ >= 0) fs_.Close(handle_);
@@ -31,26 +31,28 @@ DirectoryLock::~DirectoryLock() {
 
 bool DirectoryLock::EnsureOpen() {
   if (handle_ >= 0) return true;
-  int e = fs_.Open(kLockFileName, fs_.WriteProtected() ? OpenMode::kReadOnly : OpenMode::kReadWrite, handle_);
+  int e = fs_.Open(kLockFileName,
+                   fs_.WriteProtected() ? platform::OpenMode::kReadOnly : platform::OpenMode::kReadWrite,
+                   handle_);
   readOnly_ = fs_.WriteProtected();
   // A directory no program has used yet: a reader has nothing to wait for.
-  if (e == kFileNotFound && readOnly_) return false;
-  if (e == kFileNotFound) e = fs_.Open(kLockFileName, OpenMode::kCreate, handle_);
-  if (e != 0) RaiseIoError(e, kLockFileName, "opening");
+  if (e == platform::kFileNotFound && readOnly_) return false;
+  if (e == platform::kFileNotFound) e = fs_.Open(kLockFileName, platform::OpenMode::kCreate, handle_);
+  if (e != 0) platform::RaiseIoError(e, kLockFileName, "opening");
   return true;
 }
 
-int DirectoryLock::TryLock(LockMode mode, std::int64_t byte) {
+int DirectoryLock::TryLock(platform::LockMode mode, std::int64_t byte) {
   return fs_.Lock(handle_, mode, byte, 1);
 }
 
-void DirectoryLock::WaitFor(LockMode mode, std::int64_t byte) {
+void DirectoryLock::WaitFor(platform::LockMode mode, std::int64_t byte) {
   int waited = 0;
   bool told = false;
   for (;;) {
     const int e = TryLock(mode, byte);
     if (e == 0) break;
-    if (e != kLockViolation) RaiseIoError(e, kLockFileName, "locking");
+    if (e != platform::kLockViolation) platform::RaiseIoError(e, kLockFileName, "locking");
     if (!told && waited >= patienceMs_) {
       told = true;
       if (notice_) notice_(true);
@@ -83,28 +85,30 @@ void DirectoryLock::RecoverIfNeeded() {
   }
   // Rolling back writes: the shared lock is let go first, so that two
   // readers that both found the journal cannot wait for each other.
-  const LockMode wanted = held_;
-  if (held_ != LockMode::kExclusive) {
-    if (int e = TryLock(LockMode::kUnlock, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "unlocking");
-    WaitFor(LockMode::kExclusive, kTransactionLockByte);
+  const platform::LockMode wanted = held_;
+  if (held_ != platform::LockMode::kExclusive) {
+    if (int e = TryLock(platform::LockMode::kUnlock, kTransactionLockByte))
+      platform::RaiseIoError(e, kLockFileName, "unlocking");
+    WaitFor(platform::LockMode::kExclusive, kTransactionLockByte);
   }
   // A journal is older than any course replacement (the compiler rolls
   // journals back before it replaces anything), so it goes first.
   bool rolledBack = false;
-  if (int e = RollBackLeftJournal(fs_, rolledBack)) RaiseIoError(e, kJournalName, "rolling back");
+  if (int e = RollBackLeftJournal(fs_, rolledBack)) platform::RaiseIoError(e, kJournalName, "rolling back");
   bool finished = false;
-  if (int e = FinishLeftRenames(fs_, finished)) RaiseIoError(e, kManifestName, "finishing");
+  if (int e = FinishLeftRenames(fs_, finished)) platform::RaiseIoError(e, kManifestName, "finishing");
   if (rolledBack || finished) AdvanceChangeCount();
   checkedAtCount_ = ChangeCount();
-  if (wanted == LockMode::kShared) {
-    if (int e = TryLock(LockMode::kShared, kTransactionLockByte)) RaiseIoError(e, kLockFileName, "locking");
-    held_ = LockMode::kShared;
+  if (wanted == platform::LockMode::kShared) {
+    if (int e = TryLock(platform::LockMode::kShared, kTransactionLockByte))
+      platform::RaiseIoError(e, kLockFileName, "locking");
+    held_ = platform::LockMode::kShared;
   }
 }
 
-void DirectoryLock::Acquire(LockMode mode) {
+void DirectoryLock::Acquire(platform::LockMode mode) {
   if (depth_ > 0) {
-    if (mode == LockMode::kExclusive && held_ != LockMode::kExclusive)
+    if (mode == platform::LockMode::kExclusive && held_ != platform::LockMode::kExclusive)
       throw std::logic_error("a write transaction begun inside a read of the data directory");
     ++depth_;
     return;
@@ -113,7 +117,7 @@ void DirectoryLock::Acquire(LockMode mode) {
     ++depth_;  // nothing to lock: every hold is granted
     return;
   }
-  if (readOnly_) mode = LockMode::kShared;
+  if (readOnly_) mode = platform::LockMode::kShared;
   WaitFor(mode, kTransactionLockByte);
   ++depth_;
   try {
@@ -127,11 +131,11 @@ void DirectoryLock::Acquire(LockMode mode) {
 void DirectoryLock::Release() {
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
-  if (handle_ >= 0 && held_ != LockMode::kUnlock) {
+  if (handle_ >= 0 && held_ != platform::LockMode::kUnlock) {
     // A failed unlock cannot be mended here; closing the file drops it.
-    (void)TryLock(LockMode::kUnlock, kTransactionLockByte);
+    (void)TryLock(platform::LockMode::kUnlock, kTransactionLockByte);
   }
-  held_ = LockMode::kUnlock;
+  held_ = platform::LockMode::kUnlock;
 }
 
 std::uint32_t DirectoryLock::ChangeCount() {
@@ -139,40 +143,43 @@ std::uint32_t DirectoryLock::ChangeCount() {
   std::array<std::uint8_t, 4> bytes{};
   std::size_t got = 0;
   if (int e = fs_.ReadAt(handle_, kChangeCountOffset, bytes.data(), bytes.size(), got))
-    RaiseIoError(e, kLockFileName, "reading");
+    platform::RaiseIoError(e, kLockFileName, "reading");
   if (got < bytes.size()) return 0;
-  return static_cast<std::uint32_t>(ReadUnsigned(bytes.data(), 4));
+  return static_cast<std::uint32_t>(platform::ReadUnsigned(bytes.data(), 4));
 }
 
-void DirectoryLock::AdvanceChangeCount() {
-  if (!EnsureOpen() || readOnly_) return;
+std::uint32_t DirectoryLock::AdvanceChangeCount() {
+  if (!EnsureOpen()) return 0;
+  if (readOnly_) return ChangeCount();
   const std::uint32_t next = ChangeCount() + 1;
   std::array<std::uint8_t, 4> bytes{};
-  WriteUnsigned(bytes.data(), next, 4);
-  if (int e = fs_.Seek(handle_, kChangeCountOffset)) RaiseIoError(e, kLockFileName, "seeking in");
-  if (int e = fs_.Write(handle_, bytes.data(), bytes.size())) RaiseIoError(e, kLockFileName, "writing");
+  platform::WriteUnsigned(bytes.data(), next, 4);
+  if (int e = fs_.Seek(handle_, kChangeCountOffset)) platform::RaiseIoError(e, kLockFileName, "seeking in");
+  if (int e = fs_.Write(handle_, bytes.data(), bytes.size()))
+    platform::RaiseIoError(e, kLockFileName, "writing");
+  return next;
 }
 
 void DirectoryLock::DeclarePresence() {
   if (!EnsureOpen()) return;
-  WaitFor(LockMode::kShared, kPresenceLockByte);
+  WaitFor(platform::LockMode::kShared, kPresenceLockByte);
 }
 
 bool DirectoryLock::OthersPresent() {
   if (!EnsureOpen() || readOnly_) return false;
-  const int e = TryLock(LockMode::kExclusive, kPresenceLockByte);
-  if (e == kLockViolation) return true;
-  if (e != 0) RaiseIoError(e, kLockFileName, "locking");
-  (void)TryLock(LockMode::kUnlock, kPresenceLockByte);
+  const int e = TryLock(platform::LockMode::kExclusive, kPresenceLockByte);
+  if (e == platform::kLockViolation) return true;
+  if (e != 0) platform::RaiseIoError(e, kLockFileName, "locking");
+  (void)TryLock(platform::LockMode::kUnlock, kPresenceLockByte);
   return false;
 }
 
 bool DirectoryLock::ClaimSoleUse() {
   if (!EnsureOpen() || readOnly_) return false;
-  const int e = TryLock(LockMode::kExclusive, kPresenceLockByte);
-  if (e == kLockViolation) return false;
-  if (e != 0) RaiseIoError(e, kLockFileName, "locking");
+  const int e = TryLock(platform::LockMode::kExclusive, kPresenceLockByte);
+  if (e == platform::kLockViolation) return false;
+  if (e != 0) platform::RaiseIoError(e, kLockFileName, "locking");
   return true;
 }
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -19,7 +19,7 @@
 
 #include "platform/file_system.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 inline constexpr const char* kLockFileName = "QEB~LCK.DAT";
 inline constexpr std::int64_t kChangeCountOffset = 0;
@@ -29,7 +29,7 @@ inline constexpr std::int64_t kPresenceLockByte = 101;
 class DirectoryLock {
  public:
   // The lock of the data directory that is fs's current directory now.
-  explicit DirectoryLock(FileSystem& fs);
+  explicit DirectoryLock(platform::FileSystem& fs);
   ~DirectoryLock();  // drops every lock
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
@@ -42,14 +42,14 @@ class DirectoryLock {
   // Takes the transaction lock in mode, waiting while another program holds
   // it; holds nest, and a hold inside an exclusive one is already granted.
   // A failure other than waiting raises the I/O error report.
-  void Acquire(LockMode mode);
+  void Acquire(platform::LockMode mode);
   void Release();
-  LockMode Held() const { return held_; }
+  platform::LockMode Held() const { return held_; }
 
   // The change count as it stands (0 for a new directory).
   std::uint32_t ChangeCount();
-  // Advances the change count; only under the exclusive lock.
-  void AdvanceChangeCount();
+  // Advances the change count and returns it; only under the exclusive lock.
+  std::uint32_t AdvanceChangeCount();
 
   // Marks this program as a user of the directory for as long as it runs;
   // waits (with the notice) while the course is being replaced.
@@ -67,14 +67,14 @@ class DirectoryLock {
 
  private:
   bool EnsureOpen();
-  int TryLock(LockMode mode, std::int64_t byte);
-  void WaitFor(LockMode mode, std::int64_t byte);
+  int TryLock(platform::LockMode mode, std::int64_t byte);
+  void WaitFor(platform::LockMode mode, std::int64_t byte);
   void RecoverIfNeeded();
 
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
   int handle_ = -1;
   bool readOnly_ = false;
-  LockMode held_ = LockMode::kUnlock;
+  platform::LockMode held_ = platform::LockMode::kUnlock;
   int depth_ = 0;
   int patienceMs_ = 3000;
   bool journalUnrolled_ = false;
@@ -87,7 +87,7 @@ class DirectoryLock {
 // A hold of the lock for one scope; no lock at all does nothing.
 class LockHold {
  public:
-  LockHold(DirectoryLock* lock, LockMode mode) : lock_(lock) {
+  LockHold(DirectoryLock* lock, platform::LockMode mode) : lock_(lock) {
     if (lock_ != nullptr) lock_->Acquire(mode);
   }
   ~LockHold() {
@@ -100,4 +100,4 @@ class LockHold {
   DirectoryLock* lock_;
 };
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -26,15 +26,15 @@
 
 #include "platform/file_system.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 inline constexpr const char* kJournalName = "QEB~JNL.DAT";
 
-class RollbackJournal : public WriteJournal {
+class RollbackJournal : public platform::WriteJournal {
  public:
   // Watches the writes of fs from now on; the journal file itself is made
   // at the first write that needs it.
-  explicit RollbackJournal(FileSystem& fs);
+  explicit RollbackJournal(platform::FileSystem& fs);
   // Stops watching. Without a commit the journal stays on the disk for the
   // next opener to roll back, as after a crash.
   ~RollbackJournal() override;
@@ -58,7 +58,7 @@ class RollbackJournal : public WriteJournal {
   int EnsureFile();
   void Detach();
 
-  FileSystem& fs_;
+  platform::FileSystem& fs_;
   int handle_ = -1;  // the journal file, once made
   std::int64_t end_ = 0;
   std::map<std::string, Watched> watched_;  // by upper-case name
@@ -69,9 +69,9 @@ class RollbackJournal : public WriteJournal {
 // Rolls back a journal left behind by a transaction that did not commit;
 // rolledBack tells whether there was one to roll back. A committed journal
 // that was not yet removed is removed. Returns 0 or an error number.
-int RollBackLeftJournal(FileSystem& fs, bool& rolledBack);
+int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack);
 // True when a journal that would be rolled back lies in the current
 // directory (the write-protected inspector reports it).
-bool LiveJournalLeft(FileSystem& fs);
+bool LiveJournalLeft(platform::FileSystem& fs);
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

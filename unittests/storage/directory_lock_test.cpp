@@ -1,6 +1,6 @@
 // The data directory's lock: waiting with a notice, nesting, the change
 // count, presence, and the roll-back of a journal left by a dead writer.
-#include "platform/directory_lock.h"
+#include "storage/directory_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +8,28 @@
 #include <thread>
 
 #include "platform/io_error.h"
-#include "platform/rollback_journal.h"
-#include "platform/write_transaction.h"
+#include "storage/rollback_journal.h"
+#include "storage/write_transaction.h"
 #include "support/scratch_dir.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 namespace {
 
 using support::ScratchDir;
 
 TEST(DirectoryLockTest, AWaitingWriterIsToldAndGetsTheLockWhenItIsFree) {
   ScratchDir dir;
-  FileSystem fsA(dir.path());
-  FileSystem fsB(dir.path());
+  platform::FileSystem fsA(dir.path());
+  platform::FileSystem fsB(dir.path());
   DirectoryLock a(fsA);
   DirectoryLock b(fsB);
   std::atomic<bool> waiting{false};
   std::atomic<bool> cameAfterWait{false};
   b.SetPatienceMilliseconds(40);
   b.SetWaitNotice([&](bool on) { (on ? waiting : cameAfterWait) = true; });
-  a.Acquire(LockMode::kExclusive);
+  a.Acquire(platform::LockMode::kExclusive);
   std::thread writer([&] {
-    b.Acquire(LockMode::kExclusive);
+    b.Acquire(platform::LockMode::kExclusive);
     b.Release();
   });
   while (!waiting) std::this_thread::yield();
@@ -41,42 +41,42 @@ TEST(DirectoryLockTest, AWaitingWriterIsToldAndGetsTheLockWhenItIsFree) {
 
 TEST(DirectoryLockTest, HoldsNestAndTheLockGoesWithTheLastRelease) {
   ScratchDir dir;
-  FileSystem fsA(dir.path());
-  FileSystem fsB(dir.path());
+  platform::FileSystem fsA(dir.path());
+  platform::FileSystem fsB(dir.path());
   DirectoryLock a(fsA);
-  a.Acquire(LockMode::kExclusive);
-  a.Acquire(LockMode::kShared);  // inside a write: already granted
+  a.Acquire(platform::LockMode::kExclusive);
+  a.Acquire(platform::LockMode::kShared);  // inside a write: already granted
   a.Release();
-  EXPECT_EQ(a.Held(), LockMode::kExclusive);
+  EXPECT_EQ(a.Held(), platform::LockMode::kExclusive);
   int h = -1;
-  ASSERT_EQ(fsB.Open(kLockFileName, OpenMode::kReadWrite, h), 0);
-  EXPECT_EQ(fsB.Lock(h, LockMode::kShared, kTransactionLockByte, 1), kLockViolation);
+  ASSERT_EQ(fsB.Open(kLockFileName, platform::OpenMode::kReadWrite, h), 0);
+  EXPECT_EQ(fsB.Lock(h, platform::LockMode::kShared, kTransactionLockByte, 1), platform::kLockViolation);
   a.Release();
-  EXPECT_EQ(fsB.Lock(h, LockMode::kShared, kTransactionLockByte, 1), 0);
+  EXPECT_EQ(fsB.Lock(h, platform::LockMode::kShared, kTransactionLockByte, 1), 0);
   fsB.Close(h);
 }
 
 TEST(DirectoryLockTest, EveryTransactionAdvancesTheChangeCount) {
   ScratchDir dir;
-  FileSystem fs(dir.path());
+  platform::FileSystem fs(dir.path());
   DirectoryLock lock(fs);
   EXPECT_EQ(lock.ChangeCount(), 0u);
   for (int i = 0; i < 3; ++i) {
     WriteTransaction tx(fs, &lock);
     tx.Commit();
   }
-  FileSystem other(dir.path());
+  platform::FileSystem other(dir.path());
   DirectoryLock seen(other);
   EXPECT_EQ(seen.ChangeCount(), 3u);
 }
 
 TEST(DirectoryLockTest, PresenceIsSeenByOthersAndEndsWithTheProgram) {
   ScratchDir dir;
-  FileSystem fsTool(dir.path());
+  platform::FileSystem fsTool(dir.path());
   DirectoryLock tool(fsTool);
   EXPECT_FALSE(tool.OthersPresent());
   {
-    FileSystem fsProgram(dir.path());
+    platform::FileSystem fsProgram(dir.path());
     DirectoryLock program(fsProgram);
     program.DeclarePresence();
     EXPECT_TRUE(tool.OthersPresent());
@@ -88,11 +88,11 @@ TEST(DirectoryLockTest, AJournalLeftByADeadWriterIsRolledBackBeforeAnyRead) {
   ScratchDir dir;
   dir.WriteFile("A.DAT", "old!");
   {
-    FileSystem fs(dir.path());
+    platform::FileSystem fs(dir.path());
     DirectoryLock lock(fs);
     WriteTransaction tx(fs, &lock);
     int h = -1;
-    ASSERT_EQ(fs.Open("A.DAT", OpenMode::kReadWrite, h), 0);
+    ASSERT_EQ(fs.Open("A.DAT", platform::OpenMode::kReadWrite, h), 0);
     ASSERT_EQ(fs.Write(h, "new!", 4), 0);
     fs.Close(h);
     // No commit: the writer dies here.
@@ -100,19 +100,19 @@ TEST(DirectoryLockTest, AJournalLeftByADeadWriterIsRolledBackBeforeAnyRead) {
   EXPECT_EQ(dir.ReadFile("A.DAT"), "new!");
   {
     // The write-protected inspector reports it and changes nothing.
-    FileSystem fs(dir.path());
+    platform::FileSystem fs(dir.path());
     fs.SetWriteProtected(true);
     DirectoryLock lock(fs);
-    lock.Acquire(LockMode::kShared);
+    lock.Acquire(platform::LockMode::kShared);
     EXPECT_TRUE(lock.JournalFoundUnrolled());
     lock.Release();
     EXPECT_EQ(dir.ReadFile("A.DAT"), "new!");
   }
-  FileSystem fs(dir.path());
+  platform::FileSystem fs(dir.path());
   DirectoryLock lock(fs);
   const std::uint32_t before = lock.ChangeCount();
-  lock.Acquire(LockMode::kShared);
-  EXPECT_EQ(lock.Held(), LockMode::kShared);
+  lock.Acquire(platform::LockMode::kShared);
+  EXPECT_EQ(lock.Held(), platform::LockMode::kShared);
   lock.Release();
   EXPECT_EQ(dir.ReadFile("A.DAT"), "old!");
   EXPECT_FALSE(dir.Exists(kJournalName));
@@ -120,4 +120,4 @@ TEST(DirectoryLockTest, AJournalLeftByADeadWriterIsRolledBackBeforeAnyRead) {
 }
 
 }  // namespace
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -17,7 +17,7 @@
 
 #include "platform/file_system.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 inline constexpr const char* kManifestName = "QEB~SWP.DAT";
 inline constexpr const char* kManifestDraftName = "QEB~SWP.TMP";
@@ -37,10 +37,10 @@ struct RenamePlan {
 // Commits the plan (the manifest reaches the disk) and carries it out.
 // Returns 0 or an error number; after a failure past the commit the next
 // opener finishes the work.
-int CommitRenames(FileSystem& fs, const RenamePlan& plan);
+int CommitRenames(platform::FileSystem& fs, const RenamePlan& plan);
 // Finishes a committed manifest left in the current directory, or drops an
 // uncommitted draft and the temporary files of its replacement; done tells
 // whether there was one to finish.
-int FinishLeftRenames(FileSystem& fs, bool& done);
+int FinishLeftRenames(platform::FileSystem& fs, bool& done);
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

@@ -1,4 +1,4 @@
-#include "platform/rollback_journal.h"
+#include "storage/rollback_journal.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "platform/letter_case.h"
 #include "platform/little_endian.h"
 
-namespace qeb::platform {
+namespace qeb::storage {
 
 namespace {
 
@@ -28,7 +28,7 @@ std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
 
 void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   out.resize(out.size() + static_cast<std::size_t>(bytes));
-  WriteUnsigned(out.data() + out.size() - static_cast<std::size_t>(bytes), value, bytes);
+  platform::WriteUnsigned(out.data() + out.size() - static_cast<std::size_t>(bytes), value, bytes);
 }
 
 struct Entry {
@@ -51,21 +51,21 @@ std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
     at += 2;
     std::string name(reinterpret_cast<const char*>(&data[at]), nameLength);
     at += nameLength;
-    const auto offset = static_cast<std::int64_t>(ReadUnsigned(&data[at], 8));
-    const auto length = static_cast<std::size_t>(ReadUnsigned(&data[at + 8], 4));
+    const auto offset = static_cast<std::int64_t>(platform::ReadUnsigned(&data[at], 8));
+    const auto length = static_cast<std::size_t>(platform::ReadUnsigned(&data[at + 8], 4));
     at += 12;
     if (at + length + 4 > data.size() || offset < 0) break;
     std::vector<std::uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
                                     data.begin() + static_cast<std::ptrdiff_t>(at + length));
     at += length;
-    if (Fnv1a(&data[start], at - start) != ReadUnsigned(&data[at], 4)) break;
+    if (Fnv1a(&data[start], at - start) != platform::ReadUnsigned(&data[at], 4)) break;
     at += 4;
     entries.push_back(Entry{kind, std::move(name), offset, std::move(bytes)});
   }
   return entries;
 }
 
-int ReadWhole(FileSystem& fs, int handle, std::vector<std::uint8_t>& data) {
+int ReadWhole(platform::FileSystem& fs, int handle, std::vector<std::uint8_t>& data) {
   std::int64_t size = 0;
   if (int e = fs.Size(handle, size)) return e;
   data.assign(static_cast<std::size_t>(size), 0);
@@ -81,13 +81,13 @@ bool IsLive(const std::vector<std::uint8_t>& data) {
 
 // Writes the entries' old images back and cuts the files to their old sizes;
 // each file is made durable before the journal may go.
-int ApplyEntries(FileSystem& fs, const std::vector<Entry>& entries) {
+int ApplyEntries(platform::FileSystem& fs, const std::vector<Entry>& entries) {
   std::map<std::string, std::vector<const Entry*>> byFile;
   for (const Entry& entry : entries) byFile[entry.name].push_back(&entry);
   for (const auto& [name, list] : byFile) {
     int handle = -1;
-    const int opened = fs.Open(name, OpenMode::kReadWrite, handle);
-    if (opened == kFileNotFound) continue;  // a file that was made in the transaction and is gone
+    const int opened = fs.Open(name, platform::OpenMode::kReadWrite, handle);
+    if (opened == platform::kFileNotFound) continue;  // a file that was made in the transaction and is gone
     if (opened != 0) return opened;
     int e = 0;
     // Newest first: a later image may hold bytes an earlier write of the
@@ -111,7 +111,7 @@ int ApplyEntries(FileSystem& fs, const std::vector<Entry>& entries) {
 
 // Overwrites the magic and forces it out: from here on the journal says
 // nothing, whatever its entries hold.
-int Invalidate(FileSystem& fs, int handle) {
+int Invalidate(platform::FileSystem& fs, int handle) {
   const std::array<std::uint8_t, kMagic.size()> zeros{};
   if (int e = fs.Seek(handle, 0)) return e;
   if (int e = fs.Write(handle, zeros.data(), zeros.size())) return e;
@@ -120,7 +120,7 @@ int Invalidate(FileSystem& fs, int handle) {
 
 }  // namespace
 
-RollbackJournal::RollbackJournal(FileSystem& fs) : fs_(fs) {
+RollbackJournal::RollbackJournal(platform::FileSystem& fs) : fs_(fs) {
   fs_.SetWriteJournal(this);
   attached_ = true;
 }
@@ -137,7 +137,7 @@ void RollbackJournal::Detach() {
 
 int RollbackJournal::EnsureFile() {
   if (handle_ >= 0) return 0;
-  if (int e = fs_.Open(kJournalName, OpenMode::kCreate, handle_)) return e;
+  if (int e = fs_.Open(kJournalName, platform::OpenMode::kCreate, handle_)) return e;
   std::array<std::uint8_t, kHeaderSize> header{};
   std::memcpy(header.data(), kMagic.data(), kMagic.size());
   if (int e = fs_.Write(handle_, header.data(), header.size())) return e;
@@ -165,7 +165,7 @@ int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int
 
 int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t count) {
   const std::string name = fs_.NameOf(handle);
-  Watched& watched = watched_[UpperLetters(name)];
+  Watched& watched = watched_[platform::UpperLetters(name)];
   bool appended = false;
   if (watched.oldSize < 0) {
     std::int64_t size = 0;
@@ -217,20 +217,20 @@ int RollbackJournal::Commit() {
   return 0;
 }
 
-bool LiveJournalLeft(FileSystem& fs) {
+bool LiveJournalLeft(platform::FileSystem& fs) {
   int handle = -1;
-  if (fs.Open(kJournalName, OpenMode::kReadOnly, handle) != 0) return false;
+  if (fs.Open(kJournalName, platform::OpenMode::kReadOnly, handle) != 0) return false;
   std::vector<std::uint8_t> data;
   const int e = ReadWhole(fs, handle, data);
   fs.Close(handle);
   return e == 0 && IsLive(data);
 }
 
-int RollBackLeftJournal(FileSystem& fs, bool& rolledBack) {
+int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
   rolledBack = false;
   int handle = -1;
-  const int opened = fs.Open(kJournalName, OpenMode::kReadWrite, handle);
-  if (opened == kFileNotFound) return 0;
+  const int opened = fs.Open(kJournalName, platform::OpenMode::kReadWrite, handle);
+  if (opened == platform::kFileNotFound) return 0;
   if (opened != 0) return opened;
   std::vector<std::uint8_t> data;
   int e = ReadWhole(fs, handle, data);
@@ -245,4 +245,4 @@ int RollBackLeftJournal(FileSystem& fs, bool& rolledBack) {
   return fs.Remove(kJournalName);
 }
 
-}  // namespace qeb::platform
+}  // namespace qeb::storage

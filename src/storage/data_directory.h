@@ -1,0 +1,102 @@
+// An open data directory: the storage engine that lets many programs use one
+// directory at once and keeps its files whole through crashes and power
+// cuts. The data files keep their formats byte for byte; everything the
+// engine needs lives in extra files (the lock file, the journal, the rename
+// manifest), and a directory without them is simply one nobody has used yet.
+//
+// How the files stay whole:
+//  1. Every read of the data files happens under the shared transaction
+//     lock, every write under the exclusive one, inside a write transaction
+//     (WriteTransaction). Locks are fcntl locks of the open file: a program
+//     that dies drops them.
+//  2. A transaction advances the change count in the lock file before its
+//     first write. A program that cached pages drops them when the count
+//     moved since it read them, except for the moves of its own committed
+//     transactions, whose writes went through its cache.
+//  3. Before a transaction's first write to a data file, the old image of
+//     every byte it will change and the old size of every file it will
+//     change are in the journal, and the journal is on the disk: its bytes
+//     synced, and when it was just made, its name in the directory too.
+//     A write the transaction did not announce has its image appended and
+//     synced before it goes ahead.
+//  4. The commit: every data file written is synced, then the journal is
+//     invalidated (its magic overwritten and synced) and removed. Once the
+//     commit returns, the transaction survives a crash or a power cut.
+//  5. The next program or tool that locks the directory finds what a dead
+//     writer left and repairs it before anything is read: a live journal
+//     is rolled back (old images back newest first, files cut to their old
+//     sizes, synced, then the journal invalidated and removed); then a
+//     committed rename manifest is carried out to its end, or a draft with
+//     its temporary files removed. Both repairs may stop and be started
+//     again any number of times.
+//  6. A reader that holds a lock and finds no journal may assume that the
+//     files hold exactly the state after the last committed transaction.
+//     The write-protected inspector repairs nothing: it reports what it
+//     found and shows the files as they are.
+//  7. A course replacement writes its new files elsewhere, syncs them, moves
+//     them in under temporary names, and commits by renaming a synced draft
+//     of the rename manifest into place and syncing the directory (see
+//     rename_manifest.h).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "platform/file_system.h"
+#include "storage/directory_lock.h"
+
+namespace qeb::storage {
+
+class DataDirectory {
+ public:
+  // The data directory that is fs's current directory now.
+  explicit DataDirectory(platform::FileSystem& fs);
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
+
+  platform::FileSystem& Files() const { return fs_; }
+  DirectoryLock& Lock() { return lock_; }
+
+  // Told true when a lock has been waited for longer than three seconds,
+  // and false when it came after all.
+  void SetWaitNotice(std::function<void(bool waiting)> notice) { lock_.SetWaitNotice(std::move(notice)); }
+  // Marks this program as a user of the directory for as long as it runs,
+  // and repairs what a dead program left before anything is read.
+  void Enter();
+
+  // For a cache of the directory's files filled when the change count was
+  // *seen (none: never filled): true when another program, or a roll-back,
+  // may have changed the files since. This program's own committed
+  // transactions do not count. *seen becomes the present count. Call under
+  // a lock.
+  bool CacheIsStale(std::optional<std::uint32_t>& seen);
+
+ private:
+  friend class WriteTransaction;
+  // A transaction of this program moved the count from before to after and
+  // committed.
+  void NoteOwnCommit(std::uint32_t before, std::uint32_t after);
+
+  platform::FileSystem& fs_;
+  DirectoryLock lock_;
+  // The latest commits of this program, oldest first; a cache further
+  // behind simply drops its pages.
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> ownCommits_;
+};
+
+// The shared lock of a directory for one scope, so that a read of several
+// files sees no transaction half-done; no directory (a file that is this
+// program's alone) does nothing.
+class ReadHold {
+ public:
+  explicit ReadHold(DataDirectory* dir)
+      : hold_(dir != nullptr ? &dir->Lock() : nullptr, platform::LockMode::kShared) {}
+
+ private:
+  LockHold hold_;
+};
+
+}  // namespace qeb::storage
