@@ -185,6 +185,10 @@ int FileSystem::Check(FileOpKind kind, const std::string& name) {
   return disk_->fault(FileOp{kind, name, number});
 }
 
+void FileSystem::CutPower(PowerCutMode mode, std::uint32_t seed) {
+  if (PowerCutModel* cuts = PowerCuts()) cuts->Cut(mode, seed);
+}
+
 void FileSystem::FailOperation(std::int64_t n, int code) {
   std::int64_t target = disk_->operations + n;
   SetFaultHook([target, code](const FileOp& op) { return op.number == target ? code : 0; });
@@ -228,9 +232,17 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND | O_NONBLOCK; break;
   }
   const bool made = create && !Exists(path);
+  if (PowerCutModel* cuts = PowerCuts(); cuts != nullptr && create) {
+    if (made) {
+      cuts->BeforeEntryChange(path);
+    } else {
+      cuts->BeforeContentChange(path);
+    }
+  }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
   if (fd < 0) return DosError(errno);
   if (made) GrantWhatTheDirectoryGrants(fd, path);
+  if (PowerCutModel* cuts = PowerCuts(); cuts != nullptr && made) cuts->AfterMade(path);
   // Opened without blocking so that a FIFO nobody reads counts as "not
   // ready"; it stays so, and writes wait for the reader with a time limit.
   handle = nextHandle_++;
@@ -263,6 +275,7 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
   }
   const auto* p = static_cast<const char*>(buffer);
   if (it->second.device) return WriteToDevice(it->second.fd, p, count);
+  if (PowerCutModel* cuts = PowerCuts()) cuts->BeforeContentChange(it->second.fd);
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = ::write(it->second.fd, p + done, count - done);
@@ -403,6 +416,7 @@ int FileSystem::Sync(int handle) {
   if (int e = Check(FileOpKind::kSync, it == handles_.end() ? std::string() : it->second.name)) return e;
   if (it == handles_.end()) return kFileNotOpen;
   if (flushesReachDisk_ && ::fdatasync(it->second.fd) != 0) return kDiskWriteError;
+  if (PowerCutModel* cuts = PowerCuts()) cuts->AfterFileSync(it->second.fd);
   return 0;
 }
 
@@ -412,6 +426,7 @@ int FileSystem::Truncate(int handle, std::int64_t size) {
   if (it == handles_.end()) return kFileNotOpen;
   if (writeProtected_) return kWriteProtected;
   if (size < 0) return kDiskWriteError;
+  if (PowerCutModel* cuts = PowerCuts()) cuts->BeforeContentChange(it->second.fd);
   if (::ftruncate(it->second.fd, static_cast<off_t>(size)) != 0) return DosError(errno);
   return 0;
 }
@@ -424,7 +439,13 @@ int FileSystem::Rename(std::string_view fromDosName, std::string_view toDosName)
   std::string toPath;
   if (int e = Resolve(from, true, fromPath)) return e;
   if (int e = Resolve(toDosName, false, toPath)) return e;
+  PowerCutModel* cuts = PowerCuts();
+  if (cuts != nullptr) {
+    cuts->BeforeEntryChange(fromPath);
+    cuts->BeforeEntryChange(toPath);
+  }
   if (::rename(fromPath.c_str(), toPath.c_str()) != 0) return DosError(errno);
+  if (cuts != nullptr) cuts->AfterRenamed(fromPath, toPath);
   return 0;
 }
 
@@ -434,18 +455,24 @@ int FileSystem::Remove(std::string_view dosName) {
   if (writeProtected_) return kWriteProtected;
   std::string path;
   if (int e = Resolve(name, true, path)) return e;
+  PowerCutModel* cuts = PowerCuts();
+  if (cuts != nullptr) cuts->BeforeEntryChange(path);
   if (::unlink(path.c_str()) != 0) return DosError(errno);
+  if (cuts != nullptr) cuts->AfterRemoved(path);
   return 0;
 }
 
 int FileSystem::SyncDirectory() {
   if (int e = Check(FileOpKind::kSync, current_)) return e;
-  if (!flushesReachDisk_) return 0;
-  const int fd = ::open(current_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosError(errno);
-  const int rc = ::fsync(fd);
-  ::close(fd);
-  return rc == 0 ? 0 : kDiskWriteError;
+  if (flushesReachDisk_) {
+    const int fd = ::open(current_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DosError(errno);
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0) return kDiskWriteError;
+  }
+  if (PowerCutModel* cuts = PowerCuts()) cuts->AfterDirectorySync(current_);
+  return 0;
 }
 
 int FileSystem::MakeDirectory(std::string_view dosName) {
@@ -455,7 +482,10 @@ int FileSystem::MakeDirectory(std::string_view dosName) {
   std::string path;
   if (int e = Resolve(name, false, path)) return e;
   if (Exists(path)) return kAccessDenied;
+  PowerCutModel* cuts = PowerCuts();
+  if (cuts != nullptr) cuts->BeforeEntryChange(path);
   if (::mkdir(path.c_str(), 0700) != 0) return DosError(errno);
+  if (cuts != nullptr) cuts->AfterMade(path);
   // It gets the permissions of the directory it is made in (a group's set-
   // group-ID bit too), so that what a class shares stays shared.
   struct stat st;
@@ -480,7 +510,10 @@ int FileSystem::RemoveDirectory(std::string_view dosName) {
   if (writeProtected_) return kWriteProtected;
   std::string path;
   if (int e = Resolve(name, true, path)) return e;
+  PowerCutModel* cuts = PowerCuts();
+  if (cuts != nullptr) cuts->BeforeEntryChange(path);
   if (::rmdir(path.c_str()) != 0) return errno == ENOTDIR ? kPathNotFound : DosError(errno);
+  if (cuts != nullptr) cuts->AfterRemoved(path);
   return 0;
 }
 

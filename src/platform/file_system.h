@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/power_cut.h"
+
 namespace qeb::platform {
 
 enum class OpenMode {
@@ -158,6 +160,12 @@ class FileSystem {
   void SetFaultHook(FaultHook hook) { disk_->fault = std::move(hook); }
   // Convenience: operation number n (1-based, counted from now) fails with code.
   void FailOperation(std::int64_t n, int code);
+
+  // Power cuts (see power_cut.h): from now on the disk remembers what it
+  // would lose, and CutPower takes it away as the mode says. Every view of
+  // the disk shares the model.
+  void WatchForPowerCuts() { disk_->powerCut = std::make_shared<PowerCutModel>(); }
+  void CutPower(PowerCutMode mode, std::uint32_t seed);
   std::int64_t OperationCount() const { return disk_->operations; }
 
  private:
@@ -174,7 +182,9 @@ class FileSystem {
   struct Disk {
     std::int64_t operations = 0;
     FaultHook fault;
+    std::shared_ptr<PowerCutModel> powerCut;
   };
+  PowerCutModel* PowerCuts() const { return disk_->powerCut.get(); }
 
   std::string current_;
   std::map<int, Handle> handles_;

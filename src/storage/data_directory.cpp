@@ -22,13 +22,19 @@ bool DataDirectory::CacheIsStale(std::optional<std::uint32_t>& seen) {
   if (seen) {
     for (const auto& [before, after] : ownCommits_)
       if (*seen == before) *seen = after;
+    if (running_ && *seen == running_->first) *seen = running_->second;
   }
   const bool stale = !seen || *seen != now;
   seen = now;
   return stale;
 }
 
-void DataDirectory::NoteOwnCommit(std::uint32_t before, std::uint32_t after) {
+void DataDirectory::NoteOwnMove(std::uint32_t before, std::uint32_t after, bool committed) {
+  running_.reset();
+  if (!committed) {
+    running_.emplace(before, after);
+    return;
+  }
   ownCommits_.emplace_back(before, after);
   if (ownCommits_.size() > kOwnCommitsKept) ownCommits_.pop_front();
 }

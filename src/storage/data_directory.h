@@ -69,22 +69,26 @@ class DataDirectory {
 
   // For a cache of the directory's files filled when the change count was
   // *seen (none: never filled): true when another program, or a roll-back,
-  // may have changed the files since. This program's own committed
-  // transactions do not count. *seen becomes the present count. Call under
-  // a lock.
+  // may have changed the files since. This program's own transactions, the
+  // one running and those committed, do not count. *seen becomes the
+  // present count. Call under a lock.
   bool CacheIsStale(std::optional<std::uint32_t>& seen);
 
  private:
   friend class WriteTransaction;
-  // A transaction of this program moved the count from before to after and
-  // committed.
-  void NoteOwnCommit(std::uint32_t before, std::uint32_t after);
+  // A transaction of this program moved the count from before to after:
+  // while it runs, pages it reads or writes through a cache are current;
+  // once it committed, they stay so. One that ends without a commit is
+  // rolled back, which moves the count again.
+  void NoteOwnMove(std::uint32_t before, std::uint32_t after, bool committed);
+  void NoteOwnEnd() { running_.reset(); }
 
   platform::FileSystem& fs_;
   DirectoryLock lock_;
   // The latest commits of this program, oldest first; a cache further
   // behind simply drops its pages.
   std::deque<std::pair<std::uint32_t, std::uint32_t>> ownCommits_;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> running_;
 };
 
 // The shared lock of a directory for one scope, so that a read of several

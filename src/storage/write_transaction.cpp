@@ -8,6 +8,7 @@ namespace qeb::storage {
 WriteTransaction::WriteTransaction(platform::FileSystem& fs, DataDirectory* dir)
     : WriteTransaction(fs, dir != nullptr ? &dir->Lock() : nullptr) {
   dir_ = dir;
+  if (dir_ != nullptr && journal_) dir_->NoteOwnMove(countAfter_ - 1, countAfter_, false);
 }
 
 WriteTransaction::WriteTransaction(platform::FileSystem& fs, DirectoryLock* lock) : fs_(fs), lock_(lock) {
@@ -28,6 +29,7 @@ WriteTransaction::WriteTransaction(platform::FileSystem& fs, DirectoryLock* lock
 }
 
 WriteTransaction::~WriteTransaction() {
+  if (dir_ != nullptr && journal_) dir_->NoteOwnEnd();
   journal_.reset();
   if (lock_ != nullptr) lock_->Release();
 }
@@ -36,11 +38,12 @@ void WriteTransaction::Commit() {
   if (!journal_) return;
   if (int e = journal_->Commit()) platform::RaiseIoError(e, kJournalName, "committing");
   journal_.reset();
-  if (dir_ != nullptr) dir_->NoteOwnCommit(countAfter_ - 1, countAfter_);
+  if (dir_ != nullptr) dir_->NoteOwnMove(countAfter_ - 1, countAfter_, true);
 }
 
 void WriteTransaction::RollBack() {
   if (!journal_) return;
+  if (dir_ != nullptr) dir_->NoteOwnEnd();
   journal_.reset();  // detached; its file stays for the roll-back
   bool rolledBack = false;
   if (int e = RollBackLeftJournal(fs_, rolledBack)) platform::RaiseIoError(e, kJournalName, "rolling back");

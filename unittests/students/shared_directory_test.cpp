@@ -9,7 +9,8 @@
 #include <string>
 
 #include "itemdb/key_search.h"
-#include "storage/directory_lock.h"
+#include "platform/file_system.h"
+#include "storage/data_directory.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "support/qeb_rig.h"
@@ -92,6 +93,40 @@ TEST(SharedDirectory, TwoTerminalsAddingAtTheSameMomentLoseNoStudent) {
       }
     }
   EXPECT_EQ(responses.size(), 2u * kRounds);  // no two tests share a record
+}
+
+// Reads of the key file while a student signs on again: none when the key
+// pages cached before are still current.
+int KeyPageReads(Terminal& t, const std::string& name) {
+  int reads = 0;
+  t.q.m.files.SetFaultHook([&reads](const platform::FileOp& op) {
+    if (op.kind == platform::FileOpKind::kRead && op.name == itemdb::kKeyFileName) ++reads;
+    return 0;
+  });
+  Find(t, name);
+  t.q.m.files.SetFaultHook(nullptr);
+  return reads;
+}
+
+// A save advances the directory's change count, which tells the other
+// terminals to drop the key pages they cached; the terminal that saved
+// wrote nothing to the key file and keeps its own.
+TEST(SharedDirectory, OwnSavesKeepTheKeyPagesCachedOthersDropThem) {
+  support::DataSetPlan plan;
+  plan.words = {"TEST"};
+  support::QebRig setup(plan);
+  Terminal one(setup.dir.path());
+  Terminal two(setup.dir.path());
+  one.Look("LEE");
+  one.AnswerYes();
+  two.Look("KIM");
+  two.AnswerYes();
+  Find(one, "ANN LEE");
+  one.SaveATest();
+  EXPECT_EQ(KeyPageReads(one, "ANN LEE"), 0);
+  Find(two, "ANN KIM");
+  one.SaveATest();
+  EXPECT_GT(KeyPageReads(two, "ANN KIM"), 0);
 }
 
 }  // namespace
