@@ -272,8 +272,10 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       RemoveWorkDirectory(disk, work);
       return false;
     }
-    // The new files reach the disk before any name points at them.
+    // The new files reach the disk, and their names in the working
+    // directory too, before any name points at them.
     if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");
+    if (const int e = files.SyncDirectory()) platform::RaiseIoError(e, work, "flushing");
     if (!exists) {
       if (const int e = disk.Rename(work, finalDir.string()))
         platform::RaiseIoError(e, finalDir.string(), "creating");

@@ -76,35 +76,41 @@ TEST(KeyFileSharingTest, TwoProgramsAddingInTurnLoseNoKey) {
 TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
   constexpr int kEarlier = 25;
   const std::string added = "STUDENT B999";  // splits an entry and a full page
-  bool sawAfter = false;
-  for (int allowed = 0; allowed < 80 && !sawAfter; ++allowed) {
-    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
-    support::ScratchDir dir;
-    {
-      Program setup(dir.path());
-      for (int i = 0; i < kEarlier; ++i) setup.Add(Name(i), static_cast<std::int16_t>(i));
-    }
-    {
-      Program victim(dir.path());
-      victim.Find(Name(0));
-      support::StopAfterChanges(victim.fs, allowed);
-      try {
-        victim.Add(added, 500);
-      } catch (const platform::IoError&) {
-        // The machine stopped here.
+  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+    SCOPED_TRACE(way.name);
+    bool sawAfter = false;
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 80 && !ranToTheEnd; ++allowed) {
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
+      support::ScratchDir dir;
+      {
+        Program setup(dir.path());
+        for (int i = 0; i < kEarlier; ++i) setup.Add(Name(i), static_cast<std::int16_t>(i));
       }
-      victim.fs.SetFaultHook(nullptr);
-      victim.kf.Directory = nullptr;  // its cache dies with it; closing writes nothing
+      {
+        Program victim(dir.path());
+        victim.Find(Name(0));
+        support::PrepareSwitchOff(victim.fs, way);
+        const auto tried = support::StopAfterChanges(victim.fs, allowed);
+        try {
+          victim.Add(added, 500);
+        } catch (const platform::IoError&) {
+          // The machine stopped here.
+        }
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(victim.fs, way, allowed);
+        victim.kf.Directory = nullptr;  // its cache dies with it; closing writes nothing
+      }
+      Program next(dir.path());
+      const std::int16_t found = next.Find(added);  // the first read rolls back
+      EXPECT_TRUE(found == -1 || found == 500);
+      EXPECT_EQ(CheckKeyTree(next.kf), std::vector<std::string>{});
+      for (int i = 0; i < kEarlier; ++i) EXPECT_EQ(next.Find(Name(i)), i) << Name(i);
+      EXPECT_FALSE(dir.Exists(storage::kJournalName));
+      sawAfter = found == 500;
     }
-    Program next(dir.path());
-    const std::int16_t found = next.Find(added);  // the first read rolls back
-    EXPECT_TRUE(found == -1 || found == 500);
-    EXPECT_EQ(CheckKeyTree(next.kf), std::vector<std::string>{});
-    for (int i = 0; i < kEarlier; ++i) EXPECT_EQ(next.Find(Name(i)), i) << Name(i);
-    EXPECT_FALSE(dir.Exists(storage::kJournalName));
-    sawAfter = found == 500;
+    EXPECT_TRUE(sawAfter);
   }
-  EXPECT_TRUE(sawAfter);
 }
 
 }  // namespace

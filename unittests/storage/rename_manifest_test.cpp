@@ -62,29 +62,36 @@ const std::map<std::string, std::string> kNew = {{"qeb~key.fil", "new key"},
                                                  {"QEB~STU.DAT", "students"}};
 
 TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNew) {
-  bool sawNew = false;
-  for (int allowed = 0; allowed < 30 && !sawNew; ++allowed) {
-    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " steps");
-    ScratchDir dir;
-    WriteOldCourseAndNewFiles(dir);
-    {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+    SCOPED_TRACE(way.name);
+    bool sawNew = false;
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 30 && !ranToTheEnd; ++allowed) {
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " steps");
+      ScratchDir dir;
+      WriteOldCourseAndNewFiles(dir);
+      {
+        platform::FileSystem fs(dir.PathOf("data"));
+        fs.SetFlushesReachDisk(false);
+        support::PrepareSwitchOff(fs, way);
+        const auto tried = support::StopAfterChanges(fs, allowed);
+        (void)CommitRenames(fs, NewCoursePlan(dir));
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(fs, way, allowed);
+      }
       platform::FileSystem fs(dir.PathOf("data"));
-      fs.SetFlushesReachDisk(false);
-      support::StopAfterChanges(fs, allowed);
-      (void)CommitRenames(fs, NewCoursePlan(dir));
+      DirectoryLock lock(fs);
+      lock.Acquire(platform::LockMode::kShared);  // finishes what was committed
+      lock.Release();
+      const auto now = Course(dir);
+      EXPECT_TRUE(now == kOld || now == kNew);
+      EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
+      EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
+      for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
+      sawNew = now == kNew;
     }
-    platform::FileSystem fs(dir.PathOf("data"));
-    DirectoryLock lock(fs);
-    lock.Acquire(platform::LockMode::kShared);  // finishes what was committed
-    lock.Release();
-    const auto now = Course(dir);
-    EXPECT_TRUE(now == kOld || now == kNew);
-    EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
-    EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
-    for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
-    sawNew = now == kNew;
+    EXPECT_TRUE(sawNew);
   }
-  EXPECT_TRUE(sawNew);
 }
 
 }  // namespace

@@ -103,25 +103,32 @@ TEST(RollbackJournalTest, OverlappingWritesRollBackToTheFirstImage) {
 }
 
 TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetween) {
-  bool sawAfter = false;
-  for (int allowed = 0; allowed < 40 && !sawAfter; ++allowed) {
-    ScratchDir dir;
-    WriteBefore(dir);
-    {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+    SCOPED_TRACE(way.name);
+    bool sawAfter = false;
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 40 && !ranToTheEnd; ++allowed) {
+      ScratchDir dir;
+      WriteBefore(dir);
+      {
+        platform::FileSystem fs(dir.path());
+        fs.SetFlushesReachDisk(false);
+        support::PrepareSwitchOff(fs, way);
+        const auto tried = support::StopAfterChanges(fs, allowed);
+        (void)Transaction(fs, true);
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(fs, way, allowed);
+      }
       platform::FileSystem fs(dir.path());
-      fs.SetFlushesReachDisk(false);
-      support::StopAfterChanges(fs, allowed);
-      (void)Transaction(fs, true);
+      bool rolledBack = false;
+      ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0) << allowed;
+      const bool after = Holds(dir, kAfterA, kAfterB);
+      EXPECT_TRUE(after || Holds(dir, kBeforeA, kBeforeB)) << "stopped after " << allowed << " writes";
+      EXPECT_FALSE(dir.Exists(kJournalName)) << allowed;
+      sawAfter = after;
     }
-    platform::FileSystem fs(dir.path());
-    bool rolledBack = false;
-    ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0) << allowed;
-    const bool after = Holds(dir, kAfterA, kAfterB);
-    EXPECT_TRUE(after || Holds(dir, kBeforeA, kBeforeB)) << "stopped after " << allowed << " writes";
-    EXPECT_FALSE(dir.Exists(kJournalName)) << allowed;
-    sawAfter = after;
+    EXPECT_TRUE(sawAfter);  // the loop reached a transaction that ran to its end
   }
-  EXPECT_TRUE(sawAfter);  // the loop reached a transaction that ran to its end
 }
 
 TEST(RollbackJournalTest, TornEntryAtTheEndProtectedNoWrite) {

@@ -1,5 +1,6 @@
 // Adding a student and saving a test, each stopped after its 1st, 2nd, ...
-// write (no later write reaches a file), then reopened by another program:
+// write (no later write reaches a file), killed there or cut off from its
+// power (what was not synced may be lost), then reopened by another program:
 // the files are exactly as before the transaction or exactly as after it,
 // the key tree is sound, every student key names a record of its name, and
 // every chain of responses runs to its LastResponse.
@@ -170,23 +171,30 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
       ASSERT_NE(before, after);
       ExpectSound(clean.dir, names);
     }
-    bool reachedAfter = false;
-    for (int allowed = 0; allowed < 100 && !reachedAfter; ++allowed) {
-      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
-      ClassRig rig;
-      support::StopAfterChanges(rig.pc.machine.files, allowed);
-      try {
-        t.run(rig);
-      } catch (const platform::IoError&) {
-        // The machine stopped here.
+    for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+      SCOPED_TRACE(way.name);
+      bool reachedAfter = false;
+      bool ranToTheEnd = false;
+      for (int allowed = 0; allowed < 100 && !ranToTheEnd; ++allowed) {
+        SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
+        ClassRig rig;
+        support::PrepareSwitchOff(rig.pc.machine.files, way);
+        const auto tried = support::StopAfterChanges(rig.pc.machine.files, allowed);
+        try {
+          t.run(rig);
+        } catch (const platform::IoError&) {
+          // The machine stopped here.
+        }
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(rig.pc.machine.files, way, allowed);
+        ExpectSound(rig.dir, names);  // rolls a left journal back
+        const std::map<std::string, std::string> now = DataFiles(rig.dir);
+        EXPECT_TRUE(now == before || now == after);
+        EXPECT_FALSE(rig.dir.Exists(storage::kJournalName));
+        reachedAfter = now == after;
       }
-      ExpectSound(rig.dir, names);  // rolls a left journal back
-      const std::map<std::string, std::string> now = DataFiles(rig.dir);
-      EXPECT_TRUE(now == before || now == after);
-      EXPECT_FALSE(rig.dir.Exists(storage::kJournalName));
-      reachedAfter = now == after;
+      EXPECT_TRUE(reachedAfter);
     }
-    EXPECT_TRUE(reachedAfter);
   }
 }
 

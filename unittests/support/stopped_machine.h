@@ -1,13 +1,20 @@
 // A machine switched off after its n-th change to the disk: the first
 // `allowed` writes, flushes, truncations, renames, removes and directories
 // made or removed go through, every later one fails, so nothing after that
-// moment reaches the disk.
+// moment reaches the disk. Switched off how: the program killed (every
+// change that got through stays), or the power cut (changes since their
+// last sync are lost, or torn).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/power_cut.h"
 
 namespace qeb::support {
 
@@ -26,6 +33,33 @@ inline std::shared_ptr<int> StopAfterChanges(platform::FileSystem& fs, int allow
     return ChangesTheDisk(op.kind) && ++*seen > allowed ? platform::kDiskWriteError : 0;
   });
   return seen;
+}
+
+struct SwitchOff {
+  std::string name;
+  std::optional<platform::PowerCutMode> cut;  // none: the program was killed
+  std::uint32_t seed = 0;
+};
+
+// Killed, the power cut with every unsynced change lost, and a few cuts
+// with torn sectors (fewer for a long transaction).
+inline std::vector<SwitchOff> WaysToSwitchOff(std::uint32_t tornCuts = 3) {
+  std::vector<SwitchOff> ways = {{"killed", std::nullopt, 0},
+                                 {"power cut", platform::PowerCutMode::kLoseUnsynced, 0}};
+  for (std::uint32_t seed = 1; seed <= tornCuts; ++seed)
+    ways.push_back({"torn power cut " + std::to_string(seed), platform::PowerCutMode::kTornSectors, seed});
+  return ways;
+}
+
+// Before the run: the disk starts remembering what a cut would take.
+inline void PrepareSwitchOff(platform::FileSystem& fs, const SwitchOff& way) {
+  if (way.cut) fs.WatchForPowerCuts();
+}
+
+// After the stopped run: the cut, drawn anew for each stop.
+inline void SwitchedOff(platform::FileSystem& fs, const SwitchOff& way, int allowed) {
+  fs.SetFaultHook(nullptr);
+  if (way.cut) fs.CutPower(*way.cut, way.seed * 7919u + static_cast<std::uint32_t>(allowed));
 }
 
 }  // namespace qeb::support

@@ -266,39 +266,46 @@ TEST(QebMake, ARebuildStoppedAnywhereLeavesTheOldCourseOrTheNew) {
   ASSERT_TRUE(before.count("PAST.BNK") && !after.count("PAST.BNK") && after.count("HIST.BNK"));
   ASSERT_EQ(after.at("QEB~STU.DAT"), student);
 
-  bool stopped = true;
-  int sawOld = 0;
-  int sawNew = 0;
-  for (int allowed = 0; stopped; ++allowed) {
-    ASSERT_LT(allowed, 2000) << "the build never finished";
-    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
-    const std::string run = "run" + std::to_string(allowed);
-    fs::copy(dir.PathOf("old"), dir.PathOf(run), fs::copy_options::recursive);
-    platform::FileSystem disk(dir.path());
-    disk.SetFlushesReachDisk(false);
-    const auto changes = support::StopAfterChanges(disk, allowed);
-    Diagnostics diag;
-    BuildFigures figures;
-    const bool built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
-    stopped = *changes > allowed;
-    OpenAsTheNextProgram(dir.PathOf(run));
-    const auto now = CourseFiles(dir, run);
-    EXPECT_TRUE(now == before || now == after);
-    sawOld += now == before;
-    sawNew += now == after;
-    if (allowed == 5) {  // the working directory inside is still there; the next build clears it
-      EXPECT_TRUE(HasWorkDirectory(dir.PathOf(run)));
-      Build(kSample, dir.PathOf(run));
-      EXPECT_EQ(CourseFiles(dir, run), after);
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(1)) {
+    SCOPED_TRACE(way.name);
+    bool stopped = true;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int allowed = 0; stopped; ++allowed) {
+      ASSERT_LT(allowed, 2000) << "the build never finished";
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+      const std::string run = "run" + std::to_string(allowed);
+      fs::copy(dir.PathOf("old"), dir.PathOf(run), fs::copy_options::recursive);
+      platform::FileSystem disk(dir.path());
+      disk.SetFlushesReachDisk(false);
+      support::PrepareSwitchOff(disk, way);
+      const auto changes = support::StopAfterChanges(disk, allowed);
+      Diagnostics diag;
+      BuildFigures figures;
+      const bool built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
+      stopped = *changes > allowed;
+      support::SwitchedOff(disk, way, allowed);
+      OpenAsTheNextProgram(dir.PathOf(run));
+      const auto now = CourseFiles(dir, run);
+      EXPECT_TRUE(now == before || now == after);
+      sawOld += now == before;
+      sawNew += now == after;
+      // Killed, the working directory inside is still there; the next build
+      // clears it. (A power cut may take it away with its unsynced name.)
+      if (allowed == 5 && !way.cut) {
+        EXPECT_TRUE(HasWorkDirectory(dir.PathOf(run)));
+        Build(kSample, dir.PathOf(run));
+        EXPECT_EQ(CourseFiles(dir, run), after);
+      }
+      if (!stopped) {
+        EXPECT_TRUE(built);
+        EXPECT_FALSE(HasWorkDirectory(dir.PathOf(run)));
+      }
+      fs::remove_all(dir.PathOf(run));
     }
-    if (!stopped) {
-      EXPECT_TRUE(built);
-      EXPECT_FALSE(HasWorkDirectory(dir.PathOf(run)));
-    }
-    fs::remove_all(dir.PathOf(run));
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 1);  // stopped after the commit, and not stopped at all
   }
-  EXPECT_GT(sawOld, 0);
-  EXPECT_GT(sawNew, 1);  // stopped after the commit, and not stopped at all
 }
 
 // A first build stopped anywhere leaves no data directory or a whole one.
@@ -306,22 +313,30 @@ TEST(QebMake, AFirstBuildStoppedAnywhereLeavesNoDirectoryOrAWholeOne) {
   support::ScratchDir dir;
   Build(kSample, dir.PathOf("whole"));
   const auto whole = Files(dir, "whole");
-  bool built = false;
-  for (int allowed = 0; !built; ++allowed) {
-    ASSERT_LT(allowed, 2000) << "the build never finished";
-    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
-    const std::string run = "run" + std::to_string(allowed);
-    platform::FileSystem disk(dir.path());
-    disk.SetFlushesReachDisk(false);
-    support::StopAfterChanges(disk, allowed);
-    Diagnostics diag;
-    BuildFigures figures;
-    built = BuildCourse(disk, kSample, run, diag, figures);  // relative to the disk's directory
-    if (dir.Exists(run)) {
-      EXPECT_EQ(Files(dir, run), whole);
-    }
-    if (built) {
-      EXPECT_TRUE(dir.Exists(run));
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(1)) {
+    SCOPED_TRACE(way.name);
+    bool built = false;
+    bool stopped = true;
+    for (int allowed = 0; stopped; ++allowed) {
+      ASSERT_LT(allowed, 2000) << "the build never finished";
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+      const std::string run =
+          way.name.substr(0, 1) + std::to_string(way.seed) + "run" + std::to_string(allowed);
+      platform::FileSystem disk(dir.path());
+      disk.SetFlushesReachDisk(false);
+      support::PrepareSwitchOff(disk, way);
+      const auto changes = support::StopAfterChanges(disk, allowed);
+      Diagnostics diag;
+      BuildFigures figures;
+      built = BuildCourse(disk, kSample, run, diag, figures);  // relative to the disk's directory
+      stopped = *changes > allowed;
+      support::SwitchedOff(disk, way, allowed);
+      if (dir.Exists(run)) {
+        EXPECT_EQ(Files(dir, run), whole);
+      }
+      if (built) {
+        EXPECT_TRUE(dir.Exists(run));
+      }
     }
   }
 }
