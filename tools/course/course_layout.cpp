@@ -26,7 +26,7 @@ bool IsBankFileName(const std::string& name) {
   if (dot == std::string::npos || dot == 0 || dot > 8 || name.substr(dot) != ".BNK") return false;
   for (std::size_t i = 0; i < dot; ++i) {
     const char c = name[i];
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '~';
+    const bool ok = platform::IsUpperLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '~';
     if (!ok) return false;
   }
   return true;
@@ -41,7 +41,7 @@ bool CouldBeStudentName(const std::string& key) {
       blank + 1 == key.size())
     return false;
   for (std::size_t i = 0; i < key.size(); ++i)
-    if (i != blank && !((key[i] >= 'A' && key[i] <= 'Z') || key[i] == '\'')) return false;
+    if (i != blank && !(platform::IsUpperLetter(key[i]) || key[i] == '\'')) return false;
   return true;
 }
 
