@@ -227,8 +227,9 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
       if (!lines[i].empty() && lines[i][0] == '#')
         diag.Error(line.place, "a question line may not begin with \"#\": that would end the item");
   }
-  // The answer menu's start slot, twenty blanks, is drawn on the row above
-  // choice A; that row must be empty or it would blank the question's text.
+  // The answer menu starts on a slot on the row above choice A, showing the
+  // first twenty characters of that row highlighted; an empty row there
+  // keeps the question's text out of the highlight.
   const auto first = std::find(kinds.begin(), kinds.end(), QuestionLineKind::kChoice);
   if (first != kinds.end()) {
     const auto at = static_cast<std::size_t>(first - kinds.begin());
