@@ -14,6 +14,7 @@
 #include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/word_code.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr int kItems = 5000;
 constexpr int kLinesPerItem = 10;
-constexpr int kWords = 192;
+constexpr int kWords = qeb::itemdb::kWordCount;
 
 void WriteHostFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -30,10 +31,11 @@ void WriteHostFile(const fs::path& path, const std::string& bytes) {
 
 // 192 words of 3 to 9 letters, each letter its own letter code.
 std::string WordTableBytes(std::mt19937& rng) {
-  std::string starts(384, '\0');
-  std::string pairs(512, '\0');
+  std::string starts(qeb::itemdb::kWordStartsBytes, '\0');
+  std::string pairs(qeb::itemdb::kLetterPairsBytes, '\0');
   std::string codes;
-  for (int e = 0; e < 26; ++e) pairs[2 * static_cast<std::size_t>(e)] = static_cast<char>('A' + e);
+  for (int e = 0; e < qeb::itemdb::kSingleLetterCodes; ++e)
+    pairs[2 * static_cast<std::size_t>(e)] = static_cast<char>('A' + e);
   std::uniform_int_distribution<int> length(3, 9);
   std::uniform_int_distribution<int> letter(0, 25);
   for (int n = 0; n < kWords; ++n) {
@@ -44,7 +46,7 @@ std::string WordTableBytes(std::mt19937& rng) {
     codes.push_back(static_cast<char>(count));
     for (int i = 0; i < count; ++i) codes.push_back(static_cast<char>(letter(rng)));
   }
-  codes.resize(1024, '\0');
+  codes.resize(qeb::itemdb::kLetterCodesBytes, '\0');
   return starts + pairs + codes;
 }
 
@@ -56,17 +58,11 @@ std::string QuestionLine(std::mt19937& rng) {
   std::string line;
   for (int i = 0; i < 12; ++i) {
     const int kind = pick(rng);
-    if (kind == 0) line += '\x81';
-    if (kind == 1) line += "\xFE\x03";
+    if (kind == 0) line += static_cast<char>(qeb::itemdb::kCapitaliseNext);
+    if (kind == 1) line += {static_cast<char>(qeb::itemdb::kBlankRun), '\x03'};
     if (kind == 2) line += ", ";
-    if (kind == 3) line += "\xFF\x82";
-    const int n = word(rng);
-    if (n <= 108) {
-      line += static_cast<char>(0x81 + n);
-    } else {
-      line += '\xEE';
-      line += static_cast<char>(n - 108);
-    }
+    if (kind == 3) line += {static_cast<char>(qeb::itemdb::kLiteral), '\x82'};
+    line += qeb::itemdb::WordCode(word(rng));
   }
   return line + "?\n";
 }

@@ -16,12 +16,12 @@
 #include "common/line_list.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/word_code.h"
 #include "platform/io_error.h"
 
 namespace {
 
 constexpr std::size_t kHeader = 6;
-constexpr std::size_t kWordTableBytes = 1920;
 constexpr std::string_view kKeys[] = {"bt1", "c1", "q1", "q2"};
 
 void WriteHostFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t indexBytes = std::min<std::size_t>(data[5], size - kHeader);
   std::string_view rest = input.substr(kHeader + indexBytes);
-  const std::string_view table = rest.substr(0, std::min(rest.size(), kWordTableBytes));
+  const std::string_view table = rest.substr(0, std::min(rest.size(), qeb::itemdb::kWordTableBytes));
   const std::string_view bank = rest.substr(table.size());
 
   const std::filesystem::path& dir = WorkDirectory();

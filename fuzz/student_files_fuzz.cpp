@@ -16,6 +16,7 @@
 #include "itemdb/key_file.h"
 #include "platform/headless.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "results/results_state.h"
 #include "results/section_report.h"
 #include "screen/menu_record.h"
@@ -28,8 +29,9 @@ namespace {
 std::string SignOnName(std::string_view raw) {
   std::string name;
   for (char c : raw) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if ((c >= 'A' && c <= 'Z') || c == '\'' || (c == ' ' && name.find(' ') == std::string::npos)) name += c;
+    c = qeb::platform::UpperLetter(c);
+    if (qeb::platform::IsUpperLetter(c) || c == '\'' || (c == ' ' && name.find(' ') == std::string::npos))
+      name += c;
   }
   return name.substr(0, 12);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "itemdb/item_db.h"
+#include "itemdb/word_code.h"
 #include "platform/io_error.h"
 #include "platform/little_endian.h"
 #include "platform/text_file.h"
@@ -165,17 +166,17 @@ bool OpenBankAt(ItemDb& db, const ItemRef& ref) {
 
 Code ReadCode(ItemDb& db) {
   Code code;
-  code.bytes[0] = 26;
+  code.bytes[0] = kBankEnd;
   code.length = 1;
   if (db.banks.OpenBanks.empty()) return code;
   BankSlot& bank = *db.banks.OpenBanks.front();
   std::uint8_t byte = 0;
   if (!ReadByte(bank, byte)) return code;
   code.bytes[0] = byte;
-  if (byte >= 0xEE) {
+  if (HasSecondByte(byte)) {
     std::uint8_t second = 0;
     if (!ReadByte(bank, second)) {
-      code.bytes[0] = 26;
+      code.bytes[0] = kBankEnd;
       return code;
     }
     code.bytes[1] = second;

@@ -1,6 +1,7 @@
 #include "itemdb/item_fetch.h"
 
 #include "itemdb/item_db.h"
+#include "itemdb/word_code.h"
 #include "platform/letter_case.h"
 
 namespace qeb::itemdb {
@@ -31,14 +32,14 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList&
     const Code code = ReadCode(db);
     const std::string text = DecodeToken(db.words, state, code);
     const std::uint8_t b = code.First();
-    if (b == 13) continue;
-    if (b != 26 && b != 0x0A) {
+    if (b == kSkippedByte) continue;
+    if (b != kBankEnd && b != kLineEnd) {
       line += text;
       if (line.size() > common::kLineCapacity) line.resize(common::kLineCapacity);
       continue;
     }
     db.Tick();
-    if (b == 26)
+    if (b == kBankEnd)
       hashLines = 2;
     else if (!line.empty() && line[0] == '#')
       ++hashLines;

@@ -3,22 +3,16 @@
 #include <cstddef>
 
 #include "itemdb/item_db.h"
+#include "platform/letter_case.h"
 #include "platform/record_file.h"
 
 namespace qeb::itemdb {
 
 namespace {
 
-inline constexpr std::size_t kWordTableRecord = 128;
-inline constexpr std::size_t kMaxTokenText = 128;
-
 std::size_t ReadRecords(platform::RecordFile& file, std::uint8_t* into, std::size_t records) {
   for (std::size_t r = 0; r < records; ++r) file.Read(into + r * kWordTableRecord);
   return records;
-}
-
-bool IsWordCode(std::uint8_t b) {
-  return b >= 0x82 && b <= 0xFD;
 }
 
 }  // namespace
@@ -46,7 +40,7 @@ std::string DecodeWord(const WordTable& table, int n) {
   for (int i = 1; i <= count && start + i <= codes; ++i) {
     const std::uint8_t e = table.LetterCodes[static_cast<std::size_t>(start + i - 1)];
     text.push_back(static_cast<char>(table.LetterPairs[2 * std::size_t{e}]));
-    if (e > 25) text.push_back(static_cast<char>(table.LetterPairs[2 * std::size_t{e} + 1]));
+    if (e >= kSingleLetterCodes) text.push_back(static_cast<char>(table.LetterPairs[2 * std::size_t{e} + 1]));
   }
   return text;
 }
@@ -55,32 +49,35 @@ std::string DecodeToken(const WordTable& table, DecoderState& state, const Code&
   std::string text;
   const std::uint8_t b = code.First();
   if (IsWordCode(b)) {
-    const int n = b < 0xEE ? b - 0x81 : 108 + 256 * (b - 0xEE) + code.bytes[1];
+    const int n = WordNumber(b, code.bytes[1]);
     const bool known = n <= kWordCount;
     text = DecodeWord(table, n);
     if (!state.AllCaps)
-      for (char& c : text) c = static_cast<char>(static_cast<std::uint8_t>(c) + 32);
+      for (char& c : text) c = static_cast<char>(static_cast<std::uint8_t>(c) + kSmallLetterOffset);
     if (state.CapNext) {
+      // The first character moves by the offset once more, back from a
+      // small letter, on from anything else: in capitals mode the word
+      // starts with a small letter.
       if (!text.empty()) {
-        const bool small = text[0] >= 'a' && text[0] <= 'z';
-        text[0] = static_cast<char>(static_cast<std::uint8_t>(text[0]) + (small ? -32 : 32));
+        const int offset = platform::IsLowerLetter(text[0]) ? -kSmallLetterOffset : kSmallLetterOffset;
+        text[0] = static_cast<char>(static_cast<std::uint8_t>(text[0]) + offset);
       }
       state.CapNext = false;
     }
     // A word unknown to the table leaves no trace but its place in the blank rule.
     if (IsWordCode(state.PrevCode.First()) && known) text.insert(text.begin(), ' ');
     state.PrevCode = code;
-  } else if (b == 0xFE) {
+  } else if (b == kBlankRun) {
     text.assign(code.bytes[1], ' ');
     state.PrevCode = code;
-  } else if (b == 0x80) {
+  } else if (b == kAllCapsToggle) {
     state.AllCaps = !state.AllCaps;
-  } else if (b == 0x81) {
+  } else if (b == kCapitaliseNext) {
     state.CapNext = true;
-  } else if (b == 0xFF) {
+  } else if (b == kLiteral) {
     text.push_back(static_cast<char>(code.bytes[1]));
     state.PrevCode = code;
-  } else if (b == 0x0A) {
+  } else if (b == kLineEnd) {
     state.CapNext = false;
     state.AllCaps = false;
     state.PrevCode = code;
@@ -88,7 +85,7 @@ std::string DecodeToken(const WordTable& table, DecoderState& state, const Code&
     text.push_back(static_cast<char>(b));
     state.PrevCode = code;
   }
-  if (text.size() > kMaxTokenText) text.resize(kMaxTokenText);
+  if (text.size() > kMaxCodeText) text.resize(kMaxCodeText);
   return text;
 }
 

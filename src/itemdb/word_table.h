@@ -5,28 +5,27 @@
 #include <cstdint>
 #include <string>
 
+#include "itemdb/word_code.h"
 #include "platform/file_system.h"
 
 namespace qeb::itemdb {
 
-inline constexpr int kWordCount = 192;
-
-// "WordTable.Fil": 384 bytes of WordStarts, 512 of LetterPairs, 1024 of LetterCodes.
+// "WordTable.Fil" as the decoder holds it.
 struct WordTable {
-  std::array<std::uint8_t, 384> WordStarts{};
-  std::array<std::uint8_t, 512> LetterPairs{};
-  std::array<std::uint8_t, 1024> LetterCodes{};
+  std::array<std::uint8_t, kWordStartsBytes> WordStarts{};
+  std::array<std::uint8_t, kLetterPairsBytes> LetterPairs{};
+  std::array<std::uint8_t, kLetterCodesBytes> LetterCodes{};
 };
 
-// One code of a bank: one byte, or two when the first is 0xEE or above.
+// One code of a bank: one byte, or two when the first has a second byte.
 struct Code {
-  std::uint8_t bytes[2] = {0x0A, 0};
+  std::uint8_t bytes[2] = {kLineEnd, 0};
   int length = 1;
   std::uint8_t First() const { return bytes[0]; }
 };
 
 struct DecoderState {
-  Code PrevCode;  // 0x0A at the start of an item
+  Code PrevCode;  // a line end at the start of an item
   bool CapNext = false;
   bool AllCaps = false;
 };

@@ -155,9 +155,7 @@ int ReadFully(int fd, void* buffer, std::size_t count, std::int64_t offset, std:
 
 std::string NormaliseDosName(std::string_view dosName) {
   std::string name(dosName);
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-    name.erase(0, 2);
+  if (name.size() >= 2 && name[1] == ':' && IsLetter(name[0])) name.erase(0, 2);
   for (char& c : name)
     if (c == '\\') c = '/';
   return name;

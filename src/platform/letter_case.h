@@ -9,11 +9,21 @@
 
 namespace qeb::platform {
 
+constexpr bool IsUpperLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsLowerLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
+constexpr bool IsLetter(char c) {
+  return IsUpperLetter(c) || IsLowerLetter(c);
+}
+
 constexpr char UpperLetter(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+  return IsLowerLetter(c) ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 constexpr char LowerLetter(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+  return IsUpperLetter(c) ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 constexpr std::uint8_t UpperLetter(std::uint8_t c) {
   return static_cast<std::uint8_t>(UpperLetter(static_cast<char>(c)));

@@ -10,6 +10,7 @@
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_file.h"
 #include "platform/io_error.h"
+#include "platform/letter_case.h"
 #include "program/exit_program.h"
 #include "program/program_directory.h"
 #include "results/prescription_codes.h"
@@ -139,7 +140,7 @@ void StartupAndMainLoop(Qeb& q) {
 void MainProgram(Qeb& q) {
   q.StartDirectory = q.m.files.CurrentDirectory();
   const auto& params = q.m.params;
-  if (!params.empty() && screen::UpperCase(params[0]) != "DEBUG") {
+  if (!params.empty() && !platform::EqualIgnoringCase(params[0], "DEBUG")) {
     q.m.console.WriteLn("No parameters allowed.");
     ExitProgram(q);
   }

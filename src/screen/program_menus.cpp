@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/letter_case.h"
 #include "screen/fatal_error.h"
 #include "screen/screen_primitives.h"
 
@@ -195,7 +196,7 @@ void BuildResultsBar(MenuRecord& menu) {
     item.Column = static_cast<std::int16_t>(column);
     item.Row = kResultsBarRow;
     SetLabel(item, kTexts[i - 1]);
-    item.ItemID = UpCase(static_cast<std::uint8_t>(item.Lines[0][1]));
+    item.ItemID = platform::UpperLetter(static_cast<std::uint8_t>(item.Lines[0][1]));
     SetNeighbours(item, i == 1 ? 4 : i - 1, i == 4 ? 1 : i + 1, i == 4 ? 1 : i + 1, i == 1 ? 4 : i - 1);
     column += item.Length + 1;
   }

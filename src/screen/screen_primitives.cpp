@@ -136,12 +136,12 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
   s.con.Write(static_cast<char>(kBackStep));
   for (;;) {
     if (Allows(accepted, next)) s.LastKey = next;
-    while (!Allows(accepted, s.LastKey)) s.LastKey = UpCase(s.m.ReadKey());
+    while (!Allows(accepted, s.LastKey)) s.LastKey = platform::UpperLetter(s.m.ReadKey());
     if (s.LastKey != platform::kEsc) {
       // Shows the current answer again where the cursor rests.
       s.con.Write(static_cast<char>(s.LastKey));
       s.con.Write(static_cast<char>(kBackStep));
-      next = UpCase(s.m.ReadKey());
+      next = platform::UpperLetter(s.m.ReadKey());
     }
     if (s.LastKey == platform::kEsc || next == platform::kReturn) return;
   }
@@ -150,7 +150,7 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
 void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended) {
   s.con.GotoXY(1, 1);  // out of the way of the menu
   extended = false;
-  key = UpCase(s.m.ReadKey());
+  key = platform::UpperLetter(s.m.ReadKey());
   if (key == 0 && s.m.KeyPressed()) {
     key = MenuDirection(s.m.ReadKey());
     extended = true;
@@ -168,19 +168,13 @@ std::uint8_t WaitAnyKey(Screen& s, std::string_view message) {
   return key;
 }
 
-std::uint8_t UpCase(std::uint8_t ch) {
-  return platform::UpperLetter(ch);
-}
-
 std::string RepeatChar(char ch, int count) {
   if (count <= 0) return {};
   return std::string(std::min<std::size_t>(static_cast<std::size_t>(count), kTextCapacity), ch);
 }
 
 std::string UpperCase(std::string_view text) {
-  std::string result = CutText(std::string(text));
-  for (char& c : result) c = static_cast<char>(UpCase(static_cast<std::uint8_t>(c)));
-  return result;
+  return platform::UpperLetters(CutText(std::string(text)));
 }
 
 std::string TrimRight(std::string_view text) {

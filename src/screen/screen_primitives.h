@@ -73,8 +73,8 @@ void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended);
 std::uint8_t WaitAnyKey(Screen& s, std::string_view message = {});
 
 // Text operations.
-std::uint8_t UpCase(std::uint8_t ch);  // only a-z change
 std::string RepeatChar(char ch, int count);
+// The text cut to the ordinary capacity, with a-z in capitals.
 std::string UpperCase(std::string_view text);
 std::string TrimRight(std::string_view text);
 // Cuts a text to the ordinary capacity.

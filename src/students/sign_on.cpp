@@ -15,11 +15,7 @@ namespace {
 constexpr std::string_view kAddAnswers = "YN\x1b";
 
 bool IsNameCharacter(std::uint8_t key) {
-  return (key >= 'A' && key <= 'Z') || key == '\'';
-}
-
-bool IsLetter(char ch) {
-  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+  return platform::IsUpperLetter(static_cast<char>(key)) || key == '\'';
 }
 
 // Gives the signed-on name a record of its own: the new record is written
@@ -75,7 +71,7 @@ void NameField(screen::Screen& s, std::string& text) {
   for (;;) {
     // Keys are read one code at a time: the 0 of an arrow or function key
     // is ignored and its second code counts like a typed character.
-    const std::uint8_t key = screen::UpCase(s.m.ReadKey());
+    const std::uint8_t key = platform::UpperLetter(s.m.ReadKey());
     s.LastKey = key;
     if (key == platform::kEsc) {
       field.clear();
@@ -122,7 +118,7 @@ void SignOn(screen::Screen& s, StudentState& st) {
 
 void Capitalise(std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 0 || !IsLetter(text[i - 1])) {
+    if (i == 0 || !platform::IsLetter(text[i - 1])) {
       text[i] = platform::UpperLetter(text[i]);
     }
   }

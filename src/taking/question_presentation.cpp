@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/busy_indicator.h"
+#include "platform/letter_case.h"
 #include "screen/screen_primitives.h"
 
 namespace qeb::taking {
@@ -132,7 +133,7 @@ Layout LayOut(const common::LineNode* firstLine) {
 // question's choices: otherwise no answer could ever be right.
 bool AnswerIsAChoice(const std::string& answerKey, int choices) {
   if (answerKey.empty()) return false;
-  const std::uint8_t letter = screen::UpCase(static_cast<std::uint8_t>(answerKey[0]));
+  const std::uint8_t letter = platform::UpperLetter(static_cast<std::uint8_t>(answerKey[0]));
   return letter >= 'A' && letter < 'A' + choices;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/letter_case.h"
 #include "screen/menu_engine.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
@@ -132,7 +133,7 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
       students::SetAnswer(current->Number, chain, students::kSkipped);
       continue;
     }
-    if (screen::UpCase(static_cast<std::uint8_t>(answerKey[0])) == s.LastKey) {
+    if (platform::UpperLetter(static_cast<std::uint8_t>(answerKey[0])) == s.LastKey) {
       s.LastKey = CorrectCode(s.LastKey);
       ++score.Correct;
     }

@@ -155,7 +155,7 @@ struct AikenParser {
 }  // namespace
 
 bool LooksLikeChoice(std::string_view text) {
-  return text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && (text[1] == '.' || text[1] == ')') &&
+  return text.size() >= 2 && platform::IsUpperLetter(text[0]) && (text[1] == '.' || text[1] == ')') &&
          (text.size() == 2 || text[2] == ' ');
 }
 

@@ -2,41 +2,17 @@
 
 #include <vector>
 
+#include "itemdb/word_code.h"
+#include "platform/letter_case.h"
+
 namespace qeb::course {
 
 namespace {
 
-constexpr std::uint8_t kAllCaps = 0x80;
-constexpr std::uint8_t kCapNext = 0x81;
-constexpr std::uint8_t kBlankRun = 0xFE;
-constexpr std::uint8_t kLiteral = 0xFF;
-constexpr std::uint8_t kLineEnd = 0x0A;
-constexpr int kOneByteWords = 108;
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsSmall(char c) {
-  return c >= 'a' && c <= 'z';
-}
-
-enum class Form { kSmall, kCapital, kAllCaps, kMixed };
-
-Form FormOf(std::string_view word) {
-  bool restSmall = true, restCaps = true;
-  for (std::size_t i = 1; i < word.size(); ++i) {
-    restSmall = restSmall && IsSmall(word[i]);
-    restCaps = restCaps && !IsSmall(word[i]);
-  }
-  if (IsSmall(word[0])) return restSmall ? Form::kSmall : Form::kMixed;
-  if (restSmall) return Form::kCapital;  // also a single capital letter
-  return restCaps ? Form::kAllCaps : Form::kMixed;
-}
-
 void PutBlanks(std::size_t count, std::string& out) {
   while (count >= 3) {
     const std::size_t run = count > 255 ? 255 : count;
-    out.push_back(static_cast<char>(kBlankRun));
+    out.push_back(static_cast<char>(itemdb::kBlankRun));
     out.push_back(static_cast<char>(run));
     count -= run;
   }
@@ -46,7 +22,9 @@ void PutBlanks(std::size_t count, std::string& out) {
 void PutCharacter(char c, std::string& out) {
   const auto b = static_cast<std::uint8_t>(c);
   // Bytes the decoder gives a meaning of their own go as literals.
-  if (b >= 0x80 || b == kLineEnd || b == 13 || b == 26) out.push_back(static_cast<char>(kLiteral));
+  if (b >= itemdb::kAllCapsToggle || b == itemdb::kLineEnd || b == itemdb::kSkippedByte ||
+      b == itemdb::kBankEnd)
+    out.push_back(static_cast<char>(itemdb::kLiteral));
   out.push_back(c);
 }
 
@@ -71,7 +49,7 @@ void EncodeLine(const WordCoder& coder, std::string_view line, std::string& out)
       ++i;
       continue;
     }
-    if (!IsLetter(line[i])) {
+    if (!platform::IsLetter(line[i])) {
       PutBlanks(pending, out);
       pending = 0;
       PutCharacter(line[i++], out);
@@ -79,32 +57,19 @@ void EncodeLine(const WordCoder& coder, std::string_view line, std::string& out)
       continue;
     }
     std::size_t end = i;
-    while (end < line.size() && IsLetter(line[end])) ++end;
+    while (end < line.size() && platform::IsLetter(line[end])) ++end;
     const std::string_view word = line.substr(i, end - i);
-    std::string caps(word);
-    for (char& c : caps)
-      if (IsSmall(c)) c = static_cast<char>(c - 32);
-    const auto found = coder.numbers.find(caps);
-    const Form form = FormOf(word);
+    const auto found = coder.numbers.find(platform::UpperLetters(word));
+    const itemdb::WordCase form = itemdb::CaseOf(word);
     bool coded = false;
-    if (found != coder.numbers.end() && form != Form::kMixed) {
-      const int n = found->second;
-      const std::size_t cost =
-          (n <= kOneByteWords ? 1 : 2) + (form == Form::kCapital ? 1 : 0) + (form == Form::kAllCaps ? 2 : 0);
+    if (found != coder.numbers.end() && form != itemdb::WordCase::kMixed) {
+      const std::string codes = itemdb::CasedWordCode(found->second, form);
       // Between two word codes the decoder puts the one blank itself.
       const bool blankFree = afterWord && pending == 1;
-      coded = cost <= word.size() + (blankFree ? 1 : 0);
+      coded = codes.size() <= word.size() + (blankFree ? 1 : 0);
       if (coded) {
         if (!blankFree) PutBlanks(pending, out);
-        if (form == Form::kAllCaps) out.push_back(static_cast<char>(kAllCaps));
-        if (form == Form::kCapital) out.push_back(static_cast<char>(kCapNext));
-        if (n <= kOneByteWords) {
-          out.push_back(static_cast<char>(0x81 + n));
-        } else {
-          out.push_back(static_cast<char>(0xEE));
-          out.push_back(static_cast<char>(n - kOneByteWords));
-        }
-        if (form == Form::kAllCaps) out.push_back(static_cast<char>(kAllCaps));
+        out += codes;
         afterWord = true;
       }
     }
@@ -117,7 +82,7 @@ void EncodeLine(const WordCoder& coder, std::string_view line, std::string& out)
     i = end;
   }
   PutBlanks(pending, out);
-  out.push_back(static_cast<char>(kLineEnd));
+  out.push_back(static_cast<char>(itemdb::kLineEnd));
 }
 
 }  // namespace qeb::course

@@ -26,7 +26,7 @@ bool IsBankFileName(const std::string& name) {
   if (dot == std::string::npos || dot == 0 || dot > 8 || name.substr(dot) != ".BNK") return false;
   for (std::size_t i = 0; i < dot; ++i) {
     const char c = name[i];
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '~';
+    const bool ok = platform::IsUpperLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '~';
     if (!ok) return false;
   }
   return true;
@@ -41,7 +41,7 @@ bool CouldBeStudentName(const std::string& key) {
       blank + 1 == key.size())
     return false;
   for (std::size_t i = 0; i < key.size(); ++i)
-    if (i != blank && !((key[i] >= 'A' && key[i] <= 'Z') || key[i] == '\'')) return false;
+    if (i != blank && !(platform::IsUpperLetter(key[i]) || key[i] == '\'')) return false;
   return true;
 }
 
@@ -227,8 +227,9 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
       if (!lines[i].empty() && lines[i][0] == '#')
         diag.Error(line.place, "a question line may not begin with \"#\": that would end the item");
   }
-  // The answer menu's start slot, twenty blanks, is drawn on the row above
-  // choice A; that row must be empty or it would blank the question's text.
+  // The answer menu starts on a slot on the row above choice A, showing the
+  // first twenty characters of that row highlighted; an empty row there
+  // keeps the question's text out of the highlight.
   const auto first = std::find(kinds.begin(), kinds.end(), QuestionLineKind::kChoice);
   if (first != kinds.end()) {
     const auto at = static_cast<std::size_t>(first - kinds.begin());

@@ -50,8 +50,7 @@ struct Reader {
 std::string SafeFileName(const std::string& key) {
   std::string name;
   for (char c : key) {
-    const bool plain =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool plain = platform::IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
     name.push_back(plain ? c : '_');
   }
   return name;

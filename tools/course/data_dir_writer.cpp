@@ -15,6 +15,7 @@
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
+#include "itemdb/word_code.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
 #include "platform/record_file.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBlock = itemdb::kBlockSize;
-constexpr char kEndOfFile = 26;
 
 void PutItemRef(std::string& out, const itemdb::ItemRef& ref) {
   const itemdb::ItemRefBytes bytes = itemdb::PackItemRef(ref);
@@ -216,7 +216,7 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
     }
     figures.bankBytes += encoded.size();
     // The end of the bank reads as Ctrl-Z, which ends the last item.
-    encoded.append((kBlock - encoded.size() % kBlock) % kBlock, kEndOfFile);
+    encoded.append((kBlock - encoded.size() % kBlock) % kBlock, static_cast<char>(itemdb::kBankEnd));
     figures.bankFileBytes += encoded.size();
     banks.push_back(std::move(encoded));
   }

@@ -153,8 +153,7 @@ HtmlText HtmlToText(std::string_view html) {
     }
     const std::size_t end = html.find('>', pos);
     if (end == std::string_view::npos || end == pos + 1 ||
-        !(std::isalpha(static_cast<unsigned char>(html[pos + 1])) || html[pos + 1] == '/' ||
-          html[pos + 1] == '!')) {
+        !(platform::IsLetter(html[pos + 1]) || html[pos + 1] == '/' || html[pos + 1] == '!')) {
       text.Text(c);  // a lone "<", as in "a < b"
       ++pos;
       continue;

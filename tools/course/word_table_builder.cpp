@@ -4,22 +4,15 @@
 #include <array>
 #include <map>
 
+#include "platform/letter_case.h"
+
 namespace qeb::course {
 
 namespace {
 
-constexpr int kOneByteWords = 108;
-constexpr int kSingleLetters = 26;
-constexpr int kPairSlots = 256 - kSingleLetters;
-constexpr std::size_t kLetterCodeBytes = 1024;
-constexpr std::size_t kMaxWordLetters = 100;  // a decoded text holds at most 128 characters
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsSmall(char c) {
-  return c >= 'a' && c <= 'z';
-}
+constexpr int kPairSlots = itemdb::kLetterCodeCount - itemdb::kSingleLetterCodes;
+constexpr std::size_t kMaxWordLetters = 100;  // well inside the decoder's text of one code
+static_assert(kMaxWordLetters < itemdb::kMaxCodeText);
 
 // What a word would save in the banks: per occurrence its letters minus the
 // code and the case codes it needs.
@@ -28,35 +21,22 @@ struct WordStats {
   long long twoByte = 0;
 };
 
-int CaseCost(std::string_view word) {
-  bool restSmall = true, restCaps = true;
-  for (std::size_t i = 1; i < word.size(); ++i) {
-    restSmall = restSmall && IsSmall(word[i]);
-    restCaps = restCaps && !IsSmall(word[i]);
-  }
-  if (IsSmall(word[0])) return restSmall ? 0 : -1;
-  if (restSmall) return 1;
-  return restCaps ? 2 : -1;
-}
-
 std::map<std::string, WordStats> CountWords(const std::vector<std::string>& lines) {
   std::map<std::string, WordStats> stats;
   for (const std::string& line : lines) {
     std::size_t i = 0;
     while (i < line.size()) {
-      if (!IsLetter(line[i])) {
+      if (!platform::IsLetter(line[i])) {
         ++i;
         continue;
       }
       std::size_t end = i;
-      while (end < line.size() && IsLetter(line[end])) ++end;
+      while (end < line.size() && platform::IsLetter(line[end])) ++end;
       const std::string_view word(line.data() + i, end - i);
-      const int caseCost = CaseCost(word);
-      if (word.size() >= 2 && word.size() <= kMaxWordLetters && caseCost >= 0) {
-        std::string caps(word);
-        for (char& c : caps)
-          if (IsSmall(c)) c = static_cast<char>(c - 32);
-        WordStats& s = stats[caps];
+      const itemdb::WordCase form = itemdb::CaseOf(word);
+      if (word.size() >= 2 && word.size() <= kMaxWordLetters && form != itemdb::WordCase::kMixed) {
+        const int caseCost = itemdb::CaseCodeBytes(form);
+        WordStats& s = stats[platform::UpperLetters(word)];
         const auto length = static_cast<long long>(word.size());
         s.oneByte += std::max(0LL, length - 1 - caseCost);
         s.twoByte += std::max(0LL, length - 2 - caseCost);
@@ -106,7 +86,7 @@ itemdb::WordTable ChooseWordTable(const std::vector<std::string>& lines) {
     return stats.at(a).oneByte > stats.at(b).oneByte;
   });
   std::vector<std::string> chosen(byOne.begin(),
-                                  byOne.begin() + std::min<std::size_t>(byOne.size(), kOneByteWords));
+                                  byOne.begin() + std::min<std::size_t>(byOne.size(), itemdb::kOneByteWords));
   std::vector<std::string> rest(byOne.begin() + static_cast<std::ptrdiff_t>(chosen.size()), byOne.end());
   std::stable_sort(rest.begin(), rest.end(), [&](const std::string& a, const std::string& b) {
     return stats.at(a).twoByte > stats.at(b).twoByte;
@@ -127,13 +107,13 @@ itemdb::WordTable ChooseWordTable(const std::vector<std::string>& lines) {
   std::sort(pairList.begin(), pairList.end());  // the entries in spelling order
 
   itemdb::WordTable table;
-  for (int e = 0; e < kSingleLetters; ++e) {
+  for (int e = 0; e < itemdb::kSingleLetterCodes; ++e) {
     table.LetterPairs[2 * static_cast<std::size_t>(e)] = static_cast<std::uint8_t>('A' + e);
     table.LetterPairs[2 * static_cast<std::size_t>(e) + 1] = ' ';
   }
   std::map<std::string, std::uint8_t> pairs;
   for (std::size_t p = 0; p < pairList.size(); ++p) {
-    const auto e = static_cast<std::uint8_t>(kSingleLetters + p);
+    const auto e = static_cast<std::uint8_t>(itemdb::kSingleLetterCodes + p);
     pairs[pairList[p].first] = e;
     table.LetterPairs[2 * std::size_t{e}] = static_cast<std::uint8_t>(pairList[p].first[0]);
     table.LetterPairs[2 * std::size_t{e} + 1] = static_cast<std::uint8_t>(pairList[p].first[1]);
@@ -145,7 +125,7 @@ itemdb::WordTable ChooseWordTable(const std::vector<std::string>& lines) {
   int number = 0;
   for (const std::string& word : chosen) {
     const std::vector<std::uint8_t> codes = Spell(word, pairs);
-    if (used + 1 + codes.size() + 1 > kLetterCodeBytes) continue;
+    if (used + 1 + codes.size() + 1 > itemdb::kLetterCodesBytes) continue;
     ++number;
     PutStart(table, number, used + 1);
     table.LetterCodes[used++] = static_cast<std::uint8_t>(codes.size());

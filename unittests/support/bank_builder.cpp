@@ -1,32 +1,28 @@
 #include "support/bank_builder.h"
 
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "itemdb/key_file.h"
 #include "itemdb/key_search.h"
+#include "itemdb/word_code.h"
 #include "platform/file_system.h"
+#include "platform/letter_case.h"
 
 namespace qeb::support {
 
 namespace {
 
-constexpr std::size_t kWordStartsBytes = 384;
-constexpr std::size_t kLetterPairsBytes = 512;
-constexpr std::size_t kLetterCodesBytes = 1024;
-constexpr std::size_t kMaxWords = 192;
-
 struct LetterCodeTable {
-  std::string pairs = std::string(kLetterPairsBytes, '\0');
+  std::string pairs = std::string(itemdb::kLetterPairsBytes, '\0');
   std::map<char, int> singles;
   std::map<std::string, int> doubles;
 
   int Single(char c) {
     if (auto it = singles.find(c); it != singles.end()) return it->second;
     const int e = static_cast<int>(singles.size());
-    if (e > 25) throw std::length_error("word table: more than 26 single letters");
+    if (e >= itemdb::kSingleLetterCodes) throw std::length_error("word table: more than 26 single letters");
     singles[c] = e;
     pairs[2 * static_cast<std::size_t>(e)] = c;
     return e;
@@ -34,8 +30,8 @@ struct LetterCodeTable {
   // -1 when the pair codes are used up.
   int Pair(const std::string& two) {
     if (auto it = doubles.find(two); it != doubles.end()) return it->second;
-    const int e = 26 + static_cast<int>(doubles.size());
-    if (e > 255) return -1;
+    const int e = itemdb::kSingleLetterCodes + static_cast<int>(doubles.size());
+    if (e >= itemdb::kLetterCodeCount) return -1;
     doubles[two] = e;
     pairs[2 * static_cast<std::size_t>(e)] = two[0];
     pairs[2 * static_cast<std::size_t>(e) + 1] = two[1];
@@ -43,28 +39,12 @@ struct LetterCodeTable {
   }
 };
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The codes of a letter run when it names a table word, else empty.
 std::string WordRun(const std::map<std::string, int>& numbers, std::string_view run) {
-  auto it = numbers.find(Upper(run));
-  if (it == numbers.end()) return {};
-  bool restSmall = true;
-  for (std::size_t i = 1; i < run.size(); ++i) restSmall = restSmall && !(run[i] >= 'A' && run[i] <= 'Z');
-  const bool firstSmall = run[0] >= 'a' && run[0] <= 'z';
-  const std::string code = WordCode(it->second);
-  if (firstSmall && restSmall) return code;
-  if (restSmall) return "\x81" + code;
-  if (run == Upper(run)) return "\x80" + code + "\x80";
-  return {};
+  auto it = numbers.find(platform::UpperLetters(run));
+  const itemdb::WordCase form = itemdb::CaseOf(run);
+  if (it == numbers.end() || form == itemdb::WordCase::kMixed) return {};
+  return itemdb::CasedWordCode(it->second, form);
 }
 
 }  // namespace
@@ -76,8 +56,9 @@ void WriteHostFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string BuildWordTable(const std::vector<std::string>& words) {
-  if (words.size() > kMaxWords) throw std::length_error("word table: more than 192 words");
-  std::string starts(kWordStartsBytes, '\0');
+  if (words.size() > static_cast<std::size_t>(itemdb::kWordCount))
+    throw std::length_error("word table: more than 192 words");
+  std::string starts(itemdb::kWordStartsBytes, '\0');
   std::string codes;
   LetterCodeTable letters;
   for (std::size_t n = 0; n < words.size(); ++n) {
@@ -100,15 +81,9 @@ std::string BuildWordTable(const std::vector<std::string>& words) {
     codes.push_back(static_cast<char>(wordCodes.size()));
     codes += wordCodes;
   }
-  if (codes.size() > kLetterCodesBytes) throw std::length_error("word table: letter codes overflow");
-  codes.resize(kLetterCodesBytes, '\0');
+  if (codes.size() > itemdb::kLetterCodesBytes) throw std::length_error("word table: letter codes overflow");
+  codes.resize(itemdb::kLetterCodesBytes, '\0');
   return starts + letters.pairs + codes;
-}
-
-std::string WordCode(int n) {
-  if (n <= 108) return std::string(1, static_cast<char>(0x81 + n));
-  const int rest = n - 108;
-  return {static_cast<char>(0xEE + rest / 256), static_cast<char>(rest % 256)};
 }
 
 std::string EncodeText(const std::vector<std::string>& words, std::string_view text) {
@@ -116,7 +91,7 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
   for (std::size_t n = 0; n < words.size(); ++n) numbers.emplace(words[n], static_cast<int>(n + 1));
   auto runAt = [&](std::size_t i) {
     std::size_t end = i;
-    while (end < text.size() && IsLetter(text[end])) ++end;
+    while (end < text.size() && platform::IsLetter(text[end])) ++end;
     return text.substr(i, end - i);
   };
 
@@ -124,7 +99,7 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
   bool afterWord = false;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (IsLetter(c)) {
+    if (platform::IsLetter(c)) {
       const std::string_view run = runAt(i);
       const std::string code = WordRun(numbers, run);
       out += code.empty() ? std::string(run) : code;
@@ -137,7 +112,7 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
       while (end < text.size() && text[end] == ' ') ++end;
       const std::size_t blanks = end - i;
       // The decoder puts the blank between two words by itself.
-      const bool implied = afterWord && blanks == 1 && end < text.size() && IsLetter(text[end]) &&
+      const bool implied = afterWord && blanks == 1 && end < text.size() && platform::IsLetter(text[end]) &&
                            !WordRun(numbers, runAt(end)).empty();
       if (!implied) {
         if (blanks < 3) {
@@ -145,7 +120,7 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
         } else {
           for (std::size_t left = blanks; left > 0;) {
             const std::size_t run = std::min<std::size_t>(left, 255);
-            out += '\xFE';
+            out += static_cast<char>(itemdb::kBlankRun);
             out += static_cast<char>(run);
             left -= run;
           }
@@ -155,8 +130,7 @@ std::string EncodeText(const std::vector<std::string>& words, std::string_view t
       i = end;
       continue;
     }
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) out += '\xFF';
+    if (static_cast<std::uint8_t>(c) >= itemdb::kAllCapsToggle) out += static_cast<char>(itemdb::kLiteral);
     out += c;
     afterWord = false;
     ++i;

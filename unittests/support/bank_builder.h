@@ -17,9 +17,6 @@ namespace qeb::support {
 // when the words do not fit the tables.
 std::string BuildWordTable(const std::vector<std::string>& words);
 
-// The bank codes of one word number: one byte up to 108, two above.
-std::string WordCode(int n);
-
 // Encodes text into bank codes. A run of letters that names a word of the
 // table (in small letters, with a capital first letter, or all in
 // capitals) becomes its word code, and a single blank between two such
