@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.LastSectionChoice = 1;
   try {
     results::LoadPrescriptions(pc.machine.files, state.Codes);
-    results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kScreen, nullptr);
+    results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kScreen,
+                               nullptr);
     results::Printout printout;
-    if (results::OpenPrintout(screen, printout)) {
-      results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kPrinter, &printout);
+    if (results::OpenPrintout(screen, pc.machine.files, printout)) {
+      results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kPrinter,
+                                 &printout);
       results::ClosePrintout(screen, printout);
     }
   } catch (const platform::IoError&) {

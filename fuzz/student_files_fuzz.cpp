@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (st.CurrentStudent) {
       common::LineNode section;
       section.Text = "S1";
-      results::SectionReport(screen, st, results, section);
+      results::SectionReport(screen, pc.machine.files, st, results, section);
       students::ResponseChain chain = nullptr;
       students::ResponseChain* tail = &chain;
       for (std::int16_t base : {0, 66}) {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (*tail)->Record.Answers[0] = '1';
         tail = &(*tail)->Next;
       }
-      students::SaveResponses(screen, db, st, chain);
+      students::SaveResponses(screen, pc.machine.files, db, st, chain);
       students::FreeResponseChain(st.ResponsePool, chain);
     }
   } catch (const platform::IoError&) {

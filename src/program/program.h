@@ -21,7 +21,9 @@ struct Qeb {
   Qeb& operator=(const Qeb&) = delete;
 
   // The parts a visit to the test list works with.
-  taking::TestSession Session() { return {screen, services, db, students, results, taking}; }
+  taking::TestSession Session() {
+    return {screen, m.files, *m.clock, *m.random, services, db, students, results, taking};
+  }
 
   platform::Machine& m;
   screen::Screen screen;
