@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteHostFile(dir.path / platform::kPrinterName, "");
 
   platform::HeadlessMachine pc(dir.path.string());
-  screen::Screen screen(pc.machine);
+  screen::Screen screen(pc.machine.console, pc.keys);
   pc.keys.Type(std::string(size / 2 + 4, 'x'));
   results::ResultsState state;
   state.CurrentTestTitle = parts[0].substr(0, 81);

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteHostFile(dir.path / "QEB~RSP.DAT", parts[3]);
 
   platform::HeadlessMachine pc(dir.path.string());
-  screen::Screen screen(pc.machine);
+  screen::Screen screen(pc.machine.console, pc.keys);
   pc.keys.Type(fuzzing::KeyScript(parts[4], 64));
   common::NodePool nodes;
   itemdb::ItemDb db(pc.machine.files, nodes);

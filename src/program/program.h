@@ -16,7 +16,8 @@
 namespace qeb {
 
 struct Qeb {
-  explicit Qeb(platform::Machine& machine) : m(machine), screen(machine), db(machine.files, services.Nodes) {}
+  explicit Qeb(platform::Machine& machine)
+      : m(machine), screen(machine.console, *machine.keyboard), db(machine.files, services.Nodes) {}
   Qeb(const Qeb&) = delete;
   Qeb& operator=(const Qeb&) = delete;
 

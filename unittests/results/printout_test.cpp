@@ -34,7 +34,7 @@ struct FifoPrinter {
 
   support::ScratchDir dir;
   platform::HeadlessMachine pc{dir.path()};
-  screen::Screen s{pc.machine};
+  screen::Screen s{pc.machine.console, pc.keys};
   int reader = -1;
 };
 
@@ -100,7 +100,7 @@ TEST(Printout, APrinterFileCollectsLinesAndTheFormFeed) {
   support::ScratchDir dir;
   dir.WriteFile("lpt1", "before\f");
   platform::HeadlessMachine pc{dir.path()};
-  screen::Screen s{pc.machine};
+  screen::Screen s{pc.machine.console, pc.keys};
   Printout out;
   ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out));
   PrintLine(out, "one");
