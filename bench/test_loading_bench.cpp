@@ -63,7 +63,7 @@ struct LargeSection {
 
   fs::path root;
   qeb::platform::HeadlessMachine hm;
-  qeb::screen::Screen screen{hm.machine};
+  qeb::screen::Screen screen{hm.machine.console, hm.keys};
   qeb::common::Services services;
   qeb::students::ResponseNodePool responses;
   qeb::screen::MenuRecord answerMenu;

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Clear();
   qeb::fuzzing::WriteHostFile(dir.path / "QEB~MSG.TXT", parts[1]);
   qeb::platform::HeadlessMachine pc(dir.path.string());
-  qeb::screen::Screen screen(pc.machine);
+  qeb::screen::Screen screen(pc.machine.console, pc.keys);
   // Enough keys for any number of pages a bounded input can hold.
   pc.keys.Type(std::string(parts[1].size() / 3 + 2, 'x'));
   try {
-    qeb::screen::ShowMessageSection(screen, "QEB~MSG.TXT", parts[0]);
+    qeb::screen::ShowMessageSection(screen, pc.machine.files, "QEB~MSG.TXT", parts[0]);
   } catch (const qeb::platform::IoError&) {
   } catch (const qeb::platform::ScriptExhausted&) {
     __builtin_trap();  // more pages than lines: the reader lost its place

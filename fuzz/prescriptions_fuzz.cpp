@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteHostFile(dir.path / platform::kPrinterName, "");
 
   platform::HeadlessMachine pc(dir.path.string());
-  screen::Screen screen(pc.machine);
+  screen::Screen screen(pc.machine.console, pc.keys);
   pc.keys.Type(std::string(size / 2 + 4, 'x'));
   results::ResultsState state;
   state.CurrentTestTitle = parts[0].substr(0, 81);
@@ -37,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.LastSectionChoice = 1;
   try {
     results::LoadPrescriptions(pc.machine.files, state.Codes);
-    results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kScreen, nullptr);
+    results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kScreen,
+                               nullptr);
     results::Printout printout;
-    if (results::OpenPrintout(screen, printout)) {
-      results::ShowPrescriptions(screen, state, results::PrescriptionTarget::kPrinter, &printout);
+    if (results::OpenPrintout(screen, pc.machine.files, printout)) {
+      results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kPrinter,
+                                 &printout);
       results::ClosePrintout(screen, printout);
     }
   } catch (const platform::IoError&) {

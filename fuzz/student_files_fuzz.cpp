@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::WriteHostFile(dir.path / "QEB~RSP.DAT", parts[3]);
 
   platform::HeadlessMachine pc(dir.path.string());
-  screen::Screen screen(pc.machine);
+  screen::Screen screen(pc.machine.console, pc.keys);
   pc.keys.Type(fuzzing::KeyScript(parts[4], 64));
   common::NodePool nodes;
   itemdb::ItemDb db(pc.machine.files, nodes);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (st.CurrentStudent) {
       common::LineNode section;
       section.Text = "S1";
-      results::SectionReport(screen, st, results, section);
+      results::SectionReport(screen, pc.machine.files, st, results, section);
       students::ResponseChain chain = nullptr;
       students::ResponseChain* tail = &chain;
       for (std::int16_t base : {0, 66}) {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (*tail)->Record.Answers[0] = '1';
         tail = &(*tail)->Next;
       }
-      students::SaveResponses(screen, db, st, chain);
+      students::SaveResponses(screen, pc.machine.files, db, st, chain);
       students::FreeResponseChain(st.ResponsePool, chain);
     }
   } catch (const platform::IoError&) {

@@ -3,7 +3,6 @@
 // test gets a headless machine with a scripted keyboard.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,16 +26,6 @@ struct Machine {
   std::string programPath;
   // ParamStr(1), ParamStr(2), ...
   std::vector<std::string> params;
-
-  // Reading the keyboard first brings the display up to date.
-  std::uint8_t ReadKey() {
-    console.Present();
-    return keyboard->ReadKey();
-  }
-  bool KeyPressed() {
-    console.Present();
-    return keyboard->KeyPressed();
-  }
 };
 
 }  // namespace qeb::platform

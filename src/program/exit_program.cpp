@@ -9,7 +9,7 @@ namespace qeb {
 
 void ExitProgram(Qeb& q) {
   screen::ClearWorkArea(q.screen);
-  screen::ShowMessageSection(q.screen, "TAMB.TXT", "CLOSING");
+  screen::ShowMessageSection(q.screen, q.m.files, "TAMB.TXT", "CLOSING");
   q.m.console.Window(1, 1, 80, 25);
   if (int e = q.m.files.ChangeDirectory(q.StartDirectory))
     platform::RaiseIoError(e, q.StartDirectory, "returning to");

@@ -111,7 +111,7 @@ void StartupAndMainLoop(Qeb& q) {
   screen::SetNormalColours(q.screen);
   MakeProgramDirectoryCurrent(q);
   ResetRunState(q);
-  screen::WelcomeScreen(q.screen);
+  screen::WelcomeScreen(q.screen, q.m.files);
   OpenDatabase(q);
   if (!results::LoadPrescriptions(q.m.files, q.results.Codes))
     StartupPause(q, results::kPrescriptionsNotAvailable);

@@ -18,12 +18,15 @@
 namespace qeb {
 
 struct Qeb {
-  explicit Qeb(platform::Machine& machine) : m(machine), screen(machine), db(machine.files, services.Nodes) {}
+  explicit Qeb(platform::Machine& machine)
+      : m(machine), screen(machine.console, *machine.keyboard), db(machine.files, services.Nodes) {}
   Qeb(const Qeb&) = delete;
   Qeb& operator=(const Qeb&) = delete;
 
   // The parts a visit to the test list works with.
-  taking::TestSession Session() { return {screen, services, db, students, results, taking}; }
+  taking::TestSession Session() {
+    return {screen, m.files, *m.clock, *m.random, services, db, students, results, taking};
+  }
 
   platform::Machine& m;
   screen::Screen screen;

@@ -100,14 +100,14 @@ bool NextPrescriptionLine(platform::TextFile& file, const PrescriptionCodes& cod
   return true;
 }
 
-void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionTarget where,
-                       Printout* printout) {
+void ShowPrescriptions(screen::Screen& s, platform::FileSystem& fs, const ResultsState& results,
+                       PrescriptionTarget where, Printout* printout) {
   if (results.Codes.empty()) {
     s.LastKey = screen::WaitAnyKey(s, kPrescriptionsNotAvailable);
     return;
   }
   platform::TextFile block;
-  if (!FindPrescriptionBlock(s.m.files, block, results.CurrentTestTitle, CurrentSectionTitle(results))) {
+  if (!FindPrescriptionBlock(fs, block, results.CurrentTestTitle, CurrentSectionTitle(results))) {
     s.LastKey = screen::WaitAnyKey(s, kCantFindPrescriptions);
     return;
   }
@@ -118,7 +118,7 @@ void ShowPrescriptions(screen::Screen& s, const ResultsState& results, Prescript
   block.Close();
 
   platform::TextFile general;
-  general.Assign(s.m.files, kGeneralTextFile);
+  general.Assign(fs, kGeneralTextFile);
   if (general.TryOpenRead() != 0) return;
   out.EmptyLine();
   while (screen::ReadMessageLine(general, line))

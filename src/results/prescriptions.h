@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "results/prescription_codes.h"
 #include "results/printout.h"
@@ -42,7 +43,7 @@ bool NextPrescriptionLine(platform::TextFile& file, const PrescriptionCodes& cod
 // general text: on the screen from row 10 (a key press between pages), or
 // to printout (already open; the caller ends it). A missing list or block
 // is said on the status line and waits for a key (into LastKey).
-void ShowPrescriptions(screen::Screen& s, const ResultsState& results, PrescriptionTarget where,
-                       Printout* printout);
+void ShowPrescriptions(screen::Screen& s, platform::FileSystem& fs, const ResultsState& results,
+                       PrescriptionTarget where, Printout* printout);
 
 }  // namespace qeb::results

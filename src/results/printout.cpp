@@ -7,9 +7,9 @@
 
 namespace qeb::results {
 
-bool OpenPrintout(screen::Screen& s, Printout& out) {
+bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out) {
   out.failed = false;
-  if (platform::OpenPrinter(s.m.files, out.printer) == 0) return true;
+  if (platform::OpenPrinter(fs, out.printer) == 0) return true;
   s.LastKey = screen::WaitAnyKey(s, kPrinterNotReady);
   return false;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "screen/screen.h"
 
@@ -26,7 +27,7 @@ struct Printout {
 // Opens the printer. When it cannot be opened: "Printer is not ready.  "
 // and "Press any key to continue ..." on the status line, the key read
 // into LastKey, and false.
-bool OpenPrintout(screen::Screen& s, Printout& out);
+bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out);
 // A title centred on an 80-column printed line: 39 - (length div 2)
 // blanks, at least one, then the title.
 std::string CentredPrintLine(std::string_view title);

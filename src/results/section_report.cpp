@@ -102,14 +102,14 @@ std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
   return line;
 }
 
-void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& results,
-                   const common::LineNode& sectionNode) {
+void SectionReport(screen::Screen& s, platform::FileSystem& fs, students::StudentState& st,
+                   ResultsState& results, const common::LineNode& sectionNode) {
   screen::WriteCentred(s, 5, results.CurrentTestTitle);
   screen::WriteCentred(s, 6, CurrentSectionTitle(results));
 
   Report report{s};
   platform::RecordFile responses;
-  students::OpenResponseFile(s, responses);
+  students::OpenResponseFile(s, fs, responses);
   screen::BuildResultsBar(results.ResultsBar);
   Printout printout;
   bool printPrescriptions = false;
@@ -119,7 +119,7 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
     if (produce && (choice == screen::kResultsSectionMenu || choice == screen::kResultsPrint)) {
       Produce(report, st, responses, sectionNode.Text);
       if (report.printout != nullptr) {
-        if (printPrescriptions) ShowPrescriptions(s, results, PrescriptionTarget::kPrinter, &printout);
+        if (printPrescriptions) ShowPrescriptions(s, fs, results, PrescriptionTarget::kPrinter, &printout);
         ClosePrintout(s, printout);
         report.printout = nullptr;
       }
@@ -136,7 +136,7 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
       screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
       printPrescriptions = s.LastKey == 'Y';
       screen::ClearStatusLine(s);
-      if (!OpenPrintout(s, printout)) {
+      if (!OpenPrintout(s, fs, printout)) {
         produce = false;  // back to the bar; nothing is printed
         continue;
       }
@@ -144,7 +144,7 @@ void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& 
       PrintHeader(printout, results);
     } else if (choice == screen::kResultsPrescriptions) {
       screen::ClearArea(s, screen::kInnerLeft, 7, screen::kInnerRight, 21);
-      ShowPrescriptions(s, results, PrescriptionTarget::kScreen, nullptr);
+      ShowPrescriptions(s, fs, results, PrescriptionTarget::kScreen, nullptr);
     } else if (choice == screen::kResultsQuit) {
       screen::ClearWorkArea(s);
       throw common::ExitRequest{};

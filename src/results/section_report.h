@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/line_list.h"
+#include "platform/file_system.h"
 #include "results/results_state.h"
 #include "screen/screen.h"
 #include "students/student_state.h"
@@ -26,7 +27,7 @@ std::string ReportLineText(std::int32_t correct, std::int32_t answered);
 // Shows the report of sectionNode's section (its Text is the section key)
 // and runs the results bar until " Section Menu " is chosen; " Quit " ends
 // the run (common::ExitRequest).
-void SectionReport(screen::Screen& s, students::StudentState& st, ResultsState& results,
-                   const common::LineNode& sectionNode);
+void SectionReport(screen::Screen& s, platform::FileSystem& fs, students::StudentState& st,
+                   ResultsState& results, const common::LineNode& sectionNode);
 
 }  // namespace qeb::results

@@ -52,13 +52,14 @@ int MessageLineCount(std::string_view text) {
   return value;
 }
 
-void ShowMessageSection(Screen& s, std::string_view fileName, std::string_view sectionName) {
+void ShowMessageSection(Screen& s, platform::FileSystem& fs, std::string_view fileName,
+                        std::string_view sectionName) {
   const std::string header = "#" + std::string(sectionName) + "#";
   WorkWindow(s);
   ClearWorkArea(s);
 
   platform::TextFile file;
-  file.Assign(s.m.files, std::string(fileName));
+  file.Assign(fs, std::string(fileName));
   if (file.TryOpenRead() == 0) {
     std::string line;
     bool more;
@@ -94,7 +95,7 @@ void ShowMessageSection(Screen& s, std::string_view fileName, std::string_view s
   ClearWorkArea(s);
 }
 
-void WelcomeScreen(Screen& s) {
+void WelcomeScreen(Screen& s, platform::FileSystem& fs) {
   s.con.Window(1, 1, platform::kScreenColumns, platform::kScreenRows - 1);
   s.con.ClrScr();
   FullScreen(s);
@@ -103,7 +104,7 @@ void WelcomeScreen(Screen& s) {
   const std::string rule = RepeatChar(static_cast<char>(kRuleChar), kInnerRight - kInnerLeft + 1);
   WriteAt(s, kInnerLeft, 3, rule);
   WriteAt(s, kInnerLeft, 22, rule);
-  ShowMessageSection(s, "QEB~MSG.TXT", "WELCOME");
+  ShowMessageSection(s, fs, "QEB~MSG.TXT", "WELCOME");
 }
 
 }  // namespace qeb::screen

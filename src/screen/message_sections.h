@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "screen/screen.h"
 
@@ -33,10 +34,11 @@ int MessageLineCount(std::string_view text);
 // count and closed by a key prompt. A missing file or section shows only
 // the prompt. Returns with the full screen current and the work area and
 // status line blank.
-void ShowMessageSection(Screen& s, std::string_view fileName, std::string_view sectionName);
+void ShowMessageSection(Screen& s, platform::FileSystem& fs, std::string_view fileName,
+                        std::string_view sectionName);
 
 // The startup screen: the frame, the title, the two rules and the WELCOME
 // section of "QEB~MSG.TXT".
-void WelcomeScreen(Screen& s);
+void WelcomeScreen(Screen& s, platform::FileSystem& fs);
 
 }  // namespace qeb::screen

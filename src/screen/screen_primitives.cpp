@@ -121,7 +121,7 @@ void WriteCentred(Screen& s, int row, std::string_view text) {
 }
 
 void FlushKeyboard(Screen& s) {
-  while (s.m.KeyPressed()) s.LastKey = s.m.ReadKey();
+  while (s.KeyPressed()) s.LastKey = s.ReadKey();
   s.LastKey = ' ';
 }
 
@@ -136,12 +136,12 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
   s.con.Write(static_cast<char>(kBackStep));
   for (;;) {
     if (Allows(accepted, next)) s.LastKey = next;
-    while (!Allows(accepted, s.LastKey)) s.LastKey = platform::UpperLetter(s.m.ReadKey());
+    while (!Allows(accepted, s.LastKey)) s.LastKey = platform::UpperLetter(s.ReadKey());
     if (s.LastKey != platform::kEsc) {
       // Shows the current answer again where the cursor rests.
       s.con.Write(static_cast<char>(s.LastKey));
       s.con.Write(static_cast<char>(kBackStep));
-      next = platform::UpperLetter(s.m.ReadKey());
+      next = platform::UpperLetter(s.ReadKey());
     }
     if (s.LastKey == platform::kEsc || next == platform::kReturn) return;
   }
@@ -150,9 +150,9 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
 void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended) {
   s.con.GotoXY(1, 1);  // out of the way of the menu
   extended = false;
-  key = platform::UpperLetter(s.m.ReadKey());
-  if (key == 0 && s.m.KeyPressed()) {
-    key = MenuDirection(s.m.ReadKey());
+  key = platform::UpperLetter(s.ReadKey());
+  if (key == 0 && s.KeyPressed()) {
+    key = MenuDirection(s.ReadKey());
     extended = true;
   }
 }
@@ -161,8 +161,8 @@ std::uint8_t WaitAnyKey(Screen& s, std::string_view message) {
   SetPromptColours(s);
   WriteAt(s, 3, kStatusRow, message);
   s.con.Write(kPressAnyKey);
-  std::uint8_t key = s.m.ReadKey();
-  if (key == 0) key = s.m.ReadKey();
+  std::uint8_t key = s.ReadKey();
+  if (key == 0) key = s.ReadKey();
   SetNormalColours(s);
   ClearInnerRow(s, kStatusRow);
   return key;

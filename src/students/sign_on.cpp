@@ -71,7 +71,7 @@ void NameField(screen::Screen& s, std::string& text) {
   for (;;) {
     // Keys are read one code at a time: the 0 of an arrow or function key
     // is ignored and its second code counts like a typed character.
-    const std::uint8_t key = platform::UpperLetter(s.m.ReadKey());
+    const std::uint8_t key = platform::UpperLetter(s.ReadKey());
     s.LastKey = key;
     if (key == platform::kEsc) {
       field.clear();

@@ -91,8 +91,8 @@ bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, pl
   return true;
 }
 
-int TryOpenResponseFile(screen::Screen& s, platform::RecordFile& file) {
-  file.Assign(s.m.files, kResponseFileName, kResponseRecordSize);
+int TryOpenResponseFile(platform::FileSystem& fs, platform::RecordFile& file) {
+  file.Assign(fs, kResponseFileName, kResponseRecordSize);
   return file.TryOpenOrCreate();
 }
 
@@ -110,14 +110,14 @@ void OpenStudentFile(platform::FileSystem& fs, StudentState& st) {
   file.OpenOrCreate();
 }
 
-void OpenResponseFile(screen::Screen& s, platform::RecordFile& file) {
-  if (TryOpenResponseFile(s, file) == platform::kIoOk) return;
+void OpenResponseFile(screen::Screen& s, platform::FileSystem& fs, platform::RecordFile& file) {
+  if (TryOpenResponseFile(fs, file) == platform::kIoOk) return;
   EndForTheResponseFile(s);
 }
 
-void EnsureResponseFile(screen::Screen& s) {
+void EnsureResponseFile(screen::Screen& s, platform::FileSystem& fs) {
   platform::RecordFile file;
-  OpenResponseFile(s, file);
+  OpenResponseFile(s, fs, file);
   file.Close();
 }
 
@@ -147,7 +147,8 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
   file.Write(bytes.data());
 }
 
-void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain) {
+void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
+                   ResponseChain& chain) {
   if (chain == nullptr) return;
   bool opened = false;
   bool full = false;
@@ -155,9 +156,9 @@ void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, Resp
     // Record numbers come from the files as they are under the lock, so
     // that two tests saved at the same moment never share one; the journal
     // leaves the old chain or the new one, never a part of it.
-    storage::WriteTransaction tx(s.m.files, st.Directory);
+    storage::WriteTransaction tx(fs, st.Directory);
     platform::RecordFile file;
-    opened = TryOpenResponseFile(s, file) == platform::kIoOk;
+    opened = TryOpenResponseFile(fs, file) == platform::kIoOk;
     if (opened) {
       full = !AppendAndLink(db, st, chain, file);
       file.Close();

@@ -23,9 +23,9 @@ inline constexpr std::string_view kResponseFileFull =
 void OpenStudentFile(platform::FileSystem& fs, StudentState& st);
 // Opens the response file into file, or creates it empty. When neither
 // works the student is told so and the run ends (common::ExitRequest).
-void OpenResponseFile(screen::Screen& s, platform::RecordFile& file);
+void OpenResponseFile(screen::Screen& s, platform::FileSystem& fs, platform::RecordFile& file);
 // Makes sure the response file exists before a test of a section is taken.
-void EnsureResponseFile(screen::Screen& s);
+void EnsureResponseFile(screen::Screen& s, platform::FileSystem& fs);
 
 // Student record recNo into StudentBuffer, and StudentBuffer back to it.
 void ReadStudentRecord(StudentState& st, std::int16_t recNo);
@@ -39,7 +39,8 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 // Nothing is saved when the student's name is not (exactly) in the key
 // file, or when the file would grow past its last record number (the
 // student is told).
-void SaveResponses(screen::Screen& s, itemdb::ItemDb& db, StudentState& st, ResponseChain& chain);
+void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
+                   ResponseChain& chain);
 
 // Stores code for question (counted from 1) in the node that covers it;
 // a question that no node covers is ignored.

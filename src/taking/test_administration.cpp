@@ -67,11 +67,50 @@ void RemoveQuestion(common::NodePool& pool, common::LineNode* previous, common::
   common::FreeLineList(pool, gone);
 }
 
+// How one question on the screen ended.
+enum class QuestionOutcome {
+  kAnswered,   // a choice was taken; its letter comes with it
+  kSkipped,    // it comes back after the others
+  kTakenOut,   // it could not be shown and leaves the test
+  kCancelled,  // the student cancelled the whole test
+};
+
+struct QuestionEnd {
+  QuestionOutcome outcome;
+  std::uint8_t letter = 0;  // the chosen letter when answered
+};
+
+// Shows the question of key at position and takes the student's choice,
+// leaving the work area blank. LastKey is the chosen item's key, or a blank
+// when the question was taken out or the test cancelled.
+QuestionEnd AskQuestion(const TestSession& t, std::string_view key, int position, int total,
+                        std::string& answerKey) {
+  screen::Screen& s = t.screen;
+  screen::MenuRecord& menu = t.taking.AnswerMenu;
+  if (!PresentQuestion(s, t.services, t.db, key, answerKey, menu)) {
+    s.LastKey = ' ';
+    screen::ClearWorkArea(s);
+    return {QuestionOutcome::kTakenOut};
+  }
+  const int counterColumn = DrawCounter(s, position, total);
+  screen::WriteAt(s, 3, screen::kStatusRow, kChooseAnswer);
+  screen::MenuDraw(s, menu);
+  const std::int16_t choice = ChooseAnswer(s, menu);
+  screen::WriteAt(s, counterColumn, kFrameRuleRow, std::string(1, kRule));
+  screen::ClearWorkArea(s);
+  if (choice == 0) {
+    s.LastKey = ' ';
+    return {QuestionOutcome::kCancelled};
+  }
+  s.LastKey = menu.Item(choice).ItemID;
+  if (s.LastKey == students::kSkipped) return {QuestionOutcome::kSkipped};
+  return {QuestionOutcome::kAnswered, s.LastKey};
+}
+
 }  // namespace
 
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
-  screen::MenuRecord& menu = t.taking.AnswerMenu;
   Score score;
   common::LineNode* header = common::LineAt(questions, kHeaderLines - 1);
   common::LineNode* first = header != nullptr ? header->Next : nullptr;
@@ -106,39 +145,29 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
     }
 
     std::string answerKey;
-    if (PresentQuestion(s, t.services, t.db, current->Text, answerKey, menu)) {
-      if (code == students::kNotAnswered) ++score.Presented;
-      const int counterColumn = DrawCounter(s, position, total);
-      screen::WriteAt(s, 3, screen::kStatusRow, kChooseAnswer);
-      screen::MenuDraw(s, menu);
-      const std::int16_t choice = ChooseAnswer(s, menu);
-      screen::WriteAt(s, counterColumn, kFrameRuleRow, std::string(1, kRule));
-      if (choice == 0) {
-        total = -1;
-        s.LastKey = ' ';
-        screen::ClearWorkArea(s);
+    const QuestionEnd end = AskQuestion(t, current->Text, position, total, answerKey);
+    if (end.outcome != QuestionOutcome::kTakenOut && code == students::kNotAnswered) ++score.Presented;
+    switch (end.outcome) {
+      case QuestionOutcome::kCancelled: return;  // nothing is kept
+      case QuestionOutcome::kTakenOut:
+        RemoveQuestion(t.services.Nodes, previous, first, current);
+        current = nullptr;
+        --total;
+        break;
+      case QuestionOutcome::kSkipped: students::SetAnswer(current->Number, chain, students::kSkipped); break;
+      case QuestionOutcome::kAnswered: {
+        std::uint8_t stored = end.letter;
+        if (platform::UpperLetter(static_cast<std::uint8_t>(answerKey[0])) == end.letter) {
+          stored = CorrectCode(end.letter);
+          ++score.Correct;
+        }
+        students::SetAnswer(current->Number, chain, stored);
+        ++score.Answered;
+        // The code stays in LastKey for whoever reads it after the test.
+        s.LastKey = stored;
         break;
       }
-      s.LastKey = menu.Item(choice).ItemID;
-    } else {
-      s.LastKey = ' ';
-      RemoveQuestion(t.services.Nodes, previous, first, current);
-      current = nullptr;
-      --total;
     }
-    screen::ClearWorkArea(s);
-
-    if (s.LastKey == ' ') continue;  // a question taken out
-    if (s.LastKey == students::kSkipped) {
-      students::SetAnswer(current->Number, chain, students::kSkipped);
-      continue;
-    }
-    if (platform::UpperLetter(static_cast<std::uint8_t>(answerKey[0])) == s.LastKey) {
-      s.LastKey = CorrectCode(s.LastKey);
-      ++score.Correct;
-    }
-    students::SetAnswer(current->Number, chain, s.LastKey);
-    ++score.Answered;
   }
 
   if (total == 0) {
@@ -148,7 +177,6 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
     screen::ClearWorkArea(s);
     return;
   }
-  if (total < 0) return;  // cancelled: nothing is kept
   ShowTestResult(t, chain, score);
 }
 

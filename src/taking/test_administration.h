@@ -26,7 +26,8 @@ inline constexpr std::uint8_t CorrectCode(std::uint8_t letter) {
 // Runs the test of questions (three header nodes, then the shuffled
 // questions) and records the answers in chain. Questions that cannot be
 // shown are taken out of the list and freed. LastKey: blank after a
-// cancelled test; otherwise what the result screen left there.
+// cancelled test; otherwise what the result screen left there, which is
+// the last answer's code when it read no key.
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain);
 
 }  // namespace qeb::taking

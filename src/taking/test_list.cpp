@@ -37,7 +37,7 @@ void OpenTest(const TestSession& t, const common::LineNode& keyNode, const commo
   screen::ShowBusyMessage(t.screen, t.services.Busy, kLoadingTest);
   common::LineList sections = nullptr;
   LoadChapters(t.db, testKey, sections);
-  students::EnsureResponseFile(t.screen);
+  students::EnsureResponseFile(t.screen, t.files);
   screen::ClearStatusLine(t.screen);
   if (sections == nullptr) return;  // the test is gone: back to the course menu
   TestOptions(t, titleNode, sections);

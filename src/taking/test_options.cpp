@@ -40,7 +40,7 @@ void RunSection(const TestSession& t, common::LineNode& sectionNode) {
   }
 
   std::int16_t questionCount = 0;
-  ShuffleQuestions(questions, questionCount, *s.m.clock, *s.m.random);
+  ShuffleQuestions(questions, questionCount, t.clock, t.random);
   const std::string_view header = questions->Text;
   students::ResponseChain chain = BuildResponseChain(t.students.ResponsePool, slots, t.students.StudentName,
                                                      header.empty() ? header : header.substr(1));
@@ -78,7 +78,7 @@ void LoadAndRunTest(const TestSession& t, const common::LineNode& titleNode, com
     if (chosenMode == results::kBackToOptions) {
       s.LastKey = platform::kEsc;
     } else if (mode == results::kSeeReport) {
-      results::SectionReport(s, t.students, t.results, *sectionNode);
+      results::SectionReport(s, t.files, t.students, t.results, *sectionNode);
       s.LastKey = kShowSectionsAgain;
     } else {
       RunSection(t, *sectionNode);

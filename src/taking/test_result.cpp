@@ -23,7 +23,7 @@ void SaveScore(const TestSession& t, students::ResponseChain& chain) {
   screen::Screen& s = t.screen;
   screen::ClearWorkArea(s);
   screen::ShowBusyMessage(s, t.services.Busy, kSavingScore);
-  students::SaveResponses(s, t.db, t.students, chain);
+  students::SaveResponses(s, t.files, t.db, t.students, chain);
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
@@ -47,12 +47,12 @@ void PrintResult(const TestSession& t, const Score& score) {
   screen::ClearInnerRow(s, screen::kStatusRow);
 
   results::Printout out;
-  if (!results::OpenPrintout(s, out)) return;
+  if (!results::OpenPrintout(s, t.files, out)) return;
   for (const std::string& line : PrintedResult(t.students.StudentName, t.results.CurrentTestTitle,
                                                results::CurrentSectionTitle(t.results), score))
     results::PrintLine(out, line);
   if (withPrescriptions)
-    results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kPrinter, &out);
+    results::ShowPrescriptions(s, t.files, t.results, results::PrescriptionTarget::kPrinter, &out);
   results::ClosePrintout(s, out);
 }
 
@@ -106,7 +106,7 @@ void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const 
     screen::ClearInnerRow(s, screen::kStatusRow);
     if (choice == screen::kResultsPrint) PrintResult(t, score);
     if (choice == screen::kResultsPrescriptions)
-      results::ShowPrescriptions(s, t.results, results::PrescriptionTarget::kScreen, nullptr);
+      results::ShowPrescriptions(s, t.files, t.results, results::PrescriptionTarget::kScreen, nullptr);
     if (choice == screen::kResultsQuit) throw common::ExitRequest{};
   } while (choice != screen::kResultsSectionMenu);
   screen::ClearWorkArea(s);

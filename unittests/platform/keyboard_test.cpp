@@ -117,15 +117,5 @@ TEST(ScriptedRandom, PlaysBackDrawsWithinTheBound) {
   EXPECT_EQ(random.Draw(4), 0);  // ran out
 }
 
-TEST(HeadlessMachine, ReadingAKeyPresentsTheScreenFirst) {
-  HeadlessMachine headless("/tmp");
-  headless.keys.Type("k<SNAP:s>");
-  headless.machine.console.Write("shown");
-  EXPECT_EQ(headless.machine.ReadKey(), 'k');
-  EXPECT_EQ(ScreenRow(headless.display.shown, 1).substr(0, 5), "shown");
-  EXPECT_THROW(headless.machine.ReadKey(), ScriptExhausted);
-  EXPECT_EQ(ScreenRow(headless.keys.snapshots.at("s"), 1).substr(0, 5), "shown");
-}
-
 }  // namespace
 }  // namespace qeb::platform

@@ -111,7 +111,7 @@ TEST(ShowPrescriptions, TurnsThePageAtRow21AndEndsWithTheGeneralText) {
   ResultsRig rig;
   TwelveLines(rig);
   rig.Type("<SNAP:first>x");
-  ShowPrescriptions(rig.q.screen, rig.q.results, PrescriptionTarget::kScreen, nullptr);
+  ShowPrescriptions(rig.q.screen, rig.q.m.files, rig.q.results, PrescriptionTarget::kScreen, nullptr);
   support::ExpectScreen(rig.Snap("first"), "results/prescriptions_first_page");
   EXPECT_EQ(rig.Row(11).substr(2, 7), "Line 11");
   EXPECT_EQ(rig.Row(12).substr(2, 7), "Line 12");
@@ -125,8 +125,8 @@ TEST(ShowPrescriptions, PrintsEachLineAfterThreeBlanks) {
   TwelveLines(rig);
   rig.dir.WriteFile(platform::kPrinterName, "");
   Printout printout;
-  ASSERT_TRUE(OpenPrintout(rig.q.screen, printout));
-  ShowPrescriptions(rig.q.screen, rig.q.results, PrescriptionTarget::kPrinter, &printout);
+  ASSERT_TRUE(OpenPrintout(rig.q.screen, rig.q.m.files, printout));
+  ShowPrescriptions(rig.q.screen, rig.q.m.files, rig.q.results, PrescriptionTarget::kPrinter, &printout);
   printout.printer.Close();
   std::string expected = "\r\nPrescriptions:\r\n   Line 1: Read chapter 3 of the manual.\r\n";
   for (int i = 2; i <= 12; ++i) expected += "   Line " + std::to_string(i) + "\r\n";
@@ -149,7 +149,7 @@ TEST(ShowPrescriptions, SaysWhatIsMissingOnTheStatusLine) {
     if (c.blockLine != nullptr)
       rig.dir.WriteFile(kPrescriptionTextFile, TextLines({c.blockLine, "#cDisks", "x"}));
     rig.Type("<SNAP:message><DOWN>");
-    ShowPrescriptions(rig.q.screen, rig.q.results, PrescriptionTarget::kPrinter, nullptr);
+    ShowPrescriptions(rig.q.screen, rig.q.m.files, rig.q.results, PrescriptionTarget::kPrinter, nullptr);
     const std::string expected = std::string(c.message) + "Press any key to continue ...";
     EXPECT_EQ(platform::ScreenRow(rig.Snap("message"), 23).substr(2, expected.size()), expected) << c.name;
     EXPECT_EQ(rig.Row(23).substr(1, 78), std::string(78, ' ')) << c.name << ": the status line is cleared";
@@ -162,7 +162,7 @@ TEST(ShowPrescriptions, WithoutTheGeneralTextOnlyThePrescriptionsAreShown) {
   ResultsRig rig;
   rig.Codes({"%01x"});
   rig.dir.WriteFile(kPrescriptionTextFile, TextLines({"#bStorage Basics", "#cDisks", "Only line"}));
-  ShowPrescriptions(rig.q.screen, rig.q.results, PrescriptionTarget::kScreen, nullptr);
+  ShowPrescriptions(rig.q.screen, rig.q.m.files, rig.q.results, PrescriptionTarget::kScreen, nullptr);
   EXPECT_EQ(rig.Row(10).substr(2, 14), "Prescriptions:");
   EXPECT_EQ(rig.Row(11).substr(2, 9), "Only line");
   EXPECT_EQ(rig.Row(13), rig.Row(12));

@@ -34,7 +34,7 @@ struct FifoPrinter {
 
   support::ScratchDir dir;
   platform::HeadlessMachine pc{dir.path()};
-  screen::Screen s{pc.machine};
+  screen::Screen s{pc.machine.console, pc.keys};
   int reader = -1;
 };
 
@@ -43,7 +43,7 @@ TEST(Printout, AFifoThatNobodyReadsIsNotReadyAtOnce) {
   fifo.pc.keys.Type("<SNAP:not_ready>x");
   Printout out;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(OpenPrintout(fifo.s, out));
+  EXPECT_FALSE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the open does not wait";
   EXPECT_EQ(fifo.Status("not_ready").substr(2, 52), "Printer is not ready.  Press any key to continue ...");
   EXPECT_EQ(fifo.s.LastKey, 'x');
@@ -54,7 +54,7 @@ TEST(Printout, AReaderThatGoesAwayFailsThePrintoutOnceWithoutEndingTheRun) {
   FifoPrinter fifo;
   fifo.OpenReader();
   Printout out;
-  ASSERT_TRUE(OpenPrintout(fifo.s, out));
+  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
   PrintLine(out, "first");
   char got[16] = {};
   EXPECT_EQ(::read(fifo.reader, got, sizeof got), 7);
@@ -84,7 +84,7 @@ TEST(Printout, APrinterThatTakesNoDataFailsAfterTheTimeLimit) {
   while (::write(filler, block.data(), block.size()) > 0) {
   }
   Printout out;
-  ASSERT_TRUE(OpenPrintout(fifo.s, out));
+  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
   const auto start = std::chrono::steady_clock::now();
   PrintLine(out, "stuck");
   EXPECT_TRUE(out.failed);
@@ -100,9 +100,9 @@ TEST(Printout, APrinterFileCollectsLinesAndTheFormFeed) {
   support::ScratchDir dir;
   dir.WriteFile("lpt1", "before\f");
   platform::HeadlessMachine pc{dir.path()};
-  screen::Screen s{pc.machine};
+  screen::Screen s{pc.machine.console, pc.keys};
   Printout out;
-  ASSERT_TRUE(OpenPrintout(s, out));
+  ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out));
   PrintLine(out, "one");
   PrintLine(out);
   ClosePrintout(s, out);

@@ -43,7 +43,7 @@ struct SectionMenuRig {
 
   support::ScratchDir dir;
   platform::HeadlessMachine pc{dir.path()};
-  screen::Screen s{pc.machine};
+  screen::Screen s{pc.machine.console, pc.keys};
   ResultsState r;
   common::NodePool pool;
   common::LineNode title;

@@ -83,7 +83,7 @@ TEST(SectionReport, TwelveTestsTurnThePageAfterRow18) {
   for (int i = 1; i <= 12; ++i) tests.push_back({"DISKS", Answers(20, i)});
   SaveTests(rig, tests);
   rig.Type("<SNAP:first>x<SNAP:second><CR>");
-  SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+  SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
   support::ExpectScreen(rig.Snap("first"), "results/section_report_first_page");
   const platform::ScreenImage& second = rig.Snap("second");
   EXPECT_EQ(platform::ScreenRow(second, 8).substr(9, 37), ReportLineText(12, 20));
@@ -99,7 +99,7 @@ TEST(SectionReport, CountsEachTestOfTheSectionWhateverLiesBetween) {
                   {"DISKS", "1A:JS"},                 // a right J counts, a skip is answered
                   {"DISKS-LONGER", Answers(3, 3)}});  // another key, however alike
   rig.Type("<SNAP:report><CR>");
-  SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+  SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
   const platform::ScreenImage& report = rig.Snap("report");
   EXPECT_EQ(platform::ScreenRow(report, 8).substr(9, 37), ReportLineText(35, 70));
   EXPECT_EQ(platform::ScreenRow(report, 9).substr(9, 37), ReportLineText(2, 5));
@@ -113,7 +113,7 @@ TEST(SectionReport, ADamagedChainShowsWhatWasRead) {
     ResultsRig rig;
     SaveTests(rig, {{"DISKS", Answers(4, 1)}, {"DISKS", Answers(4, 2)}}, link);
     rig.Type("<SNAP:report><CR>");
-    SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+    SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
     const platform::ScreenImage& report = rig.Snap("report");
     EXPECT_EQ(platform::ScreenRow(report, 8).substr(9, 37), ReportLineText(1, 4)) << link;
     EXPECT_EQ(platform::ScreenRow(report, 9).substr(9, 37), ReportLineText(2, 4)) << link;
@@ -125,7 +125,7 @@ TEST(SectionReport, ANewStudentHasNoAnswersYet) {
   ResultsRig rig;
   SaveTests(rig, {});
   rig.Type("<SNAP:report><CR>");
-  SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+  SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
   support::ExpectScreen(rig.Snap("report"), "results/section_report_no_answers");
 }
 
@@ -154,7 +154,7 @@ TEST(SectionReport, PrintsTheReportWithOrWithoutPrescriptions) {
     SaveTests(rig, {{"DISKS", Answers(20, 12)}, {"DISKS", Answers(3, 2)}});
     rig.dir.WriteFile(platform::kPrinterName, "");
     rig.Type(std::string("p<CR>") + c.answer + "<CR>");
-    SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+    SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
     const std::string ten(10, ' ');
     EXPECT_EQ(rig.dir.ReadFile(platform::kPrinterName),
               PrintedHeader() + ten + ReportLineText(12, 20) + "\r\n" + ten + ReportLineText(2, 3) + "\r\n" +
@@ -169,7 +169,7 @@ TEST(SectionReport, PrintingWithoutAnswersPrintsTheHeaderAndSaysSoOnTheScreen) {
   SaveTests(rig, {});
   rig.dir.WriteFile(platform::kPrinterName, "");
   rig.Type("p<CR>n<CR><SNAP:after><CR>");
-  SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+  SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
   EXPECT_EQ(rig.dir.ReadFile(platform::kPrinterName), PrintedHeader() + "\f");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("after"), 8).substr(4, 43), std::string(kNoQuestionsAnswered));
 }
@@ -178,7 +178,7 @@ TEST(SectionReport, AMissingPrinterIsNotReady) {
   ResultsRig rig;
   SaveTests(rig, {{"DISKS", Answers(3, 1)}});
   rig.Type("p<CR><CR><SNAP:message><RIGHT><SNAP:bar><CR>");
-  SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS"));
+  SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS"));
   EXPECT_EQ(platform::ScreenRow(rig.Snap("message"), 23).substr(2, 52),
             "Printer is not ready.  Press any key to continue ...");
   EXPECT_EQ(platform::ScreenRow(rig.Snap("bar"), 23).substr(2, 41),
@@ -191,7 +191,7 @@ TEST(SectionReport, SeePrescriptionsClearsTheReportAndQuitEndsTheRun) {
   PrescriptionFiles(rig);
   SaveTests(rig, {{"DISKS", Answers(3, 1)}});
   rig.Type("s<CR><SNAP:prescriptions>q<CR>");
-  EXPECT_THROW(SectionReport(rig.q.screen, rig.q.students, rig.q.results, Section("DISKS")),
+  EXPECT_THROW(SectionReport(rig.q.screen, rig.q.m.files, rig.q.students, rig.q.results, Section("DISKS")),
                common::ExitRequest);
   const platform::ScreenImage& shown = rig.Snap("prescriptions");
   EXPECT_EQ(platform::ScreenRow(shown, 8).substr(9, 10), std::string(10, ' ')) << "report rows cleared";

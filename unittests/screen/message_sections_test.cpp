@@ -47,7 +47,7 @@ TEST_P(SectionTest, ShowsEachPageWhereItsCountPutsIt) {
   const SectionCase& c = GetParam();
   dir.WriteFile("QEB~MSG.TXT", c.file);
   for (std::size_t page = 0; page < c.pages.size(); ++page) Type("<SNAP:page" + std::to_string(page) + ">x");
-  ShowMessageSection(s, "QEB~MSG.TXT", c.section);
+  ShowMessageSection(s, pc.machine.files, "QEB~MSG.TXT", c.section);
   EXPECT_TRUE(pc.keys.Finished()) << "one key prompt per page";
   for (std::size_t page = 0; page < c.pages.size(); ++page) {
     const platform::ScreenImage& image = pc.keys.snapshots.at("page" + std::to_string(page));
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScreenTest, MissingFileShowsOnlyThePrompt) {
   Type("<SNAP:page>x");
-  ShowMessageSection(s, "QEB~MSG.TXT", "WELCOME");
+  ShowMessageSection(s, pc.machine.files, "QEB~MSG.TXT", "WELCOME");
   const platform::ScreenImage& image = pc.keys.snapshots.at("page");
   for (int row = 4; row <= 21; ++row) EXPECT_EQ(platform::ScreenRow(image, row), std::string(80, ' '));
   EXPECT_TRUE(pc.keys.Finished());
@@ -120,14 +120,14 @@ TEST_F(ScreenTest, MissingFileShowsOnlyThePrompt) {
 TEST_F(ScreenTest, FirstPageGolden) {
   dir.WriteFile("qeb~msg.txt", kWelcome3);  // found whatever the case of the name on disk
   Type("<SNAP:page>x");
-  ShowMessageSection(s, "QEB~MSG.TXT", "WELCOME");
+  ShowMessageSection(s, pc.machine.files, "QEB~MSG.TXT", "WELCOME");
   support::ExpectScreen(pc.keys.snapshots.at("page"), "screen/message_first_page");
 }
 
 TEST_F(ScreenTest, SecondPageGolden) {
   dir.WriteFile("TAMB.TXT", Lines({"#CLOSING#2", "first page", "%%P5", "second page", "line two", "#END#"}));
   Type("x<SNAP:page>x");
-  ShowMessageSection(s, "TAMB.TXT", "CLOSING");
+  ShowMessageSection(s, pc.machine.files, "TAMB.TXT", "CLOSING");
   support::ExpectScreen(pc.keys.snapshots.at("page"), "screen/message_second_page");
 }
 
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, WelcomeScreenGolden) {
                 Lines({"#WELCOME#2", "Welcome to the practice tests.", "Good luck!", "#END#"}));
   WriteAt(s, 1, 25, "row 25 stays");
   Type("<SNAP:welcome>x");
-  WelcomeScreen(s);
+  WelcomeScreen(s, pc.machine.files);
   support::ExpectScreen(pc.keys.snapshots.at("welcome"), "screen/welcome");
   EXPECT_EQ(Row(25).substr(0, 12), "row 25 stays");
   EXPECT_EQ(CharAt(1, 12), 0xDB) << "the frame stays after the text is gone";

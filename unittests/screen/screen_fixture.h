@@ -28,7 +28,7 @@ class ScreenTest : public ::testing::Test {
 
   support::ScratchDir dir;
   platform::HeadlessMachine pc{dir.path()};
-  Screen s{pc.machine};
+  Screen s{pc.machine.console, pc.keys};
 };
 
 inline constexpr std::uint8_t kNormalAttr = 0x17;     // light grey on blue

@@ -61,19 +61,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooseKeyCase{"DefaultNotAllowedWaitsForKey", 'N', "Y", "nqy<CR>", 'Y', 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScreenTest, ReadingAKeyPresentsTheScreenFirst) {
+  Type("k<SNAP:s>");
+  s.con.Write("shown");
+  EXPECT_EQ(s.ReadKey(), 'k');
+  EXPECT_EQ(platform::ScreenRow(pc.display.shown, 1).substr(0, 5), "shown");
+  EXPECT_THROW(s.ReadKey(), platform::ScriptExhausted);
+  EXPECT_EQ(platform::ScreenRow(pc.keys.snapshots.at("s"), 1).substr(0, 5), "shown");
+}
+
+TEST_F(ScreenTest, AskingWhetherAKeyWaitsPresentsTheScreenToo) {
+  s.con.Write("shown");
+  EXPECT_FALSE(s.KeyPressed());
+  EXPECT_EQ(platform::ScreenRow(pc.display.shown, 1).substr(0, 5), "shown");
+}
+
 TEST_F(ScreenTest, ChooseKeyDiscardsKeysTypedAhead) {
   Type("{a<ESC>}y<CR>");
-  EXPECT_EQ(s.m.ReadKey(), 'a');  // ESC is still waiting when the prompt starts
+  EXPECT_EQ(s.ReadKey(), 'a');  // ESC is still waiting when the prompt starts
   ChooseKey(s, 'N', 10, 23, kEscYesNo);
   EXPECT_EQ(s.LastKey, 'Y');
 }
 
 TEST_F(ScreenTest, FlushKeyboardEmptiesTheBufferAndBlanksLastKey) {
   Type("{abc}d");
-  EXPECT_EQ(s.m.ReadKey(), 'a');
+  EXPECT_EQ(s.ReadKey(), 'a');
   FlushKeyboard(s);
   EXPECT_EQ(s.LastKey, ' ');
-  EXPECT_EQ(s.m.ReadKey(), 'd');
+  EXPECT_EQ(s.ReadKey(), 'd');
 }
 
 struct MenuKeyCase {
@@ -130,7 +145,7 @@ TEST_F(ScreenTest, WaitAnyKeyConsumesBothCodesOfAnExtendedKey) {
   s.LastKey = 'Y';
   Type("<SNAP:waiting><DOWN>x");
   WaitAnyKey(s);
-  EXPECT_EQ(s.m.ReadKey(), 'x');
+  EXPECT_EQ(s.ReadKey(), 'x');
   EXPECT_EQ(s.LastKey, 'Y');
   const std::string shown = platform::ScreenRow(pc.keys.snapshots.at("waiting"), 23);
   EXPECT_EQ(shown.substr(2, kPressAnyKey.size()), kPressAnyKey);

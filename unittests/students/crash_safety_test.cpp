@@ -80,7 +80,7 @@ struct ClassRig : support::QebRig {
       (*tail)->Record.Answers[0] = '1';
       tail = &(*tail)->Next;
     }
-    SaveResponses(q.screen, q.db, q.students, chain);
+    SaveResponses(q.screen, q.m.files, q.db, q.students, chain);
   }
 };
 

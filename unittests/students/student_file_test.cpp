@@ -104,12 +104,12 @@ TEST(ResponseFile, EnsureCreatesItEmptyAndLeavesItClosed) {
   QebRig rig{support::DataSetPlan{}};
   rig.Open();
   const int handles = rig.pc.machine.files.OpenHandleCount();
-  EnsureResponseFile(rig.q.screen);
+  EnsureResponseFile(rig.q.screen, rig.q.m.files);
   EXPECT_EQ(rig.dir.ReadFile(kResponseFileName), "");
   EXPECT_EQ(rig.pc.machine.files.OpenHandleCount(), handles);
 
   rig.dir.WriteFile(kResponseFileName, OtherResponses(2));
-  EnsureResponseFile(rig.q.screen);
+  EnsureResponseFile(rig.q.screen, rig.q.m.files);
   EXPECT_EQ(ResponseCount(rig), 2u);
 }
 
@@ -121,7 +121,7 @@ TEST(ResponseFile, NeitherOpenNorCreateTellsTheStudentAndEndsTheProgram) {
                                                                                   : 0;
   });
   rig.Type("<SNAP:report>x");
-  EXPECT_THROW(EnsureResponseFile(rig.q.screen), common::ExitRequest);
+  EXPECT_THROW(EnsureResponseFile(rig.q.screen, rig.q.m.files), common::ExitRequest);
   EXPECT_EQ(platform::ScreenRow(rig.Snap("report"), 21).substr(2, 40),
             "Cannot open or create the Response file.");
   EXPECT_NE(platform::ScreenRow(rig.Snap("report"), 23).find("Press any key to continue ..."),
@@ -133,7 +133,7 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   SetAnswer(1, chain, '1');
   SetAnswer(67, chain, 'B');
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
 
   ASSERT_EQ(ResponseCount(rig), 7u);
   EXPECT_EQ(chain->RecNo, 5);
@@ -160,12 +160,12 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
 TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   SaveRig rig;
   ResponseChain first = Chain(rig.q.students.ResponsePool, {0, 66});
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, first);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first);
   // Two records of other students come in between.
   rig.dir.WriteFile(kResponseFileName, rig.dir.ReadFile(kResponseFileName) + OtherResponses(2));
 
   ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, next);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next);
   ASSERT_EQ(ResponseCount(rig), 10u);
   EXPECT_EQ(ResponseAt(rig, 9).NextRecord, -1);
   EXPECT_EQ(ResponseAt(rig, 6).NextRecord, 9);
@@ -210,7 +210,7 @@ TEST_P(SaveOnADamagedChain, LinksTheTestBehindTheLastGoodRecord) {
   rig.dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(ann));
 
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
   const std::int16_t added = static_cast<std::int16_t>(c.links.size());
   EXPECT_EQ(chain->RecNo, added);
   std::vector<std::int16_t> walked;
@@ -243,7 +243,7 @@ TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
     SaveRig rig;
     rig.q.students.StudentBuffer.Name = name;
     ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-    SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
     EXPECT_EQ(ResponseCount(rig), 5u) << name;
     EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1) << name;
     FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -255,7 +255,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 1));
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   rig.Type("<SNAP:full>x");
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords - 1));
   EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1);
   EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kResponseFileFull), std::string::npos);
@@ -263,7 +263,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
 
   // One record fewer and the chain ends exactly on record 32766.
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 2));
-  SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords));
   EXPECT_EQ(StudentAt(rig, 1).LastResponse, 32766);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -276,7 +276,8 @@ TEST(SaveResponses, AFailedWriteIsAnIoError) {
                                                                                    : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.db, rig.q.students, chain), platform::IoError);
+  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain),
+               platform::IoError);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
 }
 

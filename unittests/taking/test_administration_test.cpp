@@ -104,6 +104,19 @@ TEST(AdministerTest, AnswerCodesAreTheLetterOrTheLetterMinusSixteen) {
   }
 }
 
+TEST(AdministerTest, AResultBarThatReadsNoKeyLeavesTheLastAnswersCodeInLastKey) {
+  struct Case {
+    const char* typed;
+    std::uint8_t lastKey;
+  };
+  const Case cases[] = {{"a", '1'}, {"b", 'B'}};
+  for (const Case& c : cases) {
+    TestRun run({Capital("q1", "A")});
+    run.Give({"q1"}, std::string(c.typed) + "<CR><CR>");
+    EXPECT_EQ(run.rig.q.screen.LastKey, c.lastKey) << "answered " << c.typed;
+  }
+}
+
 TEST(AdministerTest, NoQuestionToShowSaysSoAndSavesNothing) {
   struct Case {
     std::vector<std::string> keys;
