@@ -148,6 +148,19 @@ class FileSystem {
 
   // While set, writes to files opened for writing pass the journal first.
   void SetWriteJournal(WriteJournal* journal) { journal_ = journal; }
+  // The journal's own work on the disk (its file, the old images it reads):
+  // while one lives, writes do not pass the journal.
+  class JournalWork {
+   public:
+    explicit JournalWork(FileSystem& fs) : fs_(fs), was_(fs.inJournal_) { fs_.inJournal_ = true; }
+    ~JournalWork() { fs_.inJournal_ = was_; }
+    JournalWork(const JournalWork&) = delete;
+    JournalWork& operator=(const JournalWork&) = delete;
+
+   private:
+    FileSystem& fs_;
+    bool was_;
+  };
 
   // A write to a kAppend file (a FIFO or device behind the printer name)
   // fails with kDeviceWriteFault when the device takes no data for this

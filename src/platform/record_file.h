@@ -47,6 +47,7 @@ class RecordFile {
   void Close();
 
   bool IsOpen() const { return handle_ >= 0; }
+  int Handle() const { return handle_; }  // the seam's handle, -1 when closed
   const std::string& Name() const { return name_; }
   std::size_t RecordSize() const { return recordSize_; }
   FileSystem* System() const { return fs_; }

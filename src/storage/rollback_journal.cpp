@@ -16,6 +16,7 @@ constexpr std::array<char, 8> kMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 16;
 constexpr std::uint8_t kOldSize = 1;
 constexpr std::uint8_t kOldImage = 2;
+constexpr std::uint8_t kCommitImage = 3;
 
 std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
   std::uint32_t h = 2166136261u;
@@ -46,7 +47,7 @@ std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
     const std::size_t start = at;
     const std::uint8_t kind = data[at];
     const std::size_t nameLength = data[at + 1];
-    if (kind != kOldSize && kind != kOldImage) break;
+    if (kind != kOldSize && kind != kOldImage && kind != kCommitImage) break;
     if (start + 2 + nameLength + 12 > data.size()) break;
     at += 2;
     std::string name(reinterpret_cast<const char*>(&data[at]), nameLength);
@@ -77,6 +78,21 @@ int ReadWhole(platform::FileSystem& fs, int handle, std::vector<std::uint8_t>& d
 
 bool IsLive(const std::vector<std::uint8_t>& data) {
   return data.size() >= kHeaderSize && std::equal(kMagic.begin(), kMagic.end(), data.begin());
+}
+
+// True when the journal's commit write is in its file: the transaction
+// committed, and the journal was left over.
+bool CommitWriteDone(platform::FileSystem& fs, const std::vector<Entry>& entries) {
+  const auto commit = std::find_if(entries.begin(), entries.end(),
+                                   [](const Entry& entry) { return entry.kind == kCommitImage; });
+  if (commit == entries.end()) return false;
+  int handle = -1;
+  if (fs.Open(commit->name, platform::OpenMode::kReadOnly, handle) != 0) return false;
+  std::vector<std::uint8_t> now(commit->bytes.size());
+  std::size_t got = 0;
+  const int e = fs.ReadAt(handle, commit->offset, now.data(), now.size(), got);
+  fs.Close(handle);
+  return e == 0 && got == now.size() && now == commit->bytes;
 }
 
 // Writes the entries' old images back and cuts the files to their old sizes;
@@ -160,19 +176,19 @@ int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int
   if (int e = fs_.Seek(handle_, end_)) return e;
   if (int e = fs_.Write(handle_, entry.data(), entry.size())) return e;
   end_ += static_cast<std::int64_t>(entry.size());
+  unsynced_ = true;
   return 0;
 }
 
-int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t count) {
+int RollbackJournal::Protect(int handle, std::int64_t offset, std::size_t count) {
+  platform::FileSystem::JournalWork own(fs_);
   const std::string name = fs_.NameOf(handle);
   Watched& watched = watched_[platform::UpperLetters(name)];
-  bool appended = false;
   if (watched.oldSize < 0) {
     std::int64_t size = 0;
     if (int e = fs_.Size(handle, size)) return e;
     if (int e = Append(kOldSize, name, size, nullptr, 0)) return e;
     watched.oldSize = size;
-    appended = true;
   }
   // Bytes past the old end need no image: cutting the file restores them.
   const std::int64_t end = std::min(offset + static_cast<std::int64_t>(count), watched.oldSize);
@@ -186,12 +202,63 @@ int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t co
     old.resize(got);
     if (int e = Append(kOldImage, name, offset, old.data(), old.size())) return e;
     watched.saved[offset] = old.size();
-    appended = true;
   }
-  if (appended) {
-    if (int e = fs_.Sync(handle_)) return e;
+  return 0;
+}
+
+int RollbackJournal::SetCommitWrite(int handle, std::int64_t offset, const std::uint8_t* bytes,
+                                    std::size_t count) {
+  platform::FileSystem::JournalWork own(fs_);
+  if (int e = Protect(handle, offset, count)) return e;
+  std::vector<std::uint8_t> now(count);
+  std::size_t got = 0;
+  if (int e = fs_.ReadAt(handle, offset, now.data(), now.size(), got)) return e;
+  // Bytes that are there already would look committed before anything was
+  // written: such a transaction commits by invalidating its journal.
+  if (got == count && std::equal(now.begin(), now.end(), bytes)) return 0;
+  if (int e = Append(kCommitImage, fs_.NameOf(handle), offset, bytes, count)) return e;
+  commitWrite_ = true;
+  commitFile_ = platform::UpperLetters(fs_.NameOf(handle));
+  commitOffset_ = offset;
+  commitCount_ = count;
+  return 0;
+}
+
+int RollbackJournal::SyncJournal() {
+  if (!unsynced_) return 0;
+  if (int e = fs_.Sync(handle_)) return e;
+  unsynced_ = false;
+  return 0;
+}
+
+int RollbackJournal::SyncWrittenFiles() {
+  for (int handle : dirty_) {
+    if (int e = fs_.Sync(handle)) return e;
   }
+  dirty_.clear();
+  return 0;
+}
+
+int RollbackJournal::BeforeWrite(int handle, std::int64_t offset, std::size_t count) {
+  // The commit write's bytes may reach the file only as the commit write:
+  // found there earlier, they would pass for a commit before the rest of
+  // the transaction is on the disk.
+  const bool overlapsCommit = commitWrite_ && platform::UpperLetters(fs_.NameOf(handle)) == commitFile_ &&
+                              offset < commitOffset_ + static_cast<std::int64_t>(commitCount_) &&
+                              commitOffset_ < offset + static_cast<std::int64_t>(count);
+  if (overlapsCommit && !committing_) return platform::kDiskWriteError;
+  if (int e = Protect(handle, offset, count)) return e;
+  // One sync for every image announced or appended so far.
+  if (int e = SyncJournal()) return e;
   dirty_.insert(handle);
+  return 0;
+}
+
+int RollbackJournal::BeforeCommitWrite() {
+  platform::FileSystem::JournalWork own(fs_);
+  if (int e = SyncJournal()) return e;
+  if (int e = SyncWrittenFiles()) return e;
+  committing_ = true;
   return 0;
 }
 
@@ -201,13 +268,14 @@ int RollbackJournal::BeforeClose(int handle) {
 }
 
 int RollbackJournal::Commit() {
-  for (int handle : dirty_) {
-    if (int e = fs_.Sync(handle)) return e;
-  }
-  dirty_.clear();
+  platform::FileSystem::JournalWork own(fs_);
+  if (int e = SyncWrittenFiles()) return e;
   Detach();
   if (handle_ < 0) return 0;  // nothing was written
-  if (int e = Invalidate(fs_, handle_)) return e;
+  // The commit write on the disk committed: the journal is only removed.
+  if (!commitWrite_) {
+    if (int e = Invalidate(fs_, handle_)) return e;
+  }
   const int closed = fs_.Close(handle_);
   handle_ = -1;
   if (closed != 0) return closed;
@@ -223,7 +291,7 @@ bool LiveJournalLeft(platform::FileSystem& fs) {
   std::vector<std::uint8_t> data;
   const int e = ReadWhole(fs, handle, data);
   fs.Close(handle);
-  return e == 0 && IsLive(data);
+  return e == 0 && IsLive(data) && !CommitWriteDone(fs, ParseEntries(data));
 }
 
 int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
@@ -235,9 +303,12 @@ int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
   std::vector<std::uint8_t> data;
   int e = ReadWhole(fs, handle, data);
   if (e == 0 && IsLive(data)) {
-    e = ApplyEntries(fs, ParseEntries(data));
-    if (e == 0) e = Invalidate(fs, handle);
-    rolledBack = e == 0;
+    const std::vector<Entry> entries = ParseEntries(data);
+    if (!CommitWriteDone(fs, entries)) {
+      e = ApplyEntries(fs, entries);
+      if (e == 0) e = Invalidate(fs, handle);
+      rolledBack = e == 0;
+    }
   }
   const int closed = fs.Close(handle);
   if (e != 0) return e;

@@ -1,16 +1,27 @@
 // The rollback journal of a write transaction: before a transaction first
 // changes bytes of a file, their old image goes to "QEB~JNL.DAT" beside the
-// file, and the journal reaches the disk before the file is written. At
+// file, and the journal reaches the disk before the file is written. A
+// transaction that announces the bytes it will change (Protect) gets all
+// their images into the journal with one sync, at its first write. At
 // commit the files are made durable and the journal is invalidated and
 // removed. A journal found later belongs to a transaction that never
 // committed: rolling it back puts the old images back and cuts the files
 // to their old sizes, so the data is as it was before that transaction.
 //
+// A transaction may instead end with a commit write: one last write whose
+// new bytes the journal holds too, made only once every other write is on
+// the disk. Once those bytes are on the disk the transaction has committed,
+// and no invalidation is needed: a journal whose commit write is found in
+// its file is a committed one, left over, and is removed, not rolled back.
+// (A later transaction makes its own journal, syncing the directory, before
+// it can change those bytes again, so a left-over journal never outlives
+// its commit write.)
+//
 // The journal file: a 16-byte header (the 8 bytes "QEB~JNL1", then 8 zero
 // bytes), then entries, each
-//   kind (1 byte: 1 old size, 2 old image), name length (1), name,
-//   offset (8, little-endian), length (4), the old bytes (length),
-//   check (4): FNV-1a of everything before it in the entry.
+//   kind (1 byte: 1 old size, 2 old image, 3 the commit write's new bytes),
+//   name length (1), name, offset (8, little-endian), length (4), the
+//   bytes (length), check (4): FNV-1a of everything before it in the entry.
 // A size entry carries the file's old size as its offset and length 0. An
 // entry whose check fails is a torn write: it and everything behind it
 // never protected a write, since a file is written only after its entry is
@@ -41,8 +52,23 @@ class RollbackJournal : public platform::WriteJournal {
   RollbackJournal(const RollbackJournal&) = delete;
   RollbackJournal& operator=(const RollbackJournal&) = delete;
 
-  // Makes every written file durable, then invalidates and removes the
-  // journal: the transaction's commit point. Returns 0 or an error number.
+  // Announces that count bytes at offset of the file open as handle will
+  // be written: their old image (and the file's old size) goes to the
+  // journal now, and reaches the disk with the journal's next sync, before
+  // the first write. Returns 0 or an error number.
+  int Protect(int handle, std::int64_t offset, std::size_t count);
+  // Makes bytes at offset of handle the commit write (see above); their
+  // old image is protected too. Without a change to those bytes there is
+  // no commit write, and the commit invalidates the journal instead.
+  int SetCommitWrite(int handle, std::int64_t offset, const std::uint8_t* bytes, std::size_t count);
+  // Before the commit write: the journal and every file written so far
+  // reach the disk.
+  int BeforeCommitWrite();
+
+  // The transaction's commit point. With a commit write (made by now): that
+  // file reaches the disk and the journal is removed. Without one: every
+  // written file reaches the disk, then the journal is invalidated and
+  // removed. Returns 0 or an error number.
   int Commit();
 
   int BeforeWrite(int handle, std::int64_t offset, std::size_t count) override;
@@ -56,6 +82,8 @@ class RollbackJournal : public platform::WriteJournal {
   int Append(std::uint8_t kind, const std::string& name, std::int64_t offset, const std::uint8_t* data,
              std::size_t length);
   int EnsureFile();
+  int SyncJournal();
+  int SyncWrittenFiles();
   void Detach();
 
   platform::FileSystem& fs_;
@@ -64,6 +92,12 @@ class RollbackJournal : public platform::WriteJournal {
   std::map<std::string, Watched> watched_;  // by upper-case name
   std::set<int> dirty_;                     // handles written since the start
   bool attached_ = false;
+  bool unsynced_ = false;     // entries appended since the journal's last sync
+  bool commitWrite_ = false;  // the journal holds a commit write
+  bool committing_ = false;   // the commit write may be made now
+  std::string commitFile_;    // upper-case name
+  std::int64_t commitOffset_ = 0;
+  std::size_t commitCount_ = 0;
 };
 
 // Rolls back a journal left behind by a transaction that did not commit;

@@ -34,7 +34,33 @@ WriteTransaction::~WriteTransaction() {
   if (lock_ != nullptr) lock_->Release();
 }
 
+void WriteTransaction::WillWrite(platform::RecordFile& file, std::int32_t first, std::int32_t count) {
+  if (!journal_ || count <= 0) return;
+  const auto size = static_cast<std::int64_t>(file.RecordSize());
+  if (int e = journal_->Protect(file.Handle(), first * size, static_cast<std::size_t>(count * size)))
+    platform::RaiseIoError(e, kJournalName, "writing");
+}
+
+void WriteTransaction::CommitWith(platform::RecordFile& file, std::int32_t record,
+                                  const std::uint8_t* bytes) {
+  commitFile_ = &file;
+  commitRecord_ = record;
+  commitBytes_.assign(bytes, bytes + file.RecordSize());
+  if (!journal_) return;
+  const auto size = static_cast<std::int64_t>(file.RecordSize());
+  if (int e = journal_->SetCommitWrite(file.Handle(), record * size, bytes, file.RecordSize()))
+    platform::RaiseIoError(e, kJournalName, "writing");
+}
+
 void WriteTransaction::Commit() {
+  if (commitFile_ != nullptr) {
+    if (journal_) {
+      if (int e = journal_->BeforeCommitWrite()) platform::RaiseIoError(e, kJournalName, "committing");
+    }
+    commitFile_->Seek(commitRecord_);
+    commitFile_->Write(commitBytes_.data());
+    commitFile_ = nullptr;
+  }
   if (!journal_) return;
   if (int e = journal_->Commit()) platform::RaiseIoError(e, kJournalName, "committing");
   journal_.reset();
@@ -42,6 +68,7 @@ void WriteTransaction::Commit() {
 }
 
 void WriteTransaction::RollBack() {
+  commitFile_ = nullptr;
   if (!journal_) return;
   if (dir_ != nullptr) dir_->NoteOwnEnd();
   journal_.reset();  // detached; its file stays for the roll-back

@@ -54,9 +54,11 @@ std::int16_t ChainTail(platform::RecordFile& file, const StudentRecord& student)
 }
 
 // Writes the chain behind the response file's last record and links it to
-// the student's earlier responses, the student record last. False when the
-// file would grow past its last record number (nothing is written then).
-bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, platform::RecordFile& file) {
+// the student's earlier responses; the student record is the transaction's
+// commit write. False when the file would grow past its last record number
+// (nothing is written then).
+bool AppendAndLink(storage::WriteTransaction& tx, itemdb::ItemDb& db, StudentState& st, ResponseChain chain,
+                   platform::RecordFile& file) {
   std::int32_t next = file.Size();
   const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
   // A key past the end of the student file has no record to link to.
@@ -70,24 +72,31 @@ bool AppendAndLink(itemdb::ItemDb& db, StudentState& st, ResponseChain chain, pl
   StudentRecord& student = st.StudentBuffer;
   const std::int16_t tail = ChainTail(file, student);
 
+  const std::int32_t first = next;
   ResponseNode* last = chain;
   for (ResponseNode* node = chain; node != nullptr; node = node->Next) {
     node->RecNo = static_cast<std::int16_t>(next);
     ++next;
     node->Record.NextRecord = node->Next != nullptr ? static_cast<std::int16_t>(next) : kNoRecord;
-    WriteResponseRecord(file, node->RecNo, node->Record);
     last = node;
   }
+  if (tail == kNoRecord) student.FirstResponse = chain->RecNo;
+  student.LastResponse = last->RecNo;
 
-  if (tail == kNoRecord) {
-    student.FirstResponse = chain->RecNo;
-  } else {
+  // Everything the save writes is announced before its first write, so
+  // that one sync of the journal covers it all.
+  tx.WillWrite(file, first, next - first);
+  if (tail != kNoRecord) tx.WillWrite(file, tail, 1);
+  const StudentBytes linked = PackStudent(student);
+  tx.CommitWith(st.StudentFile, studentRec, linked.data());
+
+  for (ResponseNode* node = chain; node != nullptr; node = node->Next)
+    WriteResponseRecord(file, node->RecNo, node->Record);
+  if (tail != kNoRecord) {
     ResponseRecord previous = ReadResponseRecord(file, tail);
     previous.NextRecord = chain->RecNo;
     WriteResponseRecord(file, tail, previous);
   }
-  student.LastResponse = last->RecNo;
-  WriteStudentRecord(st, studentRec);
   return true;
 }
 
@@ -160,7 +169,7 @@ void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& 
     platform::RecordFile file;
     opened = TryOpenResponseFile(fs, file) == platform::kIoOk;
     if (opened) {
-      full = !AppendAndLink(db, st, chain, file);
+      full = !AppendAndLink(tx, db, st, chain, file);
       file.Close();
       // The commit point: once it returns, the test survives a crash.
       tx.Commit();

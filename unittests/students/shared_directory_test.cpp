@@ -7,10 +7,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "itemdb/key_search.h"
 #include "platform/file_system.h"
 #include "storage/data_directory.h"
+#include "storage/rollback_journal.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "support/qeb_rig.h"
@@ -106,6 +108,28 @@ int KeyPageReads(Terminal& t, const std::string& name) {
   Find(t, name);
   t.q.m.files.SetFaultHook(nullptr);
   return reads;
+}
+
+// A save by a student who has saved before makes the journal and its name
+// durable, then the response file, then the student record, which commits:
+// four syncs, each needed for a power cut to leave the old or the new test.
+TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheResponsesAndTheStudent) {
+  support::DataSetPlan plan;
+  plan.words = {"TEST"};
+  support::QebRig setup(plan);
+  Terminal one(setup.dir.path());
+  one.Look("LEE");
+  one.AnswerYes();
+  one.SaveATest();
+  std::vector<std::string> syncs;
+  one.q.m.files.SetFaultHook([&syncs](const platform::FileOp& op) {
+    if (op.kind == platform::FileOpKind::kSync) syncs.push_back(op.name);
+    return 0;
+  });
+  one.SaveATest();
+  one.q.m.files.SetFaultHook(nullptr);
+  EXPECT_EQ(syncs, (std::vector<std::string>{one.q.m.files.CurrentDirectory(), storage::kJournalName,
+                                             kResponseFileName, kStudentFileName}));
 }
 
 // A save advances the directory's change count, which tells the other
