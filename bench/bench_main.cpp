@@ -1,6 +1,8 @@
 // Runs every benchmark and then sets the key file's figures beside its
 // peers': for each key count, KeySearch's finds per second as a ratio to
-// std::map and to SQLite, and its adds per second to SQLite's inserts.
+// std::map and to SQLite, and its adds per second to SQLite's inserts; and
+// the saves of a test per second as a ratio to SQLite's transactions of the
+// same shape.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      for (const char* counter : {"finds/s", "adds/s"}) {
+      for (const char* counter : {"finds/s", "adds/s", "saves/s"}) {
         auto it = run.counters.find(counter);
         if (it != run.counters.end()) rates_[run.benchmark_name()] = it->second.value;
       }
@@ -45,6 +47,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double inserts = Rate("BM_SqliteInsert30000Disk/iterations:3");
     if (adds > 0 && inserts > 0)
       std::printf("  add 30000 keys: %.0f adds/s, SqliteInsert %.2fx\n", adds, adds / inserts);
+    const double saves = Rate("BM_SaveOneRecordTest/real_time");
+    if (saves > 0) {
+      std::printf(
+          "\nSaving a one-record test against SQLite, synchronous=FULL (ratio > 1: the save is faster)\n");
+      std::printf("  save: %.0f saves/s", saves);
+      for (const char* peer : {"BM_SqliteSaveRollbackJournal/real_time", "BM_SqliteSaveWal/real_time"}) {
+        const double other = Rate(peer);
+        if (other > 0)
+          std::printf("   %.*s %.2fx", static_cast<int>(std::string(peer).find('/') - 3), peer + 3,
+                      saves / other);
+      }
+      std::printf("\n");
+    }
   }
 
  private:
