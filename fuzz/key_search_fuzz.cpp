@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/key_walk.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -45,16 +44,15 @@ void RunOperations(qeb::itemdb::KeyFile& kf, const std::vector<Operation>& opera
   const bool soundBefore = CheckKeyTree(kf).empty();
   std::int16_t next = 0;
   for (const Operation& op : operations) {
-    std::int16_t record = next++;
-    KeySearch(kf, op.add ? kAddMode : kFindMode, op.key, record);
-    const std::string current = KeyCurrentKey(kf);
+    kf.KeySearch(op.add ? KeySearchMode::kAdd : KeySearchMode::kFind, op.key, next++);
+    const std::string current = kf.KeyCurrentKey();
     if (current.size() > static_cast<std::size_t>(kMaxKeyLength)) std::abort();
-    if (op.give) GiveRecordAtCursor(kf, next++);
+    if (op.give) kf.GiveRecordAtCursor(next++);
   }
   std::size_t keys = 0;
   WalkKeys(kf, [&keys](std::string_view, std::int16_t) { ++keys; });
   if (soundBefore && !CheckKeyTree(kf).empty()) std::abort();
-  while (kf.PageCache != nullptr) ReleaseCachedPage(kf, kf.PageCache);
+  kf.DropCache();
 }
 
 }  // namespace
@@ -79,14 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qeb::platform::FileSystem fs(dir);
-  qeb::itemdb::KeyPools pools;
-  qeb::itemdb::KeyFile kf;
-  kf.File.Assign(fs, "QEB~KEY.FIL", qeb::itemdb::kKeyPageSize);
-  kf.Pools = &pools;
+  qeb::itemdb::KeyFile kf(fs);
   try {
-    qeb::itemdb::KeyFileOpen(kf);
+    kf.Open();
     RunOperations(kf, operations);
-    qeb::itemdb::KeyFileClose(kf);
+    kf.Close();
   } catch (const qeb::platform::IoError&) {
     // A defined end: the program would stop with the I/O error report.
   }
