@@ -1,5 +1,5 @@
-// Pages, the page cache, page allocation and chaining, entries inside a
-// page, and the cursor's path.
+// The key file opened, closed and let go, its pages, the page cache, page
+// allocation and chaining, entries inside a page, and the cursor's path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -245,6 +245,51 @@ TEST(KeyFileCloseTest, PutsEveryCachedPageOnThePool) {
   EXPECT_TRUE(f.pages.CacheIndex.empty());
   EXPECT_EQ(PagePoolLength(f.pools), 5);
   EXPECT_FALSE(f.kf.IsOpen());
+}
+
+// A key file closes what it opened when it goes, quietly: one never opened
+// or closed already has nothing to close. Going writes nothing.
+TEST(KeyFileTest, GoingAwayClosesAnOpenFileQuietlyAndWritesNothing) {
+  support::ScratchDir dir;
+  platform::FileSystem fs(dir.path());
+  { KeyFile never(fs); }
+  EXPECT_FALSE(dir.Exists(kKeyFile));
+  std::string before;
+  {
+    KeyFile kf(fs);
+    KeyFile other(fs, "OTHER.FIL");
+    other.Open();
+    other.Close();
+    kf.Open();
+    ASSERT_TRUE(kf.AddKeyRecord("ANN LEE", 4));
+    kf.KeySearch(KeySearchMode::kFind, "ANN");
+    EXPECT_EQ(fs.OpenHandleCount(), 1);
+    before = dir.ReadFile(kKeyFile);
+  }
+  EXPECT_EQ(fs.OpenHandleCount(), 0);
+  EXPECT_EQ(dir.ReadFile(kKeyFile), before);
+  EXPECT_EQ(dir.ReadFile("OTHER.FIL"), Page(-1, -1));
+  KeyFile again(fs);
+  again.Open();
+  EXPECT_EQ(again.KeySearch(KeySearchMode::kFind, "ANN LEE").record, 4);
+}
+
+// The main loop drops the cache when a student leaves so that the next one
+// reads the pages anew; until then searches answer from the cache.
+TEST(KeyFileTest, AfterDropCacheASearchSeesWhatAnotherProgramWrote) {
+  KeyFileFixture f;
+  f.Open();
+  ASSERT_EQ(f.Add("ANN LEE", 1), 1);
+  platform::FileSystem otherDisk(f.dir.path());
+  KeyFile other(otherDisk);
+  other.Open();
+  ASSERT_TRUE(other.AddKeyRecord("BOB KIM", 2));
+  EXPECT_EQ(f.Find("BOB KIM"), -1) << "the root came from the cache";
+  const auto ops = f.fs.OperationCount();
+  f.kf.DropCache();
+  EXPECT_EQ(f.fs.OperationCount(), ops);
+  EXPECT_EQ(f.Find("BOB KIM"), 2);
+  EXPECT_EQ(f.Find("ANN LEE"), 1);
 }
 
 TEST(EntryTest, SizesPositionsAndIndexes) {

@@ -225,6 +225,44 @@ TEST(KeySearchFindTest, FindsExactAndPrefixHits) {
   }
 }
 
+// What callers tell apart after a search: the key's own entry with or
+// without a record, a longer key's entry, nothing; and for an add, whether
+// the key was stored or had its own entry already.
+TEST(KeySearchOutcomeTest, TellsTheKeysOwnEntryFromALongerKeysAndAnAddFromAKeyPresent) {
+  KeyFileFixture f;
+  f.Open();
+  for (const auto& [key, record] :
+       std::vector<std::pair<std::string, std::int16_t>>{{"ABX", 5}, {"ABY", 6}, {"CDE", 8}})
+    ASSERT_EQ(f.Add(key, record), record);
+  struct Case {
+    KeySearchMode mode;
+    std::string key;
+    KeySearchOutcome outcome;
+    std::int16_t record;
+  };
+  using enum KeySearchMode;
+  using enum KeySearchOutcome;
+  const Case cases[] = {
+      {kFind, "ABX", kFound, 5},
+      {kFind, "CD", kPrefixHit, 8},
+      {kFind, "AB", kFoundNoRecord, -1},
+      {kFind, "A", kNotFound, -1},  // inside a fragment without a record
+      {kFind, "ABXY", kNotFound, -1},
+      {kFind, "", kNotFound, -1},
+      {kAdd, "ABY", kAlreadyPresent, -1},
+      {kAdd, "AB", kAlreadyPresent, -1},
+      {kAdd, std::string(33, 'A'), kNotFound, -1},
+      {kAdd, "ABW", kAdded, 9},
+  };
+  for (const Case& c : cases) {
+    const KeySearchResult result = f.kf.KeySearch(c.mode, c.key, 9);
+    EXPECT_EQ(result.outcome, c.outcome) << c.key;
+    EXPECT_EQ(result.record, c.record) << c.key;
+  }
+  EXPECT_EQ(f.Find("ABW"), 9);
+  EXPECT_EQ(f.Find("AB"), -1);
+}
+
 TEST(KeySearchFindTest, CurrentKeyOfAnEmptyPathIsEmpty) {
   KeyFileFixture f;
   f.Open();
