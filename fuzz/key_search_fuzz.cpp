@@ -4,7 +4,8 @@
 // An operation is one byte (bit 7: add instead of find; bit 6: give the
 // entry at the cursor a record afterwards; bits 0-5: key length, 0 to 63)
 // followed by the key's bytes. Whatever the bytes, nothing may crash or
-// hang; a file that checks sound must stay sound through the adds.
+// hang; a search that says it ended on the key's own entry has that key at
+// the cursor; a file that checks sound must stay sound through the adds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -44,9 +45,15 @@ void RunOperations(qeb::itemdb::KeyFile& kf, const std::vector<Operation>& opera
   const bool soundBefore = CheckKeyTree(kf).empty();
   std::int16_t next = 0;
   for (const Operation& op : operations) {
-    kf.KeySearch(op.add ? KeySearchMode::kAdd : KeySearchMode::kFind, op.key, next++);
+    const KeySearchOutcome outcome =
+        kf.KeySearch(op.add ? KeySearchMode::kAdd : KeySearchMode::kFind, op.key, next++).outcome;
     const std::string current = kf.KeyCurrentKey();
     if (current.size() > static_cast<std::size_t>(kMaxKeyLength)) std::abort();
+    // Callers take these outcomes for the key's own entry at the cursor.
+    const bool ownEntry = outcome == KeySearchOutcome::kFound ||
+                          outcome == KeySearchOutcome::kFoundNoRecord ||
+                          outcome == KeySearchOutcome::kAlreadyPresent;
+    if (ownEntry && current != op.key) std::abort();
     if (op.give) kf.GiveRecordAtCursor(next++);
   }
   std::size_t keys = 0;
