@@ -108,9 +108,8 @@ struct BenchData {
     db = std::make_unique<qeb::itemdb::ItemDb>(*files, pool);
     qeb::itemdb::OpenItemDb(*db);
     for (int item = 0; item <= kItems; ++item) {
-      std::int16_t record = static_cast<std::int16_t>(item);
       const std::string key = item < kItems ? "q" + std::to_string(item) : "whole";
-      qeb::itemdb::KeySearch(db->keyFile, qeb::itemdb::kAddMode, key, record);
+      db->keyFile.KeySearch(qeb::itemdb::KeySearchMode::kAdd, key, static_cast<std::int16_t>(item));
     }
   }
   ~BenchData() {

@@ -16,14 +16,13 @@
 #include <vector>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "platform/file_system.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qeb::itemdb::KeyFile;
-using qeb::itemdb::KeyPools;
+using qeb::itemdb::KeySearchMode;
 
 constexpr int kBatch = 1000;
 
@@ -56,20 +55,12 @@ std::string MakeTempDir() {
 struct KeyFileStore {
   std::string dir = MakeTempDir();
   qeb::platform::FileSystem files{dir};
-  KeyPools pools;
-  KeyFile kf;
+  KeyFile kf{files};
 
-  KeyFileStore() {
-    kf.File.Assign(files, "QEB~KEY.FIL", qeb::itemdb::kKeyPageSize);
-    kf.Pools = &pools;
-    qeb::itemdb::KeyFileOpen(kf);
-  }
+  KeyFileStore() { kf.Open(); }
   ~KeyFileStore() {
-    qeb::itemdb::KeyFileClose(kf);
+    kf.Close();
     fs::remove_all(dir);
-  }
-  void DropCache() {
-    while (kf.PageCache != nullptr) qeb::itemdb::ReleaseCachedPage(kf, kf.PageCache);
   }
 };
 
@@ -138,10 +129,8 @@ KeyFileStore& BuiltKeyFile(int count) {
   if (!store) {
     store = std::make_unique<KeyFileStore>();
     const auto& keys = Keys(count).keys;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      std::int16_t record = static_cast<std::int16_t>(i);
-      qeb::itemdb::KeySearch(store->kf, qeb::itemdb::kAddMode, keys[i], record);
-    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      store->kf.KeySearch(KeySearchMode::kAdd, keys[i], static_cast<std::int16_t>(i));
   }
   return *store;
 }
@@ -157,10 +146,9 @@ void FindBatch(benchmark::State& state, bool cold) {
   const auto& probes = Keys(count).probes;
   std::size_t next = 0;
   for (auto _ : state) {
-    if (cold) store.DropCache();
+    if (cold) store.kf.DropCache();
     for (int i = 0; i < kBatch; ++i) {
-      std::int16_t record = -1;
-      qeb::itemdb::KeySearch(store.kf, qeb::itemdb::kFindMode, probes[next], record);
+      const std::int16_t record = store.kf.KeySearch(KeySearchMode::kFind, probes[next]).record;
       benchmark::DoNotOptimize(record);
       next = (next + 1) % probes.size();
     }
@@ -220,10 +208,8 @@ void BM_KeySearchAdd30000(benchmark::State& state) {
   const auto& keys = Keys(30000).keys;
   for (auto _ : state) {
     KeyFileStore store;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      std::int16_t record = static_cast<std::int16_t>(i);
-      qeb::itemdb::KeySearch(store.kf, qeb::itemdb::kAddMode, keys[i], record);
-    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      store.kf.KeySearch(KeySearchMode::kAdd, keys[i], static_cast<std::int16_t>(i));
   }
   SetAddRate(state, keys.size());
 }

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     qeb::itemdb::OpenItemDb(db);
     for (std::size_t k = 0; k < std::size(kKeys); ++k) {
-      std::int16_t record = static_cast<std::int8_t>(data[k]);
-      qeb::itemdb::KeySearch(db.keyFile, qeb::itemdb::kAddMode, kKeys[k], record);
+      const std::int16_t record = static_cast<std::int8_t>(data[k]);
+      db.keyFile.KeySearch(qeb::itemdb::KeySearchMode::kAdd, kKeys[k], record);
     }
     const int maxLines = data[4] % 4;
     for (std::string_view key : {"bt1", "q2", "c1", "q1", "b", "zz"}) {

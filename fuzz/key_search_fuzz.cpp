@@ -4,7 +4,8 @@
 // An operation is one byte (bit 7: add instead of find; bit 6: give the
 // entry at the cursor a record afterwards; bits 0-5: key length, 0 to 63)
 // followed by the key's bytes. Whatever the bytes, nothing may crash or
-// hang; a file that checks sound must stay sound through the adds.
+// hang; a search that says it ended on the key's own entry has that key at
+// the cursor; a file that checks sound must stay sound through the adds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 #include <string_view>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/key_walk.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -45,16 +45,21 @@ void RunOperations(qeb::itemdb::KeyFile& kf, const std::vector<Operation>& opera
   const bool soundBefore = CheckKeyTree(kf).empty();
   std::int16_t next = 0;
   for (const Operation& op : operations) {
-    std::int16_t record = next++;
-    KeySearch(kf, op.add ? kAddMode : kFindMode, op.key, record);
-    const std::string current = KeyCurrentKey(kf);
+    const KeySearchOutcome outcome =
+        kf.KeySearch(op.add ? KeySearchMode::kAdd : KeySearchMode::kFind, op.key, next++).outcome;
+    const std::string current = kf.KeyCurrentKey();
     if (current.size() > static_cast<std::size_t>(kMaxKeyLength)) std::abort();
-    if (op.give) GiveRecordAtCursor(kf, next++);
+    // Callers take these outcomes for the key's own entry at the cursor.
+    const bool ownEntry = outcome == KeySearchOutcome::kFound ||
+                          outcome == KeySearchOutcome::kFoundNoRecord ||
+                          outcome == KeySearchOutcome::kAlreadyPresent;
+    if (ownEntry && current != op.key) std::abort();
+    if (op.give) kf.GiveRecordAtCursor(next++);
   }
   std::size_t keys = 0;
   WalkKeys(kf, [&keys](std::string_view, std::int16_t) { ++keys; });
   if (soundBefore && !CheckKeyTree(kf).empty()) std::abort();
-  while (kf.PageCache != nullptr) ReleaseCachedPage(kf, kf.PageCache);
+  kf.DropCache();
 }
 
 }  // namespace
@@ -79,14 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   qeb::platform::FileSystem fs(dir);
-  qeb::itemdb::KeyPools pools;
-  qeb::itemdb::KeyFile kf;
-  kf.File.Assign(fs, "QEB~KEY.FIL", qeb::itemdb::kKeyPageSize);
-  kf.Pools = &pools;
+  qeb::itemdb::KeyFile kf(fs);
   try {
-    qeb::itemdb::KeyFileOpen(kf);
+    kf.Open();
     RunOperations(kf, operations);
-    qeb::itemdb::KeyFileClose(kf);
+    kf.Close();
   } catch (const qeb::platform::IoError&) {
     // A defined end: the program would stop with the I/O error report.
   }

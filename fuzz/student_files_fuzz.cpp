@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   results.SectionMenu.Item(1).Lines[0] = " A - Section one ";
   results.LastSectionChoice = 1;
   try {
-    db.keyFile.Pools = &db.pools;
-    db.keyFile.File.Assign(pc.machine.files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
-    itemdb::KeyFileOpen(db.keyFile);
+    db.keyFile.Open();
     students::OpenStudentFile(pc.machine.files, st);
     st.StudentName = SignOnName(parts[0]);
     const std::size_t blank = st.StudentName.find(' ');

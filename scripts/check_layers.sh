@@ -2,6 +2,7 @@
 # Fails when an include breaks the direction of the layers: each folder of
 # src/ may include only itself and the folders listed for it (those below
 # it); the tools may use every layer but the program and its entry point.
+# A folder's private headers stay inside it and its unit tests.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
@@ -45,6 +46,29 @@ for dir in "$root"/src/*/; do
   while IFS= read -r file; do check "$file" "$layer"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
 done
 while IFS= read -r file; do check "$file" tools; done < <(find "$root/tools" -name '*.h' -o -name '*.cpp')
+
+# Headers private to their folder: only the files matching the patterns
+# (the folder's own sources and its unit tests) may include them. A public
+# header of the folder may not, or the inside would reach every includer.
+declare -A private=(
+  [itemdb/key_pages.h]="src/itemdb/*.cpp unittests/itemdb/*"
+)
+for header in "${!private[@]}"; do
+  while IFS=: read -r file line; do
+    rel="${file#"$root"/}"
+    inside=0
+    read -ra patterns <<<"${private[$header]}"
+    for pattern in "${patterns[@]}"; do
+      # shellcheck disable=SC2053  # the pattern is a glob
+      [[ "$rel" == $pattern ]] && inside=1
+    done
+    if [[ $inside == 0 ]]; then
+      echo "$rel: $header is private to its folder (${line})"
+      status=1
+    fi
+  done < <(grep -rEH "^#include \"([^\"]*/)?${header##*/}\"" "$root/src" "$root/tools" "$root/unittests" \
+             "$root/fuzz" "$root/bench" --include='*.h' --include='*.cpp' || true)
+done
 
 [[ $status == 0 ]] && echo "layers: every include points down"
 exit $status

@@ -9,7 +9,6 @@
 #include "itemdb/bank_directory.h"
 #include "itemdb/item_fetch.h"
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/word_table.h"
 #include "platform/file_system.h"
 #include "platform/record_file.h"
@@ -17,7 +16,6 @@
 
 namespace qeb::itemdb {
 
-inline constexpr const char* kKeyFileName = "QEB~KEY.FIL";
 inline constexpr const char* kItemIndexName = "QEB~IDX.FIL";
 inline constexpr const char* kBankListName = "QEB~MST.FIL";
 inline constexpr const char* kWordTableName = "WordTable.Fil";
@@ -32,8 +30,7 @@ struct ItemDb {
   // The data directory the database lives in, when other programs may
   // share it (the key file reads under its lock and follows its changes).
   storage::DataDirectory* directory = nullptr;
-  KeyPools pools;
-  KeyFile keyFile;
+  KeyFile keyFile{fs};
   platform::RecordFile ItemIndex;  // 6-byte ItemRef records
   WordTable words;
   BankFiles banks;

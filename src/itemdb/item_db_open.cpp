@@ -7,10 +7,8 @@ void OpenItemDb(ItemDb& db) {
   db.Tick();
   LoadWordTable(db.fs, db.words);
   db.Tick();
-  db.keyFile.File.Assign(db.fs, kKeyFileName, kKeyPageSize);
-  db.keyFile.Pools = &db.pools;
-  db.keyFile.Directory = db.directory;
-  KeyFileOpen(db.keyFile);
+  db.keyFile.Follow(db.directory);
+  db.keyFile.Open();
   db.Tick();
   db.ItemIndex.Assign(db.fs, kItemIndexName, kItemRefSize);
   db.ItemIndex.Open();
@@ -19,7 +17,7 @@ void OpenItemDb(ItemDb& db) {
 void CloseItemDb(ItemDb& db) {
   for (auto& slot : db.banks.OpenBanks) slot->File.Close();
   db.banks.OpenBanks.clear();
-  KeyFileClose(db.keyFile);
+  db.keyFile.Close();
   db.ItemIndex.Close();
 }
 

@@ -18,8 +18,7 @@ void FetchItem(ItemDb& db, std::string_view key, int maxLines, common::LineList&
   count = 0;
   // A line text used as a key may be longer than any key the file can hold.
   if (key.empty() || key.size() > static_cast<std::size_t>(kMaxKeyLength)) return;
-  std::int16_t record = -1;
-  KeySearch(db.keyFile, kFindMode, key, record);
+  const std::int16_t record = db.keyFile.KeySearch(KeySearchMode::kFind, key).record;
   if (record == -1) return;
   const ItemRef ref = ReadItemRef(db.ItemIndex, record);
 
@@ -67,10 +66,8 @@ std::string BankKey(std::string_view listedName) {
 }
 
 std::string FindTestItemKey(ItemDb& db, const common::LineNode& bank) {
-  std::int16_t record = -1;
-  KeySearch(db.keyFile, kFindMode, BankKey(bank.Text), record);
-  if (record == -1) return {};
-  std::string key = KeyCurrentKey(db.keyFile);
+  if (db.keyFile.KeySearch(KeySearchMode::kFind, BankKey(bank.Text)).record == -1) return {};
+  std::string key = db.keyFile.KeyCurrentKey();
   if (key.size() <= 1 || key[0] != 'b') return {};
   return key;
 }

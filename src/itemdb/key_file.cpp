@@ -1,12 +1,14 @@
-// The key file's pages on disk and in memory: the page cache (a list in
-// order of first access, with an index beside it so that a lookup never
-// walks the list), the node pools, page allocation and chaining, and the
-// cursor's path. Every change to a page is written at once, so dropping a
-// cached page never writes.
+// The key file's pages on disk and in memory: opening and closing, the
+// page cache (a list in order of first access, with an index beside it so
+// that a lookup never walks the list), the node pools, page allocation and
+// chaining, and the cursor's path. Every change to a page is written at
+// once, so dropping a cached page never writes.
 #include "itemdb/key_file.h"
 
 #include <cstdint>
+#include <utility>
 
+#include "itemdb/key_pages.h"
 #include "platform/io_error.h"
 
 namespace qeb::itemdb {
@@ -29,12 +31,12 @@ void GivePageNode(KeyPools& pools, CachedPage* node) {
   pools.PagePool = node;
 }
 
-CachedPage* FindCached(const KeyFile& kf, std::int16_t n) {
+CachedPage* FindCached(const KeyFileState& kf, std::int16_t n) {
   const auto it = kf.CacheIndex.find(n);
   return it == kf.CacheIndex.end() ? nullptr : it->second;
 }
 
-void WritePage(KeyFile& kf, const CachedPage& page) {
+void WritePage(KeyFileState& kf, const CachedPage& page) {
   kf.File.Seek(page.PageNo);
   kf.File.Write(page.Page.bytes.data());
 }
@@ -45,7 +47,7 @@ void EmptyPage(KeyPage& page) {
   page.At(1) = kEndOfEntries;
 }
 
-void DropWholeCache(KeyFile& kf) {
+void DropWholeCache(KeyFileState& kf) {
   CachedPage* detached = kf.PageCache;
   kf.PageCache = nullptr;
   kf.CacheIndex.clear();
@@ -54,7 +56,18 @@ void DropWholeCache(KeyFile& kf) {
 
 }  // namespace
 
-void KeyFileOpen(KeyFile& kf) {
+KeyFile::KeyFile(platform::FileSystem& files, std::string name, storage::DataDirectory* directory)
+    : state_(std::make_unique<KeyFileState>()) {
+  state_->File.Assign(files, std::move(name), kKeyPageSize);
+  state_->Directory = directory;
+}
+
+KeyFile::~KeyFile() {
+  (void)state_->File.TryClose();
+}
+
+void KeyFile::Open() {
+  KeyFileState& kf = *state_;
   DropWholeCache(kf);
   ClearPath(kf);
   kf.CursorOnExactHit = false;
@@ -72,25 +85,42 @@ void KeyFileOpen(KeyFile& kf) {
   if (kf.File.Size() == 0) GetPage(kf, 0);
 }
 
-void KeyFileClose(KeyFile& kf) {
+void KeyFile::Close() {
+  KeyFileState& kf = *state_;
   DropWholeCache(kf);
   ClearPath(kf);
   kf.CursorOnExactHit = false;
   kf.File.Close();
 }
 
+bool KeyFile::IsOpen() const {
+  return state_->File.IsOpen();
+}
+
+void KeyFile::Follow(storage::DataDirectory* directory) {
+  state_->Directory = directory;
+}
+
+void KeyFile::DropCache() {
+  DropWholeCache(*state_);
+}
+
+KeyFileState& PagesOf(KeyFile& kf) {
+  return *kf.state_;
+}
+
 namespace {
 
 // The page n from the cache or the file; with mayAppend, the page just past
 // the end is appended empty, without it there is none.
-CachedPage* LoadPage(KeyFile& kf, std::int16_t n, bool mayAppend) {
+CachedPage* LoadPage(KeyFileState& kf, std::int16_t n, bool mayAppend) {
   // -1 is "none"; any other negative number is a damaged link.
   if (n < 0) return nullptr;
   if (CachedPage* cached = FindCached(kf, n)) return cached;
 
   const std::int32_t pages = kf.File.Size();
   if (n > pages || (n == pages && !mayAppend)) return nullptr;
-  CachedPage* node = TakePageNode(*kf.Pools);
+  CachedPage* node = TakePageNode(kf.Pools);
   node->PageNo = n;
   try {
     if (n < pages) {
@@ -104,7 +134,7 @@ CachedPage* LoadPage(KeyFile& kf, std::int16_t n, bool mayAppend) {
       WritePage(kf, *node);
     }
   } catch (...) {
-    GivePageNode(*kf.Pools, node);
+    GivePageNode(kf.Pools, node);
     throw;
   }
   node->Next = kf.PageCache;
@@ -115,20 +145,20 @@ CachedPage* LoadPage(KeyFile& kf, std::int16_t n, bool mayAppend) {
 
 }  // namespace
 
-CachedPage* GetPage(KeyFile& kf, std::int16_t n) {
+CachedPage* GetPage(KeyFileState& kf, std::int16_t n) {
   return LoadPage(kf, n, true);
 }
 
-CachedPage* ReadPage(KeyFile& kf, std::int16_t n) {
+CachedPage* ReadPage(KeyFileState& kf, std::int16_t n) {
   return LoadPage(kf, n, false);
 }
 
-void FollowDirectoryChanges(KeyFile& kf) {
+void FollowDirectoryChanges(KeyFileState& kf) {
   if (kf.Directory == nullptr) return;
   if (kf.Directory->CacheIsStale(kf.SeenChange)) DropWholeCache(kf);
 }
 
-CachedPage* AllocatePage(KeyFile& kf) {
+CachedPage* AllocatePage(KeyFileState& kf) {
   CachedPage* header = GetPage(kf, 0);
   const std::int16_t freeHead = header->Page.NextPage();
   // A free chain that names the header, the root, a page past the end or a
@@ -150,7 +180,7 @@ CachedPage* AllocatePage(KeyFile& kf) {
   return reused;
 }
 
-void LinkPage(KeyFile& kf, std::int16_t n, std::int16_t prev, std::int16_t next) {
+void LinkPage(KeyFileState& kf, std::int16_t n, std::int16_t prev, std::int16_t next) {
   CachedPage* page = FindCached(kf, n);
   if (page == nullptr) return;
   if (CachedPage* before = GetPage(kf, prev)) {
@@ -174,7 +204,7 @@ void LinkPage(KeyFile& kf, std::int16_t n, std::int16_t prev, std::int16_t next)
   WritePage(kf, *page);
 }
 
-void ReleaseCachedPage(KeyFile& kf, CachedPage* page) {
+void ReleaseCachedPage(KeyFileState& kf, CachedPage* page) {
   if (page == nullptr) return;
   if (FindCached(kf, page->PageNo) == page) {
     if (kf.PageCache == page) {
@@ -185,20 +215,20 @@ void ReleaseCachedPage(KeyFile& kf, CachedPage* page) {
       before->Next = page->Next;
     }
     kf.CacheIndex.erase(page->PageNo);
-    GivePageNode(*kf.Pools, page);
+    GivePageNode(kf.Pools, page);
     return;
   }
   // A chain detached from the cache: every node of it goes back.
   while (page != nullptr) {
     CachedPage* behind = page->Next;
-    GivePageNode(*kf.Pools, page);
+    GivePageNode(kf.Pools, page);
     page = behind;
   }
 }
 
-void PathSet(KeyFile& kf, std::int16_t pageNo, std::int16_t index, std::int16_t level) {
+void PathSet(KeyFileState& kf, std::int16_t pageNo, std::int16_t index, std::int16_t level) {
   if (kf.Path == nullptr || kf.Path->Level != level) {
-    KeyPools& pools = *kf.Pools;
+    KeyPools& pools = kf.Pools;
     PathNode* node = nullptr;
     if (pools.PathPool != nullptr) {
       node = pools.PathPool;
@@ -215,11 +245,11 @@ void PathSet(KeyFile& kf, std::int16_t pageNo, std::int16_t index, std::int16_t 
   kf.Path->EntryIndex = index;
 }
 
-void ClearPath(KeyFile& kf) {
+void ClearPath(KeyFileState& kf) {
   while (kf.Path != nullptr) {
     PathNode* below = kf.Path->Next;
-    kf.Path->Next = kf.Pools->PathPool;
-    kf.Pools->PathPool = kf.Path;
+    kf.Path->Next = kf.Pools.PathPool;
+    kf.Pools.PathPool = kf.Path;
     kf.Path = below;
   }
 }

@@ -1,104 +1,92 @@
-// The key file "QEB~KEY.FIL": a paged digital tree of key fragments in
-// 128-byte pages, read and written through a page cache, with a cursor
-// (the KeyPath) that remembers where the last search ended.
+// The key file "QEB~KEY.FIL": every item key and student name of the data
+// directory with its record number, kept as a paged digital tree of key
+// fragments. A KeyFile reads and writes its pages through a cache of its
+// own, and a search leaves a cursor (the KeyPath) on the entry where it
+// ended; the record operations below work on the entry at the cursor.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
+#include <string_view>
 
-#include "platform/record_file.h"
-#include "storage/data_directory.h"
+namespace qeb::platform {
+class FileSystem;
+}
+namespace qeb::storage {
+class DataDirectory;
+}
 
 namespace qeb::itemdb {
 
-inline constexpr int kKeyPageSize = 128;
-inline constexpr int kEntryAreaEnd = 124;  // positions 1..124; 124 or more is the end
+inline constexpr const char* kKeyFileName = "QEB~KEY.FIL";
 inline constexpr int kMaxKeyLength = 32;
 
-enum EntryKind : std::uint8_t { kEndOfEntries = 0, kChildOnly = 1, kRecordOnly = 2, kChildAndRecord = 3 };
+enum class KeySearchMode { kFind, kAdd };
 
-// One page as stored: NextPage, PrevPage, then the EntryArea.
-struct KeyPage {
-  std::array<std::uint8_t, kKeyPageSize> bytes{};
-  std::int16_t NextPage() const;
-  std::int16_t PrevPage() const;
-  void SetNextPage(std::int16_t n);
-  void SetPrevPage(std::int16_t n);
-  // Byte at EntryArea position p (1-based; byte p + 3 of the page).
-  std::uint8_t& At(int pos) { return bytes[static_cast<std::size_t>(pos + 3)]; }
-  std::uint8_t At(int pos) const { return bytes[static_cast<std::size_t>(pos + 3)]; }
+// How a search ended. Keys have 1 to 32 bytes; any other key is not found
+// and never stored.
+enum class KeySearchOutcome {
+  kNotFound,        // no entry leads to the key's record; adding: nothing stored (a damaged file)
+  kFound,           // the key's own entry, carrying the record
+  kPrefixHit,       // the key ends inside a longer key's fragment; the record is that entry's
+  kFoundNoRecord,   // the key's own entry, which only leads to longer keys
+  kAdded,           // stored with the record given
+  kAlreadyPresent,  // adding: the key has its own entry already, with a record or not
 };
 
-struct CachedPage {
-  CachedPage* Next = nullptr;
-  std::int16_t PageNo = -1;
-  KeyPage Page;
+struct KeySearchResult {
+  KeySearchOutcome outcome = KeySearchOutcome::kNotFound;
+  // The record of the entry at the cursor: set for kFound, kPrefixHit and
+  // kAdded, -1 otherwise.
+  std::int16_t record = -1;
 };
 
-struct PathNode {
-  PathNode* Next = nullptr;  // the node below
-  std::int16_t Level = 0;
-  std::int16_t PageNo = 0;
-  std::int16_t EntryIndex = 1;
+struct KeyFileState;
+
+class KeyFile {
+ public:
+  // The file is name in files; with a directory, searches read under its
+  // lock and drop the cached pages when another program changed it.
+  explicit KeyFile(platform::FileSystem& files, std::string name = kKeyFileName,
+                   storage::DataDirectory* directory = nullptr);
+  KeyFile(const KeyFile&) = delete;
+  KeyFile& operator=(const KeyFile&) = delete;
+  ~KeyFile();  // closes a file left open, without reporting; nothing is written
+
+  // Opens the file; only a missing one is created (with its header page).
+  // One that is there but cannot be opened raises the I/O error report.
+  void Open();
+  void Close();
+  bool IsOpen() const;
+  // The data directory to follow from now on; none for a file of this
+  // program's alone.
+  void Follow(storage::DataDirectory* directory);
+  // Lets go of every cached page (pages are written when changed, so this
+  // writes nothing); the cursor stays.
+  void DropCache();
+
+  // Finds key, or adds it with record; record is not used by a find.
+  KeySearchResult KeySearch(KeySearchMode mode, std::string_view key, std::int16_t record = -1);
+  // The full key of the entry at the cursor (empty for an empty path).
+  std::string KeyCurrentKey();
+  // Gives the entry at the cursor that only leads to longer keys (where a
+  // find ended exactly) the record, in the same place. False when the
+  // cursor does not stand on such an entry; nothing is written then.
+  bool GiveRecordAtCursor(std::int16_t record);
+  // Adds key with record; a key that so far only leads to longer keys gets
+  // the record on its entry. True when the key now carries record, false
+  // when it holds a record of its own already or cannot be stored.
+  bool AddKeyRecord(std::string_view key, std::int16_t record);
+  // Makes the entry where the last find ended exactly carry record, whether
+  // it carried one before or not (a key whose record was lost or belongs to
+  // another name is given a new one). False when the last find did not end
+  // exactly on an entry; nothing is written then.
+  bool SetRecordAtCursor(std::int16_t record);
+
+ private:
+  friend KeyFileState& PagesOf(KeyFile& kf);
+  std::unique_ptr<KeyFileState> state_;
 };
-
-// The free lists of page and path nodes, shared by all key files of a run.
-// Nodes are recycled and never given back to the heap before the run ends.
-struct KeyPools {
-  CachedPage* PagePool = nullptr;
-  PathNode* PathPool = nullptr;
-  std::vector<std::unique_ptr<CachedPage>> PageStorage;
-  std::vector<std::unique_ptr<PathNode>> PathStorage;
-};
-
-struct KeyFile {
-  platform::RecordFile File;  // 128-byte records
-  CachedPage* PageCache = nullptr;
-  PathNode* Path = nullptr;  // top of the KeyPath
-  KeyPools* Pools = nullptr;
-  // Finds cached pages without walking the list; the list keeps its order.
-  std::unordered_map<std::int16_t, CachedPage*> CacheIndex;
-  // True when the last search ended exactly at the entry at the cursor (the
-  // whole key used up on the entry's last fragment byte).
-  bool CursorOnExactHit = false;
-  // The data directory, when other programs may use it; none for a key
-  // file that is this program's alone.
-  storage::DataDirectory* Directory = nullptr;
-  // The directory's change count when the cached pages were last trusted.
-  std::optional<std::uint32_t> SeenChange;
-};
-
-// Assign File (name, 128-byte records) and Pools before KeyFileOpen.
-void KeyFileOpen(KeyFile& kf);
-void KeyFileClose(KeyFile& kf);
-CachedPage* GetPage(KeyFile& kf, std::int16_t n);
-// Like GetPage, but never appends: a page past the last one is none.
-CachedPage* ReadPage(KeyFile& kf, std::int16_t n);
-// Drops every cached page when another program (or a roll-back) changed the
-// directory since they were read; call under the directory lock.
-void FollowDirectoryChanges(KeyFile& kf);
-CachedPage* AllocatePage(KeyFile& kf);
-void LinkPage(KeyFile& kf, std::int16_t n, std::int16_t prev, std::int16_t next);
-void ReleaseCachedPage(KeyFile& kf, CachedPage* page);
-
-// Entry operations on a page in memory (positions 1..124, indexes from 1).
-int EntrySize(const KeyPage& page, int pos);
-int EndPos(const KeyPage& page);
-int EntryIndexOf(const KeyPage& page, int pos);
-int EntryPosOf(const KeyPage& page, int index);
-void EntryData(const KeyPage& page, int pos, std::int16_t& child, std::int16_t& record);
-void GetEntry(const KeyPage& page, int pos, int& kind, int& length, std::uint8_t fragment[kMaxKeyLength],
-              std::int16_t& child, std::int16_t& record);
-// Writes an entry of key bytes from..to (1-based) at pos; pos ends behind it.
-void PutEntry(KeyPage& page, int& pos, int kind, const std::uint8_t* key, int from, int to,
-              std::int16_t child, std::int16_t record);
-
-void PathSet(KeyFile& kf, std::int16_t pageNo, std::int16_t index, std::int16_t level);
-void ClearPath(KeyFile& kf);
 
 }  // namespace qeb::itemdb

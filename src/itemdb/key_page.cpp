@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "itemdb/key_file.h"
+#include "itemdb/key_pages.h"
 #include "platform/little_endian.h"
 
 namespace qeb::itemdb {

@@ -2,12 +2,12 @@
 // sibling chain entry by entry, descends where a fragment is used up, and
 // leaves the cursor on the entry where it ended; an add keeps the tree
 // compressed by splitting an entry where a new key leaves its fragment.
-#include "itemdb/key_search.h"
-
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "itemdb/key_file.h"
+#include "itemdb/key_pages.h"
 #include "platform/little_endian.h"
 
 namespace qeb::itemdb {
@@ -76,14 +76,14 @@ void CopyEntries(const KeyPage& from, int first, int last, KeyPage& into, int to
                static_cast<std::size_t>(last - first + 1));
 }
 
-std::int16_t TopLevel(const KeyFile& kf) {
+std::int16_t TopLevel(const KeyFileState& kf) {
   return kf.Path == nullptr ? 0 : kf.Path->Level;
 }
 
 // Writes a new entry at pos of P, keeping the chain's order; chains in new
 // pages behind P when P cannot hold it. On return P and pos name the new
 // entry, and so does the cursor's top node.
-void InsertEntry(KeyFile& kf, const std::uint8_t* key, int from, int to, int kind, std::int16_t child,
+void InsertEntry(KeyFileState& kf, const std::uint8_t* key, int from, int to, int kind, std::int16_t child,
                  std::int16_t record, CachedPage*& P, int& pos) {
   const int need = (to - from + 1) + (kind == kChildAndRecord ? 6 : 4);
   const int end = EndPos(P->Page);
@@ -148,7 +148,7 @@ void RemoveEntry(KeyPage& page, int pos) {
 // The entry at pos agreed with the key from keyPos to matched (at least one
 // byte) and the key cannot simply descend: the agreeing bytes become a
 // parent entry with a new level below it.
-void SplitEntry(KeyFile& kf, const std::uint8_t* key, int keyPos, int matched, int keyLen,
+void SplitEntry(KeyFileState& kf, const std::uint8_t* key, int keyPos, int matched, int keyLen,
                 std::int16_t record, CachedPage*& P, int& pos) {
   int oldKind = 0;
   int length = 0;
@@ -187,7 +187,7 @@ void SplitEntry(KeyFile& kf, const std::uint8_t* key, int keyPos, int matched, i
 }
 
 // The record of the entry the cursor's top node names, -1 when none.
-std::int16_t RecordAtCursor(KeyFile& kf) {
+std::int16_t RecordAtCursor(KeyFileState& kf) {
   if (kf.Path == nullptr) return -1;
   CachedPage* page = ReadPage(kf, kf.Path->PageNo);
   if (page == nullptr) return -1;
@@ -197,9 +197,10 @@ std::int16_t RecordAtCursor(KeyFile& kf) {
   return record;
 }
 
-}  // namespace
-
-void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& recordNo) {
+// The search itself: true when the key was found (in find mode) or added;
+// recordNo is the record to add, and on return the record of the entry at
+// the cursor, or -1.
+bool SearchTree(KeyFileState& kf, KeySearchMode mode, std::string_view key, std::int16_t& recordNo) {
   constexpr int kGoingOn = 0;
   constexpr int kFailed = 1;
   constexpr int kSucceeded = 2;
@@ -208,9 +209,9 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
   ClearPath(kf);
   const int keyLen = static_cast<int>(key.size());
   // Keys have 1 to 32 bytes; anything else is not found and never stored.
-  if (keyLen < 1 || keyLen > kMaxKeyLength || (mode != kFindMode && mode != kAddMode)) {
+  if (keyLen < 1 || keyLen > kMaxKeyLength) {
     recordNo = -1;
-    return;
+    return false;
   }
   // A search reads under the shared lock, on pages no older than the last
   // change any program made; inside a write transaction it holds already.
@@ -233,7 +234,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
     // Only an add may grow the file: a find of a missing root or of a
     // damaged link to the page count finds nothing and writes nothing.
     CachedPage* P = pageNo == 0 || visited.Repeat(pageNo) ? nullptr
-                    : mode == kFindMode                   ? ReadPage(kf, pageNo)
+                    : mode == KeySearchMode::kFind        ? ReadPage(kf, pageNo)
                                                           : GetPage(kf, pageNo);
     if (P == nullptr) {
       done = kFailed;
@@ -255,7 +256,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
       // Every entry of P is below the key: on along the chain.
       pageNo = P->Page.NextPage();
       if (pageNo == -1) {
-        if (mode == kFindMode) {
+        if (mode == KeySearchMode::kFind) {
           done = kFailed;
         } else {
           InsertEntry(kf, k, keyPos, keyLen, kRecordOnly, -1, recordNo, P, pos);
@@ -266,7 +267,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
       switch (cmp.Outcome) {
         case 0:
           kf.CursorOnExactHit = true;
-          done = mode == kFindMode ? kSucceeded : kFailed;
+          done = mode == KeySearchMode::kFind ? kSucceeded : kFailed;
           break;
         case 1: {
           std::int16_t child = -1;
@@ -276,7 +277,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
             pageNo = child;
             keyPos = cmp.Matched + 1;
             ++level;
-          } else if (mode == kFindMode) {
+          } else if (mode == KeySearchMode::kFind) {
             done = kFailed;
           } else {
             SplitEntry(kf, k, keyPos, cmp.Matched, keyLen, recordNo, P, pos);
@@ -285,7 +286,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
           break;
         }
         case -1:
-          if (mode == kFindMode) {
+          if (mode == KeySearchMode::kFind) {
             const int kind = P->Page.At(pos);
             done = kind == kRecordOnly || kind == kChildAndRecord ? kSucceeded : kFailed;
           } else {
@@ -294,7 +295,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
           }
           break;
         default:
-          if (mode == kFindMode) {
+          if (mode == KeySearchMode::kFind) {
             done = kFailed;
           } else {
             SplitEntry(kf, k, keyPos, cmp.Matched, keyLen, recordNo, P, pos);
@@ -302,7 +303,7 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
           }
           break;
       }
-    } else if (mode == kFindMode) {
+    } else if (mode == KeySearchMode::kFind) {
       done = kFailed;
     } else {
       InsertEntry(kf, k, keyPos, keyLen, kRecordOnly, -1, recordNo, P, pos);
@@ -311,9 +312,32 @@ void KeySearch(KeyFile& kf, int mode, std::string_view key, std::int16_t& record
   }
 
   recordNo = done == kSucceeded ? RecordAtCursor(kf) : -1;
+  return done == kSucceeded;
 }
 
-std::string KeyCurrentKey(KeyFile& kf) {
+// A find that ended exactly is the key's own entry, whether it carries a
+// record or not; one that ended inside a longer key's fragment counts only
+// when that entry carries one. An add that did not store the key either
+// met the key's own entry or could not go on.
+KeySearchOutcome OutcomeOf(KeySearchMode mode, bool succeeded, bool exact, std::int16_t record) {
+  if (mode == KeySearchMode::kAdd) {
+    if (succeeded) return KeySearchOutcome::kAdded;
+    return exact ? KeySearchOutcome::kAlreadyPresent : KeySearchOutcome::kNotFound;
+  }
+  if (!succeeded) return KeySearchOutcome::kNotFound;
+  if (exact) return record == -1 ? KeySearchOutcome::kFoundNoRecord : KeySearchOutcome::kFound;
+  return record == -1 ? KeySearchOutcome::kNotFound : KeySearchOutcome::kPrefixHit;
+}
+
+}  // namespace
+
+KeySearchResult KeyFile::KeySearch(KeySearchMode mode, std::string_view key, std::int16_t record) {
+  const bool succeeded = SearchTree(*state_, mode, key, record);
+  return {OutcomeOf(mode, succeeded, state_->CursorOnExactHit, record), record};
+}
+
+std::string KeyFile::KeyCurrentKey() {
+  KeyFileState& kf = *state_;
   std::vector<const PathNode*> nodes;
   for (const PathNode* node = kf.Path; node != nullptr; node = node->Next) nodes.push_back(node);
   std::string key;
@@ -334,7 +358,8 @@ std::string KeyCurrentKey(KeyFile& kf) {
   return key;
 }
 
-bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record) {
+bool KeyFile::GiveRecordAtCursor(std::int16_t record) {
+  KeyFileState& kf = *state_;
   if (!kf.CursorOnExactHit || kf.Path == nullptr) return false;
   CachedPage* P = GetPage(kf, kf.Path->PageNo);
   if (P == nullptr) return false;
@@ -351,22 +376,20 @@ bool GiveRecordAtCursor(KeyFile& kf, std::int16_t record) {
   return true;
 }
 
-bool AddKeyRecord(KeyFile& kf, std::string_view key, std::int16_t record) {
-  std::int16_t added = record;
-  KeySearch(kf, kAddMode, key, added);
-  if (added == record) return true;
-  std::int16_t held = -1;
-  KeySearch(kf, kFindMode, key, held);
-  return held == -1 && KeyCurrentKey(kf) == key && GiveRecordAtCursor(kf, record);
+bool KeyFile::AddKeyRecord(std::string_view key, std::int16_t record) {
+  if (KeySearch(KeySearchMode::kAdd, key, record).outcome == KeySearchOutcome::kAdded) return true;
+  return KeySearch(KeySearchMode::kFind, key).outcome == KeySearchOutcome::kFoundNoRecord &&
+         GiveRecordAtCursor(record);
 }
 
-bool SetRecordAtCursor(KeyFile& kf, std::int16_t record) {
+bool KeyFile::SetRecordAtCursor(std::int16_t record) {
+  KeyFileState& kf = *state_;
   if (!kf.CursorOnExactHit || kf.Path == nullptr) return false;
   CachedPage* P = ReadPage(kf, kf.Path->PageNo);
   if (P == nullptr) return false;
   const int pos = EntryPosOf(P->Page, kf.Path->EntryIndex);
   const int kind = P->Page.At(pos);
-  if (kind == kChildOnly) return GiveRecordAtCursor(kf, record);
+  if (kind == kChildOnly) return GiveRecordAtCursor(record);
   if (kind != kRecordOnly && kind != kChildAndRecord) return false;
   // The record is the entry's last word, behind the child in kind 3.
   const int recordPos = pos + 2 + P->Page.At(pos + 1) + (kind == kChildAndRecord ? 2 : 0);

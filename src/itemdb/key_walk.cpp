@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "itemdb/key_pages.h"
+
 namespace qeb::itemdb {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 constexpr int kMaxDepth = kMaxKeyLength;
 
 struct TreeWalker {
-  KeyFile& kf;
+  KeyFileState& kf;
   const KeyVisitor* visit = nullptr;             // null when only checking
   std::vector<std::string>* problems = nullptr;  // null when only walking
   std::int32_t pageCount = 0;
@@ -158,13 +160,13 @@ struct TreeWalker {
 }  // namespace
 
 void WalkKeys(KeyFile& kf, const KeyVisitor& visit) {
-  TreeWalker walker{.kf = kf, .visit = &visit};
+  TreeWalker walker{.kf = PagesOf(kf), .visit = &visit};
   walker.Run();
 }
 
 std::vector<std::string> CheckKeyTree(KeyFile& kf) {
   std::vector<std::string> problems;
-  TreeWalker walker{.kf = kf, .problems = &problems};
+  TreeWalker walker{.kf = PagesOf(kf), .problems = &problems};
   walker.Run();
   return problems;
 }

@@ -99,10 +99,6 @@ void OpenDatabase(Qeb& q) {
   Tick(q);
 }
 
-void ReleaseKeyPages(Qeb& q) {
-  while (q.db.keyFile.PageCache != nullptr) itemdb::ReleaseCachedPage(q.db.keyFile, q.db.keyFile.PageCache);
-}
-
 // Startup and the main loop over students; returns when nobody signs on
 // any more, with the key file and the student file closed.
 void StartupAndMainLoop(Qeb& q) {
@@ -125,13 +121,13 @@ void StartupAndMainLoop(Qeb& q) {
     if (!q.students.StudentName.empty()) {
       taking::TestList(q.Session());
       if (q.screen.LastKey != 27) {
-        ReleaseKeyPages(q);
+        q.db.keyFile.DropCache();
         screen::FlushKeyboard(q.screen);
       }
     }
   } while (!q.students.StudentName.empty());
 
-  itemdb::KeyFileClose(q.db.keyFile);
+  q.db.keyFile.Close();
   q.students.StudentFile.Close();
 }
 

@@ -1,6 +1,6 @@
 #include "students/sign_on.h"
 
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
 #include "screen/screen_primitives.h"
@@ -30,22 +30,20 @@ bool IsNameCharacter(std::uint8_t key) {
 // ANN LEE and ANN LEWIS) makes that entry carry the new record.
 std::int16_t AddStudentRecord(itemdb::KeyFile& kf, StudentState& st, std::int32_t fileSize) {
   const std::string& name = st.StudentName;
-  std::int16_t held = kNoRecord;
-  itemdb::KeySearch(kf, itemdb::kFindMode, name, held);
-  const bool exact = kf.CursorOnExactHit;
-  if (exact && held != kNoRecord && held < fileSize) {
+  const itemdb::KeySearchResult found = kf.KeySearch(itemdb::KeySearchMode::kFind, name);
+  const bool exact = found.outcome == itemdb::KeySearchOutcome::kFound ||
+                     found.outcome == itemdb::KeySearchOutcome::kFoundNoRecord;
+  if (found.outcome == itemdb::KeySearchOutcome::kFound && found.record < fileSize) {
     const StudentRecord mine = st.StudentBuffer;
-    ReadStudentRecord(st, held);
-    if (st.StudentBuffer.Name == name) return held;
+    ReadStudentRecord(st, found.record);
+    if (st.StudentBuffer.Name == name) return found.record;
     st.StudentBuffer = mine;
   }
   if (fileSize >= kMaxRecords) return kNoRecord;
   const auto recNo = static_cast<std::int16_t>(fileSize);
   WriteStudentRecord(st, recNo);
-  if (exact) return itemdb::SetRecordAtCursor(kf, recNo) ? recNo : kNoRecord;
-  std::int16_t added = recNo;
-  itemdb::KeySearch(kf, itemdb::kAddMode, name, added);
-  return added;
+  if (exact) return kf.SetRecordAtCursor(recNo) ? recNo : kNoRecord;
+  return kf.KeySearch(itemdb::KeySearchMode::kAdd, name, recNo).record;
 }
 
 // The stored record of the name's key when it holds exactly this name; a
@@ -53,8 +51,7 @@ std::int16_t AddStudentRecord(itemdb::KeyFile& kf, StudentState& st, std::int32_
 // one whose record belongs to another name signs nobody on.
 bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
   storage::ReadHold hold(st.Directory);
-  std::int16_t recNo = kNoRecord;
-  itemdb::KeySearch(db.keyFile, itemdb::kFindMode, st.StudentName, recNo);
+  const std::int16_t recNo = db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, st.StudentName).record;
   if (recNo == kNoRecord || recNo >= st.StudentFile.Size()) return false;
   ReadStudentRecord(st, recNo);
   if (st.StudentBuffer.Name != st.StudentName) return false;

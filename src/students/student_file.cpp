@@ -1,7 +1,7 @@
 #include "students/student_file.h"
 
 #include "common/exit_request.h"
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/io_error.h"
 #include "screen/screen_primitives.h"
 #include "storage/write_transaction.h"
@@ -33,11 +33,9 @@ std::int32_t ChainLength(ResponseChain chain) {
 // The student's record number, found under the exact name only: a longer
 // key that merely begins with the name belongs to another student.
 std::int16_t StudentRecordOf(itemdb::KeyFile& kf, const std::string& name) {
-  std::int16_t recNo = kNoRecord;
-  if (name.empty()) return recNo;
-  itemdb::KeySearch(kf, itemdb::kFindMode, name, recNo);
-  if (recNo != kNoRecord && itemdb::KeyCurrentKey(kf) != name) recNo = kNoRecord;
-  return recNo;
+  if (name.empty()) return kNoRecord;
+  const itemdb::KeySearchResult found = kf.KeySearch(itemdb::KeySearchMode::kFind, name);
+  return found.outcome == itemdb::KeySearchOutcome::kFound ? found.record : kNoRecord;
 }
 
 // The record the student's next test is linked behind: the last record

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "itemdb/item_fetch.h"
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 
 namespace qeb::taking {
 

@@ -14,7 +14,6 @@
 #include "course/word_table_builder.h"
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/word_code.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
@@ -104,22 +103,17 @@ void WriteKeyFile(platform::FileSystem& files, const DataPlan& plan,
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return KeyLess(a.first, b.first); });
 
-  itemdb::KeyPools pools;
-  itemdb::KeyFile kf;
-  kf.Pools = &pools;
-  kf.File.Assign(files, itemdb::kKeyFileName, itemdb::kKeyPageSize);
-  itemdb::KeyFileOpen(kf);
+  itemdb::KeyFile kf(files);
+  kf.Open();
   for (const auto& [key, number] : keys)
-    if (!itemdb::AddKeyRecord(kf, key, number))
-      diag.Error({}, "the key file refused the key \"" + key + "\"");
+    if (!kf.AddKeyRecord(key, number)) diag.Error({}, "the key file refused the key \"" + key + "\"");
   // Every key must be found again, as the program will look for it.
   for (const auto& [key, number] : keys) {
-    std::int16_t found = -1;
-    itemdb::KeySearch(kf, itemdb::kFindMode, key, found);
-    if (found != number || itemdb::KeyCurrentKey(kf) != key)
+    const itemdb::KeySearchResult found = kf.KeySearch(itemdb::KeySearchMode::kFind, key);
+    if (found.outcome != itemdb::KeySearchOutcome::kFound || found.record != number)
       diag.Error({}, "the key \"" + key + "\" is not found again in the new key file");
   }
-  itemdb::KeyFileClose(kf);
+  kf.Close();
 }
 
 std::set<std::string> BanksListedIn(platform::FileSystem& dir) {

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
@@ -71,9 +71,9 @@ class ResultsReader {
     const std::optional<std::string> name = StoredName(typedName);
     if (!name || name->empty() || name->size() > static_cast<std::size_t>(itemdb::kMaxKeyLength))
       return std::nullopt;
-    std::int16_t record = kNoRecord;
-    itemdb::KeySearch(data_.db.keyFile, itemdb::kFindMode, *name, record);
-    if (record == kNoRecord || itemdb::KeyCurrentKey(data_.db.keyFile) != *name) return std::nullopt;
+    const itemdb::KeySearchResult found = data_.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, *name);
+    if (found.outcome != itemdb::KeySearchOutcome::kFound) return std::nullopt;
+    const std::int16_t record = found.record;
     // Student keys share the key file with the items: the key is the
     // student's only when its record in the student file carries the name.
     if (record < 0 || record >= studentCount_ || StudentAt(record).Name != *name) return std::nullopt;

@@ -1,5 +1,6 @@
 // A key file in a scratch directory, opened through the machine's file
-// system, and builders for the page images the tests expect.
+// system, with the pages behind it in reach, and builders for the page
+// images the tests expect.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string_view>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
+#include "itemdb/key_pages.h"
 #include "platform/file_system.h"
 #include "support/scratch_dir.h"
 
@@ -43,31 +44,21 @@ inline std::string Page(std::int16_t next, std::int16_t prev, std::string_view a
 struct KeyFileFixture {
   support::ScratchDir dir;
   platform::FileSystem fs{dir.path()};
-  KeyPools pools;
-  KeyFile kf;
+  KeyFile kf{fs, kKeyFile};
+  KeyFileState& pages = PagesOf(kf);
+  KeyPools& pools = pages.Pools;
 
-  void Open() {
-    kf.File.Assign(fs, kKeyFile, kKeyPageSize);
-    kf.Pools = &pools;
-    KeyFileOpen(kf);
-  }
+  void Open() { kf.Open(); }
   void Reopen() {
-    KeyFileClose(kf);
-    KeyFileOpen(kf);
+    kf.Close();
+    kf.Open();
   }
   std::int16_t Add(std::string_view key, std::int16_t record) {
-    KeySearch(kf, kAddMode, key, record);
-    return record;
+    return kf.KeySearch(KeySearchMode::kAdd, key, record).record;
   }
-  std::int16_t Find(std::string_view key) {
-    std::int16_t record = -1;
-    KeySearch(kf, kFindMode, key, record);
-    return record;
-  }
+  std::int16_t Find(std::string_view key) { return kf.KeySearch(KeySearchMode::kFind, key).record; }
   std::string Bytes() const { return dir.ReadFile(kKeyFile); }
-  void DropCache() {
-    while (kf.PageCache != nullptr) ReleaseCachedPage(kf, kf.PageCache);
-  }
+  void DropCache() { kf.DropCache(); }
 };
 
 // Printable form of a page for failure messages: 16 bytes a row, in hex.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/key_walk.h"
 #include "key_file_fixture.h"
 #include "platform/io_error.h"
@@ -24,28 +23,19 @@ namespace {
 
 // One program's view of the shared directory: its own disk, lock and cache.
 struct Program {
-  explicit Program(const std::string& dir) : fs(dir), directory(fs) {
+  explicit Program(const std::string& dir) : fs(dir), directory(fs), kf(fs, kKeyFile, &directory) {
     fs.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
-    kf.File.Assign(fs, kKeyFile, kKeyPageSize);
-    kf.Pools = &pools;
-    kf.Directory = &directory;
-    KeyFileOpen(kf);
+    kf.Open();
   }
-  ~Program() { KeyFileClose(kf); }
   std::int16_t Add(const std::string& key, std::int16_t record) {
     storage::WriteTransaction tx(fs, &directory);
-    KeySearch(kf, kAddMode, key, record);
+    const std::int16_t added = kf.KeySearch(KeySearchMode::kAdd, key, record).record;
     tx.Commit();
-    return record;
+    return added;
   }
-  std::int16_t Find(const std::string& key) {
-    std::int16_t record = -1;
-    KeySearch(kf, kFindMode, key, record);
-    return record;
-  }
+  std::int16_t Find(const std::string& key) { return kf.KeySearch(KeySearchMode::kFind, key).record; }
   platform::FileSystem fs;
   storage::DataDirectory directory;
-  KeyPools pools;
   KeyFile kf;
 };
 
@@ -99,7 +89,7 @@ TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
         }
         ranToTheEnd = *tried <= allowed;
         support::SwitchedOff(victim.fs, way, allowed);
-        victim.kf.Directory = nullptr;  // its cache dies with it; closing writes nothing
+        victim.kf.Follow(nullptr);  // its cache dies with it; closing writes nothing
       }
       Program next(dir.path());
       const std::int16_t found = next.Find(added);  // the first read rolls back

@@ -1,11 +1,10 @@
-// Pages, the page cache, page allocation and chaining, entries inside a
-// page, and the cursor's path.
-#include "itemdb/key_file.h"
-
+// The key file opened, closed and let go, its pages, the page cache, page
+// allocation and chaining, entries inside a page, and the cursor's path.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "itemdb/key_pages.h"
 #include "key_file_fixture.h"
 #include "platform/io_error.h"
 
@@ -19,7 +18,7 @@ using testing::kKeyFile;
 using testing::Leaf;
 using testing::Page;
 
-int CacheLength(const KeyFile& kf) {
+int CacheLength(const KeyFileState& kf) {
   int n = 0;
   for (const CachedPage* p = kf.PageCache; p != nullptr; p = p->Next) ++n;
   return n;
@@ -81,7 +80,7 @@ TEST(KeyFileOpenTest, AFileThatIsThereButCannotBeOpenedIsReportedNotEmptied) {
   f.Open();
   f.Add("ANN LEE", 0);
   const std::string before = f.Bytes();
-  KeyFileClose(f.kf);
+  f.kf.Close();
   f.fs.FailOperation(1, platform::kTooManyOpenFiles);
   EXPECT_THROW(f.Open(), platform::IoError);
   EXPECT_EQ(f.Bytes(), before);
@@ -90,38 +89,38 @@ TEST(KeyFileOpenTest, AFileThatIsThereButCannotBeOpenedIsReportedNotEmptied) {
 TEST(GetPageTest, PageCountAppendsAnEmptyPageAndOneMoreYieldsNone) {
   KeyFileFixture f;
   f.Open();
-  const int cachedBefore = CacheLength(f.kf);
-  EXPECT_EQ(GetPage(f.kf, 2), nullptr);
+  const int cachedBefore = CacheLength(f.pages);
+  EXPECT_EQ(GetPage(f.pages, 2), nullptr);
   EXPECT_EQ(f.Bytes(), Page(-1, -1));
-  EXPECT_EQ(CacheLength(f.kf), cachedBefore);
+  EXPECT_EQ(CacheLength(f.pages), cachedBefore);
 
-  CachedPage* appended = GetPage(f.kf, 1);
+  CachedPage* appended = GetPage(f.pages, 1);
   ASSERT_NE(appended, nullptr);
   EXPECT_EQ(appended->PageNo, 1);
   EXPECT_EQ(f.Bytes(), Page(-1, -1) + Page(-1, -1));
-  EXPECT_EQ(f.kf.PageCache, appended);
+  EXPECT_EQ(f.pages.PageCache, appended);
 }
 
 TEST(GetPageTest, NegativeLinksYieldNone) {
   KeyFileFixture f;
   f.Open();
-  EXPECT_EQ(GetPage(f.kf, -1), nullptr);
-  EXPECT_EQ(GetPage(f.kf, -7), nullptr);
+  EXPECT_EQ(GetPage(f.pages, -1), nullptr);
+  EXPECT_EQ(GetPage(f.pages, -7), nullptr);
 }
 
 TEST(GetPageTest, CachedPageIsReturnedWithoutIoAndWithItsChanges) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(-1, -1) + Page(-1, -1));
   f.Open();
-  CachedPage* two = GetPage(f.kf, 2);
-  CachedPage* one = GetPage(f.kf, 1);
+  CachedPage* two = GetPage(f.pages, 2);
+  CachedPage* one = GetPage(f.pages, 1);
   two->Page.At(1) = 9;
   const auto ops = f.fs.OperationCount();
-  EXPECT_EQ(GetPage(f.kf, 2), two);
-  EXPECT_EQ(GetPage(f.kf, 2)->Page.At(1), 9);
+  EXPECT_EQ(GetPage(f.pages, 2), two);
+  EXPECT_EQ(GetPage(f.pages, 2)->Page.At(1), 9);
   EXPECT_EQ(f.fs.OperationCount(), ops);
   // The list keeps the order of first access.
-  EXPECT_EQ(f.kf.PageCache, one);
+  EXPECT_EQ(f.pages.PageCache, one);
   EXPECT_EQ(one->Next, two);
 }
 
@@ -143,7 +142,7 @@ TEST(AllocatePageTest, TakesTheHeadOfTheFreeChain) {
   for (int n = 1; n < 8; ++n) image += Page(n == 7 ? 3 : -1, -1, std::string(124, '\xEE'));
   f.dir.WriteFile(kKeyFile, image);
   f.Open();
-  CachedPage* page = AllocatePage(f.kf);
+  CachedPage* page = AllocatePage(f.pages);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->PageNo, 7);
   EXPECT_EQ(page->Page.NextPage(), -1);
@@ -160,7 +159,7 @@ TEST(AllocatePageTest, AppendsWhenTheFreeChainIsEmptyOrDamaged) {
     KeyFileFixture f;
     f.dir.WriteFile(kKeyFile, Page(head, -1) + Page(-1, -1));
     f.Open();
-    CachedPage* page = AllocatePage(f.kf);
+    CachedPage* page = AllocatePage(f.pages);
     ASSERT_NE(page, nullptr) << head;
     EXPECT_EQ(page->PageNo, 2) << head;
     EXPECT_EQ(f.Bytes().size(), 3u * 128) << head;
@@ -173,34 +172,34 @@ TEST(AllocatePageTest, NeverHandsOutThePageTheCursorStandsOn) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(2, -1) + Page(-1, -1) + Page(-1, -1, std::string(124, '\x01')));
   f.Open();
-  PathSet(f.kf, 1, 1, 0);
-  PathSet(f.kf, 2, 1, 1);
-  CachedPage* page = AllocatePage(f.kf);
+  PathSet(f.pages, 1, 1, 0);
+  PathSet(f.pages, 2, 1, 1);
+  CachedPage* page = AllocatePage(f.pages);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->PageNo, 3) << "appended instead";
-  EXPECT_EQ(GetPage(f.kf, 2)->Page.At(1), 1) << "the page in use keeps its entries";
+  EXPECT_EQ(GetPage(f.pages, 2)->Page.At(1), 1) << "the page in use keeps its entries";
 }
 
 TEST(LinkPageTest, WritesOnlyThePagesWhoseLinksChange) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(2, -1) + Page(-1, 1) + Page(-1, -1));
   f.Open();
-  for (std::int16_t n = 1; n <= 3; ++n) GetPage(f.kf, n);
+  for (std::int16_t n = 1; n <= 3; ++n) GetPage(f.pages, n);
   int writes = 0;
   f.fs.SetFaultHook([&writes](const platform::FileOp& op) {
     writes += op.kind == platform::FileOpKind::kWrite;
     return 0;
   });
-  LinkPage(f.kf, 2, 1, -1);  // present neighbours: only page 2 itself
+  LinkPage(f.pages, 2, 1, -1);  // present neighbours: only page 2 itself
   EXPECT_EQ(writes, 1);
 
   writes = 0;
-  LinkPage(f.kf, 3, 1, 2);  // between 1 and 2: all three change
+  LinkPage(f.pages, 3, 1, 2);  // between 1 and 2: all three change
   EXPECT_EQ(writes, 3);
   EXPECT_EQ(Hex(f.Bytes()), Hex(Page(-1, -1) + Page(3, -1) + Page(-1, 3) + Page(2, 1)));
 
   writes = 0;
-  LinkPage(f.kf, 9, 1, 2);  // not cached: nothing
+  LinkPage(f.pages, 9, 1, 2);  // not cached: nothing
   EXPECT_EQ(writes, 0);
 }
 
@@ -208,16 +207,16 @@ TEST(ReleaseCachedPageTest, ReleasingTheHeadRepeatedlyEmptiesTheCache) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(-1, -1) + Page(-1, -1));
   f.Open();
-  GetPage(f.kf, 1);
-  GetPage(f.kf, 2);
+  GetPage(f.pages, 1);
+  GetPage(f.pages, 2);
   const auto ops = f.fs.OperationCount();
   f.DropCache();
   EXPECT_EQ(f.fs.OperationCount(), ops);  // dropping never writes
-  EXPECT_EQ(f.kf.PageCache, nullptr);
-  EXPECT_TRUE(f.kf.CacheIndex.empty());
+  EXPECT_EQ(f.pages.PageCache, nullptr);
+  EXPECT_TRUE(f.pages.CacheIndex.empty());
   EXPECT_EQ(PagePoolLength(f.pools), 2);
   // Pages come from the pool again, read anew.
-  EXPECT_NE(GetPage(f.kf, 2), nullptr);
+  EXPECT_NE(GetPage(f.pages, 2), nullptr);
   EXPECT_EQ(PagePoolLength(f.pools), 1);
   EXPECT_EQ(f.pools.PageStorage.size(), 2u);
 }
@@ -226,26 +225,71 @@ TEST(ReleaseCachedPageTest, ReleasingAMiddlePageKeepsTheRestInOrder) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(-1, -1) + Page(-1, -1));
   f.Open();
-  GetPage(f.kf, 0);
-  CachedPage* one = GetPage(f.kf, 1);
-  CachedPage* two = GetPage(f.kf, 2);
-  ReleaseCachedPage(f.kf, one);
-  EXPECT_EQ(f.kf.PageCache, two);
+  GetPage(f.pages, 0);
+  CachedPage* one = GetPage(f.pages, 1);
+  CachedPage* two = GetPage(f.pages, 2);
+  ReleaseCachedPage(f.pages, one);
+  EXPECT_EQ(f.pages.PageCache, two);
   EXPECT_EQ(two->Next->PageNo, 0);
-  EXPECT_EQ(f.kf.CacheIndex.count(1), 0u);
-  EXPECT_EQ(CacheLength(f.kf), 2);
+  EXPECT_EQ(f.pages.CacheIndex.count(1), 0u);
+  EXPECT_EQ(CacheLength(f.pages), 2);
 }
 
 TEST(KeyFileCloseTest, PutsEveryCachedPageOnThePool) {
   KeyFileFixture f;
   f.dir.WriteFile(kKeyFile, Page(-1, -1) + Page(-1, -1) + Page(-1, -1) + Page(-1, -1) + Page(-1, -1));
   f.Open();
-  for (std::int16_t n = 0; n < 5; ++n) GetPage(f.kf, n);
-  KeyFileClose(f.kf);
-  EXPECT_EQ(f.kf.PageCache, nullptr);
-  EXPECT_TRUE(f.kf.CacheIndex.empty());
+  for (std::int16_t n = 0; n < 5; ++n) GetPage(f.pages, n);
+  f.kf.Close();
+  EXPECT_EQ(f.pages.PageCache, nullptr);
+  EXPECT_TRUE(f.pages.CacheIndex.empty());
   EXPECT_EQ(PagePoolLength(f.pools), 5);
-  EXPECT_FALSE(f.kf.File.IsOpen());
+  EXPECT_FALSE(f.kf.IsOpen());
+}
+
+// A key file closes what it opened when it goes, quietly: one never opened
+// or closed already has nothing to close. Going writes nothing.
+TEST(KeyFileTest, GoingAwayClosesAnOpenFileQuietlyAndWritesNothing) {
+  support::ScratchDir dir;
+  platform::FileSystem fs(dir.path());
+  { KeyFile never(fs); }
+  EXPECT_FALSE(dir.Exists(kKeyFile));
+  std::string before;
+  {
+    KeyFile kf(fs);
+    KeyFile other(fs, "OTHER.FIL");
+    other.Open();
+    other.Close();
+    kf.Open();
+    ASSERT_TRUE(kf.AddKeyRecord("ANN LEE", 4));
+    kf.KeySearch(KeySearchMode::kFind, "ANN");
+    EXPECT_EQ(fs.OpenHandleCount(), 1);
+    before = dir.ReadFile(kKeyFile);
+  }
+  EXPECT_EQ(fs.OpenHandleCount(), 0);
+  EXPECT_EQ(dir.ReadFile(kKeyFile), before);
+  EXPECT_EQ(dir.ReadFile("OTHER.FIL"), Page(-1, -1));
+  KeyFile again(fs);
+  again.Open();
+  EXPECT_EQ(again.KeySearch(KeySearchMode::kFind, "ANN LEE").record, 4);
+}
+
+// The main loop drops the cache when a student leaves so that the next one
+// reads the pages anew; until then searches answer from the cache.
+TEST(KeyFileTest, AfterDropCacheASearchSeesWhatAnotherProgramWrote) {
+  KeyFileFixture f;
+  f.Open();
+  ASSERT_EQ(f.Add("ANN LEE", 1), 1);
+  platform::FileSystem otherDisk(f.dir.path());
+  KeyFile other(otherDisk);
+  other.Open();
+  ASSERT_TRUE(other.AddKeyRecord("BOB KIM", 2));
+  EXPECT_EQ(f.Find("BOB KIM"), -1) << "the root came from the cache";
+  const auto ops = f.fs.OperationCount();
+  f.kf.DropCache();
+  EXPECT_EQ(f.fs.OperationCount(), ops);
+  EXPECT_EQ(f.Find("BOB KIM"), 2);
+  EXPECT_EQ(f.Find("ANN LEE"), 1);
 }
 
 TEST(EntryTest, SizesPositionsAndIndexes) {
@@ -330,21 +374,21 @@ TEST(EntryTest, PutEntryWritesTheFieldsItsKindHasAndNoEndMarker) {
 TEST(PathTest, PathSetPushesOnlyForANewLevelAndNodesAreRecycled) {
   KeyFileFixture f;
   f.Open();
-  PathSet(f.kf, 1, 1, 0);
-  PathSet(f.kf, 1, 3, 0);  // same level: moves within it
-  PathSet(f.kf, 4, 2, 1);  // one level down
-  ASSERT_NE(f.kf.Path, nullptr);
-  EXPECT_EQ(f.kf.Path->Level, 1);
-  EXPECT_EQ(f.kf.Path->PageNo, 4);
-  EXPECT_EQ(f.kf.Path->EntryIndex, 2);
-  ASSERT_NE(f.kf.Path->Next, nullptr);
-  EXPECT_EQ(f.kf.Path->Next->EntryIndex, 3);
-  EXPECT_EQ(f.kf.Path->Next->Next, nullptr);
+  PathSet(f.pages, 1, 1, 0);
+  PathSet(f.pages, 1, 3, 0);  // same level: moves within it
+  PathSet(f.pages, 4, 2, 1);  // one level down
+  ASSERT_NE(f.pages.Path, nullptr);
+  EXPECT_EQ(f.pages.Path->Level, 1);
+  EXPECT_EQ(f.pages.Path->PageNo, 4);
+  EXPECT_EQ(f.pages.Path->EntryIndex, 2);
+  ASSERT_NE(f.pages.Path->Next, nullptr);
+  EXPECT_EQ(f.pages.Path->Next->EntryIndex, 3);
+  EXPECT_EQ(f.pages.Path->Next->Next, nullptr);
 
-  ClearPath(f.kf);
-  EXPECT_EQ(f.kf.Path, nullptr);
-  PathSet(f.kf, 1, 1, 0);
-  PathSet(f.kf, 2, 1, 1);
+  ClearPath(f.pages);
+  EXPECT_EQ(f.pages.Path, nullptr);
+  PathSet(f.pages, 1, 1, 0);
+  PathSet(f.pages, 2, 1, 1);
   EXPECT_EQ(f.pools.PathStorage.size(), 2u);
   EXPECT_EQ(f.pools.PathPool, nullptr);
 }

@@ -1,8 +1,6 @@
 // KeySearch in both modes, KeyCurrentKey and GiveRecordAtCursor: the exact
 // pages a sequence of adds produces, what finds yield, damaged files, and a
 // randomized round trip against a plain map.
-#include "itemdb/key_search.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "itemdb/key_file.h"
+#include "itemdb/key_pages.h"
 #include "itemdb/key_walk.h"
 #include "key_file_fixture.h"
 #include "platform/io_error.h"
@@ -139,7 +139,7 @@ TEST(KeySearchAddTest, SequencesOfAddsWriteExactlyThesePages) {
       EXPECT_EQ(f.Add(add.key, add.record), add.result) << add.key;
       // The cursor names the new entry, whichever way its page was split.
       if (add.result != -1) {
-        EXPECT_EQ(KeyCurrentKey(f.kf), add.key);
+        EXPECT_EQ(f.kf.KeyCurrentKey(), add.key);
       }
     }
     const std::string bytes = f.Bytes();
@@ -157,14 +157,13 @@ TEST(KeySearchAddTest, SequencesOfAddsWriteExactlyThesePages) {
 // A find never writes (another program may be reading the same file); the
 // first add appends the root with its entry.
 TEST(KeySearchAddTest, FirstAddAppendsTheRootAndAFindWritesNothing) {
-  for (int mode : {kFindMode, kAddMode}) {
+  for (KeySearchMode mode : {KeySearchMode::kFind, KeySearchMode::kAdd}) {
     KeyFileFixture f;
     f.Open();
-    std::int16_t record = 3;
-    KeySearch(f.kf, mode, "K", record);
-    const std::string root = mode == kFindMode ? "" : Page(-1, -1, Leaf("K", 3));
-    EXPECT_EQ(f.Bytes(), Page(-1, -1) + root) << mode;
-    EXPECT_EQ(record, mode == kFindMode ? -1 : 3);
+    const std::int16_t record = f.kf.KeySearch(mode, "K", 3).record;
+    const std::string root = mode == KeySearchMode::kFind ? "" : Page(-1, -1, Leaf("K", 3));
+    EXPECT_EQ(f.Bytes(), Page(-1, -1) + root) << static_cast<int>(mode);
+    EXPECT_EQ(record, mode == KeySearchMode::kFind ? -1 : 3);
   }
 }
 
@@ -176,7 +175,7 @@ TEST(KeySearchAddTest, KeysOfNoBytesOrOverThirtyTwoAreNeitherFoundNorStored) {
   for (const std::string& key : {std::string(), std::string(33, 'K')}) {
     EXPECT_EQ(f.Add(key, 4), -1);
     EXPECT_EQ(f.Find(key), -1);
-    EXPECT_EQ(KeyCurrentKey(f.kf), "");
+    EXPECT_EQ(f.kf.KeyCurrentKey(), "");
   }
   EXPECT_EQ(f.Bytes(), before);
   EXPECT_EQ(f.Add(std::string(32, 'K'), 5), 5);
@@ -221,15 +220,53 @@ TEST(KeySearchFindTest, FindsExactAndPrefixHits) {
   for (const FindCase& c : cases) {
     EXPECT_EQ(f.Find(c.key), c.record) << c.key;
     if (!c.currentKey.empty()) {
-      EXPECT_EQ(KeyCurrentKey(f.kf), c.currentKey) << c.key;
+      EXPECT_EQ(f.kf.KeyCurrentKey(), c.currentKey) << c.key;
     }
   }
+}
+
+// What callers tell apart after a search: the key's own entry with or
+// without a record, a longer key's entry, nothing; and for an add, whether
+// the key was stored or had its own entry already.
+TEST(KeySearchOutcomeTest, TellsTheKeysOwnEntryFromALongerKeysAndAnAddFromAKeyPresent) {
+  KeyFileFixture f;
+  f.Open();
+  for (const auto& [key, record] :
+       std::vector<std::pair<std::string, std::int16_t>>{{"ABX", 5}, {"ABY", 6}, {"CDE", 8}})
+    ASSERT_EQ(f.Add(key, record), record);
+  struct Case {
+    KeySearchMode mode;
+    std::string key;
+    KeySearchOutcome outcome;
+    std::int16_t record;
+  };
+  using enum KeySearchMode;
+  using enum KeySearchOutcome;
+  const Case cases[] = {
+      {kFind, "ABX", kFound, 5},
+      {kFind, "CD", kPrefixHit, 8},
+      {kFind, "AB", kFoundNoRecord, -1},
+      {kFind, "A", kNotFound, -1},  // inside a fragment without a record
+      {kFind, "ABXY", kNotFound, -1},
+      {kFind, "", kNotFound, -1},
+      {kAdd, "ABY", kAlreadyPresent, -1},
+      {kAdd, "AB", kAlreadyPresent, -1},
+      {kAdd, std::string(33, 'A'), kNotFound, -1},
+      {kAdd, "ABW", kAdded, 9},
+  };
+  for (const Case& c : cases) {
+    const KeySearchResult result = f.kf.KeySearch(c.mode, c.key, 9);
+    EXPECT_EQ(result.outcome, c.outcome) << c.key;
+    EXPECT_EQ(result.record, c.record) << c.key;
+  }
+  EXPECT_EQ(f.Find("ABW"), 9);
+  EXPECT_EQ(f.Find("AB"), -1);
 }
 
 TEST(KeySearchFindTest, CurrentKeyOfAnEmptyPathIsEmpty) {
   KeyFileFixture f;
   f.Open();
-  EXPECT_EQ(KeyCurrentKey(f.kf), "");
+  EXPECT_EQ(f.kf.KeyCurrentKey(), "");
 }
 
 TEST(KeySearchFindTest, CursorSurvivesDroppingTheCache) {
@@ -239,7 +276,7 @@ TEST(KeySearchFindTest, CursorSurvivesDroppingTheCache) {
   f.Add("ABY", 6);
   ASSERT_EQ(f.Find("ABY"), 6);
   f.DropCache();
-  EXPECT_EQ(KeyCurrentKey(f.kf), "ABY");
+  EXPECT_EQ(f.kf.KeyCurrentKey(), "ABY");
 }
 
 TEST(GiveRecordAtCursorTest, GivesAChildOnlyEntryFoundExactlyItsRecord) {
@@ -248,15 +285,15 @@ TEST(GiveRecordAtCursorTest, GivesAChildOnlyEntryFoundExactlyItsRecord) {
   f.Add("ABX", 5);
   f.Add("ABY", 6);
   ASSERT_EQ(f.Add("AB", 9), -1);  // present without a record
-  EXPECT_TRUE(GiveRecordAtCursor(f.kf, 9));
-  EXPECT_EQ(KeyCurrentKey(f.kf), "AB");
+  EXPECT_TRUE(f.kf.GiveRecordAtCursor(9));
+  EXPECT_EQ(f.kf.KeyCurrentKey(), "AB");
   EXPECT_EQ(Hex(f.Bytes()), Hex(Page(-1, -1) + Page(-1, -1, Entry(kChildAndRecord, "AB", 2, 9)) +
                                 Page(-1, -1, Leaf("X", 5) + Leaf("Y", 6))));
   EXPECT_EQ(f.Find("AB"), 9);
   EXPECT_EQ(f.Find("ABX"), 5);
   EXPECT_EQ(f.Find("ABY"), 6);
   // Now it carries a record: nothing more to give.
-  EXPECT_FALSE(GiveRecordAtCursor(f.kf, 3));
+  EXPECT_FALSE(f.kf.GiveRecordAtCursor(3));
   EXPECT_EQ(f.Find("AB"), 9);
 }
 
@@ -268,10 +305,10 @@ TEST(GiveRecordAtCursorTest, RefusesWhereTheSearchDidNotEndExactlyOnAChildOnlyEn
   const std::string before = f.Bytes();
   for (const char* key : {"A", "ABX", "ABXY", "Q"}) {
     f.Find(key);
-    EXPECT_FALSE(GiveRecordAtCursor(f.kf, 1)) << key;
+    EXPECT_FALSE(f.kf.GiveRecordAtCursor(1)) << key;
   }
-  KeySearch(f.kf, kFindMode, "", *std::make_unique<std::int16_t>(0));
-  EXPECT_FALSE(GiveRecordAtCursor(f.kf, 1));
+  f.kf.KeySearch(KeySearchMode::kFind, "");
+  EXPECT_FALSE(f.kf.GiveRecordAtCursor(1));
   EXPECT_EQ(f.Bytes(), before);
 }
 
@@ -283,8 +320,8 @@ TEST(GiveRecordAtCursorTest, SplitsAFullPage) {
                          Add{stem + "1", 5, 5}, Add{stem + "2", 6, 6}})
     ASSERT_EQ(f.Add(add.key, add.record), add.result);
   ASSERT_EQ(f.Find(stem), -1);
-  EXPECT_TRUE(GiveRecordAtCursor(f.kf, 42));
-  EXPECT_EQ(KeyCurrentKey(f.kf), stem);
+  EXPECT_TRUE(f.kf.GiveRecordAtCursor(42));
+  EXPECT_EQ(f.kf.KeyCurrentKey(), stem);
   // The bigger entry fills the root to its last byte; an empty page follows.
   const std::string bytes = f.Bytes();
   ASSERT_EQ(bytes.size(), 4u * kKeyPageSize);
@@ -341,7 +378,7 @@ TEST(KeySearchDamageTest, DamagedFilesGiveDefinedResults) {
     const std::string original = f.Bytes();
     EXPECT_EQ(f.Find(c.key), c.found);
     EXPECT_EQ(f.Bytes(), original);  // only an add may grow the file
-    KeyCurrentKey(f.kf);
+    f.kf.KeyCurrentKey();
     WalkKeys(f.kf, [](std::string_view, std::int16_t) {});
     const std::vector<std::string> problems = CheckKeyTree(f.kf);
     if (std::string_view(c.name) != "header only") {
@@ -397,7 +434,7 @@ void ExpectFindsAsModel(KeyFileFixture& f, const std::map<std::string, std::int1
     const auto [record, entryKey] = ModelFind(model, probe);
     ASSERT_EQ(f.Find(probe), record) << Hex(probe);
     if (record != -1) {
-      ASSERT_EQ(KeyCurrentKey(f.kf), entryKey) << Hex(probe);
+      ASSERT_EQ(f.kf.KeyCurrentKey(), entryKey) << Hex(probe);
     }
   }
 }
@@ -418,12 +455,12 @@ TEST(KeySearchPropertyTest, RandomKeySetsRoundTrip) {
         ASSERT_EQ(result, -1);
       } else if (result == -1) {
         // Present as a branch without a record: sign-on gives it one.
-        ASSERT_EQ(KeyCurrentKey(f.kf), key);
-        ASSERT_TRUE(GiveRecordAtCursor(f.kf, record));
+        ASSERT_EQ(f.kf.KeyCurrentKey(), key);
+        ASSERT_TRUE(f.kf.GiveRecordAtCursor(record));
         model[key] = record;
       } else {
         ASSERT_EQ(result, record);
-        ASSERT_EQ(KeyCurrentKey(f.kf), key);
+        ASSERT_EQ(f.kf.KeyCurrentKey(), key);
         model[key] = record;
       }
     }

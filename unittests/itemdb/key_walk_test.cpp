@@ -35,7 +35,7 @@ TEST(WalkKeysTest, ListsStoredKeysInUnsignedOrderPrefixFirst) {
   f.Find("ABY");
   EXPECT_EQ(Walk(f.kf), (Listing{{"AB", 4}, {"ABX", 5}, {"ABY", 2}, {"Z", 6}, {"b", 1}, {"\x90", 3}}));
   // The cursor stays where the last search left it.
-  EXPECT_EQ(KeyCurrentKey(f.kf), "ABY");
+  EXPECT_EQ(f.kf.KeyCurrentKey(), "ABY");
 }
 
 TEST(WalkKeysTest, EmptyTreesListNothingAndWriteNothing) {

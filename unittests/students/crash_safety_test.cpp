@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "itemdb/key_walk.h"
 #include "platform/io_error.h"
 #include "storage/data_directory.h"
@@ -60,7 +60,7 @@ struct ClassRig : support::QebRig {
     Open();
     pc.machine.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
     q.directory.emplace(pc.machine.files);
-    q.db.keyFile.Directory = &*q.directory;
+    q.db.keyFile.Follow(&*q.directory);
     q.students.Directory = &*q.directory;
   }
   void SignedOnAs(const std::string& first, const std::string& last) {
@@ -119,20 +119,15 @@ void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>&
   platform::FileSystem fs(dir.path());
   storage::DataDirectory directory(fs);
   storage::ReadHold hold(&directory);
-  itemdb::KeyPools pools;
-  itemdb::KeyFile kf;
-  kf.File.Assign(fs, "QEB~KEY.FIL", itemdb::kKeyPageSize);
-  kf.Pools = &pools;
-  kf.Directory = &directory;
-  itemdb::KeyFileOpen(kf);
+  itemdb::KeyFile kf(fs, itemdb::kKeyFileName, &directory);
+  kf.Open();
   EXPECT_EQ(itemdb::CheckKeyTree(kf), std::vector<std::string>{});
   const std::string students = dir.ReadFile(kStudentFileName);
   const std::string responses = dir.ReadFile(kResponseFileName);
   const auto studentCount = static_cast<std::int16_t>(students.size() / kStudentRecordSize);
   const auto responseCount = static_cast<std::int16_t>(responses.size() / kResponseRecordSize);
   for (const std::string& name : names) {
-    std::int16_t recNo = -1;
-    itemdb::KeySearch(kf, itemdb::kFindMode, name, recNo);
+    const std::int16_t recNo = kf.KeySearch(itemdb::KeySearchMode::kFind, name).record;
     if (recNo == -1) continue;  // not (yet) added
     ASSERT_LT(recNo, studentCount) << name;
     const std::string stored =
@@ -153,7 +148,7 @@ void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>&
     }
     EXPECT_EQ(last, lastResponse) << "student " << s;
   }
-  itemdb::KeyFileClose(kf);
+  kf.Close();
 }
 
 TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfter) {

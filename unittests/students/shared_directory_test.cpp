@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/file_system.h"
 #include "storage/data_directory.h"
 #include "storage/rollback_journal.h"
@@ -27,7 +27,7 @@ struct Terminal {
     OpenStudentFile(q.m.files, q.students);
     q.m.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
     q.directory.emplace(q.m.files);
-    q.db.keyFile.Directory = &*q.directory;
+    q.db.keyFile.Follow(&*q.directory);
     q.students.Directory = &*q.directory;
   }
   // Signs name on, caches its key pages, and leaves the question unanswered
@@ -36,8 +36,7 @@ struct Terminal {
     q.students.FirstName = "ANN";
     q.students.LastName = last;
     q.students.StudentName = "ANN " + last;
-    std::int16_t ignored = -1;
-    itemdb::KeySearch(q.db.keyFile, itemdb::kFindMode, q.students.StudentName, ignored);
+    q.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, q.students.StudentName);
   }
   void AnswerYes() {
     pc.keys.Type("y<CR>");
@@ -54,9 +53,8 @@ struct Terminal {
 };
 
 std::int16_t Find(Terminal& t, const std::string& name) {
-  std::int16_t recNo = -1;
-  itemdb::KeySearch(t.q.db.keyFile, itemdb::kFindMode, name, recNo);
-  return itemdb::KeyCurrentKey(t.q.db.keyFile) == name ? recNo : -1;
+  const std::int16_t recNo = t.q.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, name).record;
+  return t.q.db.keyFile.KeyCurrentKey() == name ? recNo : -1;
 }
 
 TEST(SharedDirectory, TwoTerminalsAddingAtTheSameMomentLoseNoStudent) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/io_error.h"
 #include "student_bytes.h"
 #include "students/student_file.h"
@@ -22,9 +22,7 @@ using testing::Student;
 const std::string kBlankRow(80, ' ');
 
 std::int16_t Find(QebRig& rig, const std::string& key) {
-  std::int16_t recNo = -1;
-  itemdb::KeySearch(rig.q.db.keyFile, itemdb::kFindMode, key, recNo);
-  return recNo;
+  return rig.q.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, key).record;
 }
 
 std::string StudentFileBytes(QebRig& rig) {

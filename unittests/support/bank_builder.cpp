@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "itemdb/key_file.h"
-#include "itemdb/key_search.h"
 #include "itemdb/word_code.h"
 #include "platform/file_system.h"
 #include "platform/letter_case.h"
@@ -184,16 +183,10 @@ void WriteDataSet(const std::string& dir, const DataSetPlan& plan) {
 
 void AddKeys(const std::string& dir, const std::vector<std::pair<std::string, std::int16_t>>& keys) {
   platform::FileSystem fs(dir);
-  itemdb::KeyPools pools;
-  itemdb::KeyFile kf;
-  kf.File.Assign(fs, "QEB~KEY.FIL", itemdb::kKeyPageSize);
-  kf.Pools = &pools;
-  itemdb::KeyFileOpen(kf);
-  for (const auto& [key, record] : keys) {
-    std::int16_t r = record;
-    itemdb::KeySearch(kf, itemdb::kAddMode, key, r);
-  }
-  itemdb::KeyFileClose(kf);
+  itemdb::KeyFile kf(fs);
+  kf.Open();
+  for (const auto& [key, record] : keys) kf.KeySearch(itemdb::KeySearchMode::kAdd, key, record);
+  kf.Close();
 }
 
 }  // namespace qeb::support

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/exit_request.h"
-#include "itemdb/key_search.h"
+#include "itemdb/key_file.h"
 #include "platform/io_error.h"
 #include "support/golden.h"
 #include "taking/course_data.h"
@@ -68,7 +68,7 @@ TEST(TestList, ATestItemOfTheSecondMenuLoadsThatTestAndComesBack) {
   // From the test's options the course menu comes back, still the second one.
   EXPECT_NE(platform::ScreenChars(rig.Snap("back")).find(" Test List 2 "), std::string::npos);
   // The last key looked up was the 13th test's chapter.
-  EXPECT_EQ(itemdb::KeyCurrentKey(rig.q.db.keyFile), "c13a");
+  EXPECT_EQ(rig.q.db.keyFile.KeyCurrentKey(), "c13a");
   EXPECT_TRUE(rig.dir.Exists(students::kResponseFileName));
   EXPECT_EQ(FreeNodes(rig.q.services.Nodes), rig.q.services.Nodes.Allocated())
       << "sections and catalogue released";

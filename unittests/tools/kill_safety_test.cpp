@@ -118,9 +118,8 @@ int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const Da
   int added = 0;
   for (int i = 0; i < kStudents; ++i) {
     const std::string name = "ANN " + LastName(i);
-    std::int16_t recNo = -1;
-    itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, name, recNo);
-    if (recNo == -1 || itemdb::KeyCurrentKey(data.db.keyFile) != name) {
+    const std::int16_t recNo = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, name).record;
+    if (recNo == -1 || data.db.keyFile.KeyCurrentKey() != name) {
       gap = true;
       continue;
     }

@@ -167,8 +167,7 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   EXPECT_EQ(dir.ReadFile("data/qeb~rsp.dat"), "responses");
   EXPECT_FALSE(dir.Exists("data/OLD.BNK"));
   OpenData data(dir.PathOf("data"));
-  std::int16_t found = -1;
-  itemdb::KeySearch(data.db.keyFile, itemdb::kFindMode, "ANNA SMITH", found);
+  const std::int16_t found = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, "ANNA SMITH").record;
   EXPECT_EQ(found, 0);
   EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
 }
