@@ -131,6 +131,62 @@ TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetwe
   }
 }
 
+// A transaction that announces its writes and ends with a commit write,
+// A.DAT still open at the commit: whatever the stop, the files are as
+// before or as after, and the journal is gone once the next opener looked.
+int TransactionWithACommitWrite(platform::FileSystem& fs) {
+  RollbackJournal journal(fs);
+  int a = -1;
+  int b = -1;
+  int e = fs.Open("A.DAT", platform::OpenMode::kReadWrite, a);
+  if (e == 0) e = fs.Open("B.DAT", platform::OpenMode::kReadWrite, b);
+  const std::string commit = "BBBB";
+  if (e == 0) e = journal.Protect(a, 4, 4);
+  if (e == 0)
+    e = journal.SetCommitWrite(b, 0, reinterpret_cast<const std::uint8_t*>(commit.data()), commit.size());
+  if (e == 0) e = WriteAt(fs, a, 4, "WXYZ");
+  if (e == 0) e = WriteAt(fs, a, 10, "appended");
+  if (e == 0) e = journal.BeforeCommitWrite();
+  if (e == 0) e = WriteAt(fs, b, 0, commit);
+  if (e == 0) e = journal.Commit();
+  if (a >= 0) fs.Close(a);
+  if (b >= 0) fs.Close(b);
+  return e;
+}
+
+TEST(RollbackJournalTest, ACommitWriteCommitsOnlyOnceEveryOtherWriteIsOnTheDisk) {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+    SCOPED_TRACE(way.name);
+    bool sawAfter = false;
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 40 && !ranToTheEnd; ++allowed) {
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
+      ScratchDir dir;
+      WriteBefore(dir);
+      {
+        platform::FileSystem fs(dir.path());
+        fs.SetFlushesReachDisk(false);
+        support::PrepareSwitchOff(fs, way);
+        const auto tried = support::StopAfterChanges(fs, allowed);
+        const int e = TransactionWithACommitWrite(fs);
+        ranToTheEnd = *tried <= allowed;
+        if (ranToTheEnd) {
+          EXPECT_EQ(e, 0);
+        }
+        support::SwitchedOff(fs, way, allowed);
+      }
+      platform::FileSystem fs(dir.path());
+      bool rolledBack = false;
+      ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
+      const bool after = Holds(dir, kAfterA, kAfterB);
+      EXPECT_TRUE(after || Holds(dir, kBeforeA, kBeforeB));
+      EXPECT_FALSE(dir.Exists(kJournalName));
+      sawAfter = after;
+    }
+    EXPECT_TRUE(sawAfter);
+  }
+}
+
 TEST(RollbackJournalTest, TornEntryAtTheEndProtectedNoWrite) {
   ScratchDir dir;
   WriteBefore(dir);
