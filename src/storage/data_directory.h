@@ -11,32 +11,45 @@
 //     that dies drops them.
 //  2. A transaction advances the change count in the lock file before its
 //     first write. A program that cached pages drops them when the count
-//     moved since it read them, except for the moves of its own committed
+//     moved since it read them, except for the moves of its own
 //     transactions, whose writes went through its cache.
 //  3. Before a transaction's first write to a data file, the old image of
-//     every byte it will change and the old size of every file it will
-//     change are in the journal, and the journal is on the disk: its bytes
-//     synced, and when it was just made, its name in the directory too.
-//     A write the transaction did not announce has its image appended and
-//     synced before it goes ahead.
-//  4. The commit: every data file written is synced, then the journal is
-//     invalidated (its magic overwritten and synced) and removed. Once the
-//     commit returns, the transaction survives a crash or a power cut.
+//     every byte it announced and the old size of every file it will change
+//     are in the journal, and the journal is on the disk: its bytes synced
+//     once, and its name in the directory synced when it was made (which
+//     also makes every data file made before it stay). A write that was not
+//     announced has its image appended and synced before it goes ahead.
+//  4. The commit, with a commit write (a save: the student record): every
+//     other written file is synced, then the commit write is made and its
+//     file synced. Its new bytes are in the journal, so a journal whose
+//     commit write is found in its file belongs to a committed transaction;
+//     the journal is removed without a sync. Without a commit write (adding
+//     a student): every written file is synced, then the journal is
+//     invalidated (its magic overwritten and synced) and removed. Either
+//     way, once the commit returns the transaction survives a crash or a
+//     power cut.
 //  5. The next program or tool that locks the directory finds what a dead
 //     writer left and repairs it before anything is read: a live journal
-//     is rolled back (old images back newest first, files cut to their old
-//     sizes, synced, then the journal invalidated and removed); then a
-//     committed rename manifest is carried out to its end, or a draft with
-//     its temporary files removed. Both repairs may stop and be started
-//     again any number of times.
-//  6. A reader that holds a lock and finds no journal may assume that the
-//     files hold exactly the state after the last committed transaction.
-//     The write-protected inspector repairs nothing: it reports what it
-//     found and shows the files as they are.
-//  7. A course replacement writes its new files elsewhere, syncs them, moves
-//     them in under temporary names, and commits by renaming a synced draft
-//     of the rename manifest into place and syncing the directory (see
-//     rename_manifest.h).
+//     that did not commit is rolled back (old images back newest first,
+//     files cut to their old sizes, synced, then the journal invalidated and
+//     removed), a committed one is removed; then a committed rename manifest
+//     is carried out to its end, or a draft with its temporary files is
+//     removed. Every repair may stop and be started again any number of
+//     times.
+//  6. A reader that holds a lock and finds no live journal may assume that
+//     the files hold exactly the state after the last committed
+//     transaction. The write-protected inspector repairs nothing: it reports
+//     what it found and shows the files as they are.
+//  7. A course replacement writes its new files in a working directory,
+//     syncs them and that directory's entries, moves them in under temporary
+//     names, and commits by renaming a synced draft of the rename manifest
+//     into place and syncing the directory (see rename_manifest.h). A first
+//     build syncs its directory's parent once the directory is renamed into
+//     place.
+// The stop tests hold every write transaction, the journal, the manifest
+// and qeb-make to these rules: stopped after each change, the program
+// killed there or the power cut (platform/power_cut.h), the next opener
+// finds the old state or the new one.
 #pragma once
 
 #include <cstdint>
