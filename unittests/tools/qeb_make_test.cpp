@@ -18,6 +18,7 @@
 #include "storage/directory_lock.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
+#include "support/tool_run.h"
 
 namespace qeb::course {
 namespace {
@@ -223,6 +224,45 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
   EXPECT_NE(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
   for (const auto& entry : fs::directory_iterator(dir.path()))  // no working directory left behind
     EXPECT_EQ(entry.path().filename().string(), "data");
+}
+
+// The built qeb-make: a line per chapter with its questions, so that two
+// GIFT questions run together show as one missing (and are refused with
+// their line); a usage mistake exits with 2, as every tool does.
+TEST(QebMake, TheToolCountsEachChaptersQuestionsAndRefusesRunTogetherOnes) {
+  support::ScratchDir dir;
+  dir.WriteFile(
+      "src/course.toml",
+      "[[test]]\nbank = 1\nfile = \"LG.BNK\"\ntitle = \"Local government\"\n[[test.chapter]]\nkey = "
+      "\"lg\"\ntitle = \"Towns\"\nquestions = \"towns.gift\"\n[[test.chapter]]\nkey = \"one\"\ntitle = "
+      "\"One more\"\nquestions = \"one.gift\"\n");
+  dir.WriteFile("src/one.gift", "Only this?{=yes ~no}\n");
+  const std::string towns =
+      "::lg-1::A town has a council.{T}\n\n::lg-2::A town elects a mayor.{T}\n"
+      "::lg-3::A town's yearly plan is its {=budget ~charter ~census}.\n\n::lg-4::Q4{=a ~b}\n\n::lg-5::Q5{=a "
+      "~b}\n";
+  dir.WriteFile("src/towns.gift", towns);
+  const support::ToolRun merged = support::RunTool("qeb-make", dir, {dir.PathOf("src"), dir.PathOf("data")});
+  EXPECT_EQ(merged.exitCode, 1);
+  EXPECT_NE(merged.err.find("towns.gift:4: error: a second answer block"), std::string::npos) << merged.err;
+  EXPECT_FALSE(dir.Exists("data"));
+
+  std::string apart = towns;
+  apart.insert(apart.find("::lg-3::"), "\n");
+  dir.WriteFile("src/towns.gift", apart);
+  const support::ToolRun built = support::RunTool("qeb-make", dir, {dir.PathOf("src"), dir.PathOf("data")});
+  EXPECT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_NE(built.out.find("qeb-make:   Local government / Towns: 5 questions\n"
+                           "qeb-make:   Local government / One more: 1 question\n"),
+            std::string::npos)
+      << built.out;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {dir.PathOf("src")},
+                                               {dir.PathOf("nothing"), dir.PathOf("x")},
+                                               {"--frob"}})
+    EXPECT_EQ(support::RunTool("qeb-make", dir, args).exitCode, 2) << (args.empty() ? "" : args[0]);
+  EXPECT_EQ(support::RunTool("qeb-make", dir, {"--help"}).exitCode, 0);
 }
 
 // The course files of a data directory: every file but the lock file, which
