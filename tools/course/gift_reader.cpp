@@ -247,6 +247,7 @@ struct GiftParser {
       return;
     }
     q.right = static_cast<std::size_t>(right - weights.begin());
+    q.mixChoices = true;  // as the bank would show them; true/false keeps its order
     for (const Answer& a : answers) {
       std::vector<ImportedLine> lines = ChoiceLines(text, a.from, a.to, format, figure);
       if (lines.empty()) {

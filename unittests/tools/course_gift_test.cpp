@@ -295,6 +295,18 @@ TEST(GiftReader, MarksThatRunTwoQuestionsTogetherAreRefused) {
   EXPECT_EQ(qs[0].lines[0].text, "Is 2+2=4 ~ } :: {?");
 }
 
+// The bank shows multiple-choice and missing-word questions mixed;
+// true/false keeps its order everywhere.
+TEST(GiftReader, ChoicesAreMarkedForMixingWhereABankMixesThem) {
+  Diagnostics diag;
+  const auto qs =
+      ReadGift("Q{=a ~b}\n\nGrant is {~buried =entombed} here.\n\nThe sun is hot.{T}\n", "x.gift", diag);
+  ASSERT_EQ(qs.size(), 3u);
+  EXPECT_TRUE(qs[0].mixChoices);
+  EXPECT_TRUE(qs[1].mixChoices);
+  EXPECT_FALSE(qs[2].mixChoices);
+}
+
 TEST(GiftReader, AFigureIsLeftOutWithAWarning) {
   Diagnostics diag;
   const auto qs =

@@ -81,6 +81,8 @@ TEST(CourseRefusals, EachRefusalNamesItsPlaceAndWritesNothing) {
       {"bank file not a DOS name",
        "[[test]]\nbank = 1\nfile = \"toolongname.bnk\"\ntitle = \"T\"\n" + ChapterToml("c1"), kGoodQuestion,
        "course.toml", 1, "DOS name"},
+      {"mix_choices that is no flag", TestToml(1, "Test", ChapterToml("c1", "mix_choices = \"no\"\n")),
+       kGoodQuestion, "course.toml", 9, "must be true or false"},
       {"prescription code not defined",
        TestToml(1, "Test", ChapterToml("c1", "prescription = \"See %07\"\n")), kGoodQuestion, "course.toml",
        9, "names no prescription code"},

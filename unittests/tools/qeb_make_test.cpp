@@ -30,11 +30,7 @@ const std::string kSample = std::string(QEB_SOURCE_DIR) + "/sample/course";
 // Every file of a directory with its bytes (a working directory that a
 // stopped build left inside is no file of the data).
 std::map<std::string, std::string> Files(const support::ScratchDir& dir, const std::string& sub) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.PathOf(sub)))
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = dir.ReadFile(sub + "/" + entry.path().filename().string());
-  return files;
+  return dir.FilesIn(sub);
 }
 
 bool HasWorkDirectory(const std::string& path) {
