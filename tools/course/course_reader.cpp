@@ -90,7 +90,11 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
   try {
     doc = toml::parse(tomlText, tomlName);
   } catch (const toml::parse_error& e) {
-    diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, std::string(e.description()));
+    std::string message(e.description());
+    // A text without its quotes is the usual cause; the parser cannot say so.
+    if (message.find("could not determine value type") != std::string::npos)
+      message += " (a text goes in quotes: title = \"World Geography\")";
+    diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, message);
     return course;
   }
   TomlReader toml{tomlName, diag};

@@ -81,6 +81,8 @@ TEST(CourseRefusals, EachRefusalNamesItsPlaceAndWritesNothing) {
       {"bank file not a DOS name",
        "[[test]]\nbank = 1\nfile = \"toolongname.bnk\"\ntitle = \"T\"\n" + ChapterToml("c1"), kGoodQuestion,
        "course.toml", 1, "DOS name"},
+      {"text without its quotes", "[[test]]\nbank = 1\nfile = \"T1.BNK\"\ntitle = World Geography\n",
+       kGoodQuestion, "course.toml", 4, "(a text goes in quotes: title = \"World Geography\")"},
       {"mix_choices that is no flag", TestToml(1, "Test", ChapterToml("c1", "mix_choices = \"no\"\n")),
        kGoodQuestion, "course.toml", 9, "must be true or false"},
       {"prescription code not defined",
