@@ -37,8 +37,12 @@ bool DirectoryLock::EnsureOpen() {
   readOnly_ = fs_.WriteProtected();
   // A directory no program has used yet: a reader has nothing to wait for.
   if (e == platform::kFileNotFound && readOnly_) return false;
-  if (e == platform::kFileNotFound) e = fs_.Open(kLockFileName, platform::OpenMode::kCreate, handle_);
-  if (e != 0) platform::RaiseIoError(e, kLockFileName, "opening");
+  const char* operation = "opening";
+  if (e == platform::kFileNotFound) {
+    e = fs_.Open(kLockFileName, platform::OpenMode::kCreate, handle_);
+    operation = "creating";
+  }
+  if (e != 0) platform::RaiseIoError(e, kLockFileName, operation);
   return true;
 }
 
