@@ -167,6 +167,14 @@ std::uint32_t DirectoryLock::AdvanceChangeCount() {
 void DirectoryLock::DeclarePresence() {
   if (!EnsureOpen()) return;
   WaitFor(platform::LockMode::kShared, kPresenceLockByte);
+  // Only a name for whoever asks: a failure changes nothing.
+  (void)fs_.ProcessLock(handle_, platform::LockMode::kShared, kNameLockByte, 1);
+}
+
+long DirectoryLock::PresentProcess() {
+  long pid = 0;
+  if (!EnsureOpen() || fs_.ProcessLockHolder(handle_, kNameLockByte, 1, pid) != 0) return 0;
+  return pid;
 }
 
 bool DirectoryLock::OthersPresent() {

@@ -2,6 +2,8 @@
 // FetchItem reads every item back as written, builds are byte-identical,
 // and a course exported with qeb-dump --source compiles to the same data.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -214,6 +216,9 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
     EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
     ASSERT_EQ(diag.errors.size(), 1u);
     EXPECT_NE(diag.errors[0].message.find("in use by a running qeb program"), std::string::npos);
+    // This process holds the lock itself: the system names no other.
+    EXPECT_NE(diag.errors[0].message.find("which the system cannot name"), std::string::npos)
+        << diag.errors[0].message;
     EXPECT_EQ(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
   }
   Build(kSample, dir.PathOf("data"));
@@ -259,6 +264,40 @@ TEST(QebMake, TheToolCountsEachChaptersQuestionsAndRefusesRunTogetherOnes) {
                                                {"--frob"}})
     EXPECT_EQ(support::RunTool("qeb-make", dir, args).exitCode, 2) << (args.empty() ? "" : args[0]);
   EXPECT_EQ(support::RunTool("qeb-make", dir, {"--help"}).exitCode, 0);
+}
+
+// A program in another process: the system can name it, and qeb-make says
+// which process uses the directory (others may, too).
+TEST(QebMake, ADirectoryInUseNamesAProcessThatUsesIt) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    platform::FileSystem files(dir.PathOf("data"));
+    storage::DirectoryLock lock(files);
+    lock.DeclarePresence();
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  Diagnostics diag;
+  BuildFigures figures;
+  EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
+  ASSERT_EQ(::write(done[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  ASSERT_EQ(diag.errors.size(), 1u);
+  const std::string& message = diag.errors[0].message;
+  EXPECT_NE(message.find("process " + std::to_string(program) + " ("), std::string::npos) << message;
+  EXPECT_NE(message.find("uses it, and others may"), std::string::npos) << message;
 }
 
 // The course files of a data directory: every file but the lock file, which
