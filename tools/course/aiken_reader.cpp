@@ -78,7 +78,7 @@ struct AikenParser {
     std::string body = TrimLeft(std::string_view(text).substr(2));
     if (body.empty()) {
       diag.Error(place, "choice " + Letter(letter) + " has no text");
-      body = "?";
+      body.push_back('?');  // appended: GCC 12 -O3 warns (-Wrestrict) of a literal assigned
     }
     Add(QuestionLineKind::kChoice, Letter(letter) + ". " + body, place);
     ++nextLetter;
@@ -140,7 +140,9 @@ struct AikenParser {
       case State::kChoices:
         if (answer) return Answer(std::string_view(text).substr(7), place);
         if (answerInSmallLetters) {
-          diag.Warn(place, "\"" + text.substr(0, 7) +
+          std::string written = "\"";  // appended to: GCC 12 -O3 warns (-Wrestrict) of "\"" + a string
+          written += text.substr(0, 7);
+          diag.Warn(place, written +
                                "\" is read as ANSWER:, but the keyword is ANSWER: in capitals (other quiz "
                                "systems refuse the question)");
           return Answer(std::string_view(text).substr(7), place);
