@@ -1,5 +1,6 @@
 #include "results_commands.h"
 
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,23 @@ std::optional<ClassResults> Read(const ReadOptions& options, int& exitCode) {
 void Finish(const ClassResults& results, int& exitCode) {
   for (const std::string& problem : results.problems) std::cerr << kProgram << ": " << problem << '\n';
   exitCode = results.problems.empty() ? course::kExitOk : course::kExitProblems;
+}
+
+// The heading of the report on the data directory dir: the course is
+// named by its directory, and the time is the local time now.
+ReportHeading HeadingFor(const std::string& dir) {
+  ReportHeading heading;
+  const std::filesystem::path where = std::filesystem::absolute(dir).lexically_normal();
+  heading.where = where.string();
+  if (heading.where.size() > 1 && heading.where.back() == '/') heading.where.pop_back();
+  heading.course = std::filesystem::path(heading.where).filename().string();
+  if (heading.course.empty()) heading.course = heading.where;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char made[32] = "";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(made, sizeof made, "%Y-%m-%d %H:%M", &local);
+  heading.made = made;
+  return heading;
 }
 
 bool SameDirectory(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -111,7 +129,8 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     }
     const std::optional<ClassResults> results = Read(*options, exitCode);
     if (!results) return;
-    if (const std::optional<std::string> problem = WriteOutputFile(*output, HtmlReport(*results))) {
+    if (const std::optional<std::string> problem =
+            WriteOutputFile(*output, HtmlReport(*results, HeadingFor(options->dir)))) {
       std::cerr << kProgram << ": " << *problem << '\n';
       exitCode = course::kExitDataError;
       return;
