@@ -187,6 +187,41 @@ TEST(RollbackJournalTest, ACommitWriteCommitsOnlyOnceEveryOtherWriteIsOnTheDisk)
   }
 }
 
+// The next opener's roll-back can itself be stopped at any write: the
+// journal it leaves must still bring back the files from before, so the
+// opener after it finishes the job.
+TEST(RollbackJournalTest, ARollBackStoppedAnywhereIsFinishedByTheNextOpener) {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+    SCOPED_TRACE(way.name);
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 40 && !ranToTheEnd; ++allowed) {
+      SCOPED_TRACE("roll-back stopped after " + std::to_string(allowed) + " writes");
+      ScratchDir dir;
+      WriteBefore(dir);
+      {
+        platform::FileSystem fs(dir.path());
+        ASSERT_EQ(Transaction(fs, false), 0);
+      }
+      {
+        platform::FileSystem fs(dir.path());
+        fs.SetFlushesReachDisk(false);
+        support::PrepareSwitchOff(fs, way);
+        const auto tried = support::StopAfterChanges(fs, allowed);
+        bool rolledBack = false;
+        (void)RollBackLeftJournal(fs, rolledBack);
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(fs, way, allowed);
+      }
+      platform::FileSystem fs(dir.path());
+      bool rolledBack = false;
+      ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
+      EXPECT_TRUE(Holds(dir, kBeforeA, kBeforeB));
+      EXPECT_FALSE(dir.Exists(kJournalName));
+    }
+    EXPECT_TRUE(ranToTheEnd);
+  }
+}
+
 TEST(RollbackJournalTest, TornEntryAtTheEndProtectedNoWrite) {
   ScratchDir dir;
   WriteBefore(dir);
