@@ -208,10 +208,11 @@ std::string PowerCutModel::DirectoryOf(const std::string& dir) const {
 }
 
 std::map<std::string, PowerCutModel::InodeId> PowerCutModel::EntriesAfter(const std::string& key,
-                                                                          std::size_t kept) const {
+                                                                          const std::vector<bool>& kept) const {
   const Directory& dir = directories_.at(key);
   std::map<std::string, InodeId> entries = dir.durable;
-  for (std::size_t i = dir.firstChange; i < kept && i < changes_.size(); ++i) {
+  for (std::size_t i = dir.firstChange; i < changes_.size(); ++i) {
+    if (!kept[i]) continue;
     for (const EntryChange& change : changes_[i]) {
       if (change.dir != key) continue;
       if (change.added) {
@@ -240,8 +241,10 @@ std::string PowerCutModel::ContentAfter(const Inode& inode, PowerCutMode mode, s
 
 void PowerCutModel::Cut(PowerCutMode mode, std::uint32_t seed) {
   std::uint32_t draw = seed * 2654435761u + 1u;
-  const std::size_t kept =
-      mode == PowerCutMode::kLoseUnsynced ? 0 : static_cast<std::size_t>(draw % (changes_.size() + 1));
+  // A rename is one change: its old name goes when its new one comes.
+  std::vector<bool> kept(changes_.size(), false);
+  if (mode == PowerCutMode::kTornSectors)
+    for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = Draw(draw);
 
   // What the disk holds once the power is back, worked out before anything
   // changes: each watched directory's entries, and the bytes of every file.

@@ -8,9 +8,9 @@
 //                  sync is lost;
 //   kTornSectors:  each 512-byte sector written since its file's last sync
 //                  keeps its old or its new bytes, a file keeps its old or its
-//                  new size, and the directory changes since the last sync
-//                  survive up to some point and are lost after it (as a
-//                  journalling file system writes them in order); a seed
+//                  new size, and each directory change since the last sync
+//                  survives or is lost on its own, in any combination (no
+//                  file system promises their order before a sync); a seed
 //                  makes the draws repeatable.
 // Tests switch it on to prove that the program syncs what it must, in the
 // right order: a sync the design needs and that is missing shows as a state
@@ -83,7 +83,7 @@ class PowerCutModel {
   Inode* Track(const InodeId& id, const std::string& path, bool directory);
   void WatchDirectory(const std::string& dir);
   std::string DirectoryOf(const std::string& dir) const;
-  std::map<std::string, InodeId> EntriesAfter(const std::string& key, std::size_t keptChanges) const;
+  std::map<std::string, InodeId> EntriesAfter(const std::string& key, const std::vector<bool>& kept) const;
   std::string ContentAfter(const Inode& inode, PowerCutMode mode, std::uint32_t& draw) const;
   void Forget();
 

@@ -98,8 +98,9 @@ int CarryOut(platform::FileSystem& fs, const RenamePlan& plan) {
     if (Exists(fs, name))
       if (int e = fs.Remove(name)) return e;
   if (int e = fs.SyncDirectory()) return e;
-  if (int e = fs.Remove(kManifestName)) return e;
-  return fs.SyncDirectory();
+  // The manifest's removal needs no sync: come back after a cut, it only
+  // has its steps done again, each of which finds itself done.
+  return fs.Remove(kManifestName);
 }
 
 }  // namespace
@@ -109,9 +110,15 @@ std::string TemporaryName(int n) {
 }
 
 int CommitRenames(platform::FileSystem& fs, const RenamePlan& plan) {
+  // A directory keeps its changes in no promised order until it is
+  // synced: the draft's name is on the disk before any temporary that only
+  // the draft can clear away, and every temporary before the manifest that
+  // names it.
   if (int e = WriteDurably(fs, kManifestDraftName, ManifestText(plan))) return e;
+  if (int e = fs.SyncDirectory()) return e;
   for (const auto& [from, to] : plan.staging)
     if (int e = fs.Rename(from, to)) return e;
+  if (int e = fs.SyncDirectory()) return e;
   if (int e = fs.Rename(kManifestDraftName, kManifestName)) return e;
   if (int e = fs.SyncDirectory()) return e;  // the commit point
   return CarryOut(fs, plan);
@@ -125,6 +132,7 @@ int FinishLeftRenames(platform::FileSystem& fs, bool& done) {
     // Never committed: the old files are all in place. The temporaries go
     // before the draft, so that a stop in between still leaves the sign.
     if (int e = RemoveStrayTemporaries(fs)) return e;
+    if (int e = fs.SyncDirectory()) return e;
     return fs.Remove(kManifestDraftName);
   }
   if (draft)
