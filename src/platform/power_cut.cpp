@@ -207,8 +207,8 @@ std::string PowerCutModel::DirectoryOf(const std::string& dir) const {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-std::map<std::string, PowerCutModel::InodeId> PowerCutModel::EntriesAfter(const std::string& key,
-                                                                          const std::vector<bool>& kept) const {
+std::map<std::string, PowerCutModel::InodeId> PowerCutModel::EntriesAfter(
+    const std::string& key, const std::vector<bool>& kept) const {
   const Directory& dir = directories_.at(key);
   std::map<std::string, InodeId> entries = dir.durable;
   for (std::size_t i = dir.firstChange; i < changes_.size(); ++i) {

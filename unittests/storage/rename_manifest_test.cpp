@@ -62,7 +62,9 @@ const std::map<std::string, std::string> kNew = {{"qeb~key.fil", "new key"},
                                                  {"QEB~STU.DAT", "students"}};
 
 TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNew) {
-  for (const support::SwitchOff& way : support::WaysToSwitchOff()) {
+  // Many torn cuts: a cut only shows an order the swap failed to force when
+  // it keeps a later change of the directory and loses an earlier one.
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(12)) {
     SCOPED_TRACE(way.name);
     bool sawNew = false;
     bool ranToTheEnd = false;
