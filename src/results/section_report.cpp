@@ -1,6 +1,8 @@
 #include "results/section_report.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/exit_request.h"
 #include "results/prescriptions.h"
@@ -9,6 +11,7 @@
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
+#include "storage/data_directory.h"
 #include "students/response_walk.h"
 #include "students/student_file.h"
 
@@ -63,18 +66,39 @@ struct Report {
   }
 };
 
-void Produce(Report& report, students::StudentState& st, platform::RecordFile& responses,
-             const std::string& sectionKey) {
-  report.totalAnswered = report.totalCorrect = 0;
+// One saved test of the section: what its records sum to.
+struct TestCounts {
+  std::int32_t answered = 0, correct = 0;
+};
+
+// The section's tests in the student's chain, read under the directory's
+// shared lock so that no save is seen half done; the lock is let go before
+// anything waits for a key.
+std::vector<TestCounts> ReadSectionTests(students::StudentState& st, platform::RecordFile& responses,
+                                         const std::string& sectionKey) {
+  std::vector<TestCounts> tests;
+  storage::ReadHold hold(st.Directory);
   students::WalkResponseChain(responses, st.StudentBuffer.FirstResponse,
                               [&](std::int16_t, const students::ResponseRecord& record) {
                                 if (record.SectionKey != sectionKey) return;
-                                if (report.answered > 0 && record.QuestionBase == 0) report.TestLine();
+                                if (tests.empty() || (tests.back().answered > 0 && record.QuestionBase == 0))
+                                  tests.emplace_back();
                                 const students::AnswerCounts counts = students::CountAnswers(record);
-                                report.answered += counts.answered;
-                                report.correct += counts.correct;
+                                tests.back().answered += counts.answered;
+                                tests.back().correct += counts.correct;
                               });
-  if (report.answered > 0) report.TestLine();
+  return tests;
+}
+
+void Produce(Report& report, students::StudentState& st, platform::RecordFile& responses,
+             const std::string& sectionKey) {
+  report.totalAnswered = report.totalCorrect = 0;
+  for (const TestCounts& test : ReadSectionTests(st, responses, sectionKey)) {
+    if (test.answered == 0) continue;
+    report.answered = test.answered;
+    report.correct = test.correct;
+    report.TestLine();
+  }
   if (report.totalAnswered > 0)
     report.TotalsLines();
   else
