@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/login_account.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "platform/run_interruption.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     machine.programPath =
         qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
     for (int i = 1; i < argc; ++i) machine.params.emplace_back(argv[i]);
+    machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {
       outcome = qeb::RunProgram(machine);

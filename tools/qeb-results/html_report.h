@@ -1,12 +1,14 @@
 // The class report: one self-contained HTML page (inline style and SVG
 // charts, no script, nothing fetched from elsewhere) that shows which
 // sections the class finds hard, each section's students with their latest
-// and best percentages, and each student's attempts.
+// and best percentages and the analysis of its questions, and each
+// student's tests with their dates and the questions missed.
 #pragma once
 
 #include <string>
 
 #include "class_results.h"
+#include "question_analysis.h"
 
 namespace qeb::results_export {
 
@@ -17,6 +19,8 @@ inline constexpr const char* kWeakColour = "#c0392b";      // class average belo
 inline constexpr const char* kMiddlingColour = "#e6a23c";  // 50 % to 74 %
 inline constexpr const char* kStrongColour = "#2e9d5b";    // 75 % and above
 
-std::string HtmlReport(const ClassResults& results);
+// analysis holds the sections analysed with attempts, and the questions of
+// every section with saved tests.
+std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts);
 
 }  // namespace qeb::results_export
