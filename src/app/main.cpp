@@ -1,6 +1,7 @@
 // The qeb program on a real terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +38,22 @@ int main(int argc, char** argv) {
   }
   std::string cwd = HostCurrentDirectory();
   const char* searchPath = std::getenv("PATH");
+  const std::string programPath =
+      qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
+  std::vector<std::string> params(argv + std::min(argc, 1), argv + argc);
+  // Where there is no course the terminal is never taken over: the answer
+  // stays on it, below the command.
+  if (const auto none = qeb::NoCourseOutcome(qeb::platform::FileSystem(cwd), programPath, params)) {
+    for (const std::string& line : qeb::ReportLines(*none)) std::fprintf(stderr, "%s\n", line.c_str());
+    return none->exitCode;
+  }
   try {
     qeb::platform::TerminalBackend terminal;
     qeb::platform::SystemClock clock;
     qeb::platform::StandardRandom random;
     qeb::platform::Machine machine(cwd, terminal, &terminal, clock, random);
-    machine.programPath =
-        qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
-    for (int i = 1; i < argc; ++i) machine.params.emplace_back(argv[i]);
+    machine.programPath = programPath;
+    machine.params = params;
     machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {
@@ -58,8 +67,7 @@ int main(int argc, char** argv) {
       return 128 + caught.number;
     }
     terminal.Stop();
-    if (!outcome.report.empty()) std::fprintf(stderr, "qeb: %s\n", outcome.report.c_str());
-    for (const std::string& hint : outcome.hints) std::fprintf(stderr, "qeb: %s\n", hint.c_str());
+    for (const std::string& line : qeb::ReportLines(outcome)) std::fprintf(stderr, "%s\n", line.c_str());
     return outcome.exitCode;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qeb: %s\n", e.what());

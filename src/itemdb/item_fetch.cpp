@@ -62,7 +62,9 @@ std::string BankKey(std::string_view listedName) {
   const std::size_t from = hash == std::string_view::npos ? 0 : hash + 1;
   const std::size_t to = listedName.find(".BNK");
   if (to == std::string_view::npos || to <= from) return "b";
-  return "b" + platform::LowerLetters(listedName.substr(from, to - from));
+  std::string key = "b";  // appended to: GCC 12 -O3 warns (-Wrestrict) of "b" + a string
+  key += platform::LowerLetters(listedName.substr(from, to - from));
+  return key;
 }
 
 std::string FindTestItemKey(ItemDb& db, const common::LineNode& bank) {

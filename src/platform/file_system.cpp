@@ -392,21 +392,50 @@ int FileSystem::ReadAt(int handle, std::int64_t offset, void* buffer, std::size_
   return ReadFully(it->second.fd, buffer, count, offset, got);
 }
 
-int FileSystem::Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length) {
-  auto it = handles_.find(handle);
-  if (int e = Check(FileOpKind::kLock, it == handles_.end() ? std::string() : it->second.name)) return e;
-  if (it == handles_.end()) return kFileNotOpen;
+namespace {
+
+struct flock RangeLock(LockMode mode, std::int64_t start, std::int64_t length) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kExclusive ? F_WRLCK : mode == LockMode::kShared ? F_RDLCK : F_UNLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = static_cast<off_t>(start);
   lock.l_len = static_cast<off_t>(length);
+  return lock;
+}
+
+}  // namespace
+
+int FileSystem::SetLock(int handle, int command, LockMode mode, std::int64_t start, std::int64_t length) {
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kLock, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  struct flock lock = RangeLock(mode, start, length);
+  if (::fcntl(it->second.fd, command, &lock) == 0) return 0;
+  if (errno == EAGAIN || errno == EACCES) return kLockViolation;
+  return DosError(errno);
+}
+
+int FileSystem::Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length) {
   // Locks of the open file description (not of the process): closing
   // another handle of the same file keeps them, and each machine of a
   // test process is a locker of its own.
-  if (::fcntl(it->second.fd, F_OFD_SETLK, &lock) == 0) return 0;
-  if (errno == EAGAIN || errno == EACCES) return kLockViolation;
-  return DosError(errno);
+  return SetLock(handle, F_OFD_SETLK, mode, start, length);
+}
+
+int FileSystem::ProcessLock(int handle, LockMode mode, std::int64_t start, std::int64_t length) {
+  return SetLock(handle, F_SETLK, mode, start, length);
+}
+
+int FileSystem::ProcessLockHolder(int handle, std::int64_t start, std::int64_t length, long& pid) {
+  pid = 0;
+  auto it = handles_.find(handle);
+  if (int e = Check(FileOpKind::kLock, it == handles_.end() ? std::string() : it->second.name)) return e;
+  if (it == handles_.end()) return kFileNotOpen;
+  struct flock lock = RangeLock(LockMode::kExclusive, start, length);
+  if (::fcntl(it->second.fd, F_GETLK, &lock) != 0) return DosError(errno);
+  // A lock of an open file description shows as -1: no process to name.
+  if (lock.l_type != F_UNLCK && lock.l_pid > 0) pid = static_cast<long>(lock.l_pid);
+  return 0;
 }
 
 int FileSystem::Sync(int handle) {

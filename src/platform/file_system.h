@@ -111,6 +111,15 @@ class FileSystem {
   // Tries once to set the lock of bytes start .. start + length - 1 to mode;
   // kLockViolation when another open file holds a lock in the way.
   int Lock(int handle, LockMode mode, std::int64_t start, std::int64_t length);
+  // A lock of the same kind that belongs to the process instead (a classic
+  // POSIX record lock): the system can tell another program which process
+  // holds it, as it cannot for the locks above. The process loses it when
+  // it closes any handle of the file, so it serves to name a holder, never
+  // to exclude one.
+  int ProcessLock(int handle, LockMode mode, std::int64_t start, std::int64_t length);
+  // The process whose process lock stands in the way of an exclusive lock
+  // of those bytes: pid, or 0 when none does (or the system cannot say).
+  int ProcessLockHolder(int handle, std::int64_t start, std::int64_t length, long& pid);
   // Makes what was written durable (fdatasync).
   int Sync(int handle);
   int Truncate(int handle, std::int64_t size);
@@ -182,6 +191,9 @@ class FileSystem {
   std::int64_t OperationCount() const { return disk_->operations; }
 
  private:
+  // Lock and ProcessLock: command is the fcntl command that sets the lock.
+  int SetLock(int handle, int command, LockMode mode, std::int64_t start, std::int64_t length);
+
   struct Handle {
     int fd;
     std::string name;

@@ -48,9 +48,13 @@ std::string ProgramPath(std::string_view argv0, std::string_view currentDirector
     while (start <= searchPath.size()) {
       std::size_t end = searchPath.find(':', start);
       if (end == std::string_view::npos) end = searchPath.size();
-      std::string dir(searchPath.substr(start, end - start));
-      if (dir.empty()) dir = ".";
-      std::string candidate = dir + "/" + name;
+      // An empty entry is the current directory. The candidate is built by
+      // appending: GCC 12 at -O3 takes a literal assigned to a string, or
+      // put before one, for an overlapping copy (-Wrestrict).
+      const std::string_view dir = end > start ? searchPath.substr(start, end - start) : ".";
+      std::string candidate(dir);
+      candidate += '/';
+      candidate += name;
       if (IsExecutableFile(candidate)) {
         name = candidate;
         break;

@@ -31,6 +31,11 @@ using screen::WriteAt;
 
 constexpr const char* kDebugLogName = "DEBUG.TXT";
 
+// Any first parameter but DEBUG, in any case, is refused.
+bool IsParamRefused(const std::vector<std::string>& params) {
+  return !params.empty() && !platform::EqualIgnoringCase(params[0], "DEBUG");
+}
+
 void Tick(Qeb& q) {
   common::BusyTick(q.services.Busy, q.m.console);
 }
@@ -136,7 +141,7 @@ void StartupAndMainLoop(Qeb& q) {
 void MainProgram(Qeb& q) {
   q.StartDirectory = q.m.files.CurrentDirectory();
   const auto& params = q.m.params;
-  if (!params.empty() && !platform::EqualIgnoringCase(params[0], "DEBUG")) {
+  if (IsParamRefused(params)) {
     q.m.console.WriteLn("No parameters allowed.");
     ExitProgram(q);
   }
@@ -148,7 +153,79 @@ void MainProgram(Qeb& q) {
   ExitProgram(q);
 }
 
+namespace {
+
+// A path as a shell takes it in a command to copy.
+std::string ShellWord(const std::string& path) {
+  if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._~+-") ==
+      std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+constexpr const char* kHowDataAreFound =
+    "The program uses the directory of the QEB link it is started by (man qeb).";
+
+// A data file the program may not open for writing: every file of the data
+// directory is opened so, by every student's account.
+std::vector<std::string> AccessHints(const platform::IoError& error, const std::string& directory) {
+  const std::string dir = ShellWord(directory);
+  const bool creating = error.operation == "creating";
+  return {
+      error.file + (creating ? " cannot be created in " : " in ") + directory +
+          (creating ? "" : " cannot be opened for writing") +
+          ": every student's account must be able to write that directory and all its files.",
+      "With the students in the group students, the teacher sets it once (see man qeb): chgrp -R students " +
+          dir + " && chmod 2775 " + dir + " && chmod g+rw " + dir + "/*"};
+}
+
+}  // namespace
+
+std::optional<RunOutcome> NoCourseOutcome(const platform::FileSystem& files, const std::string& programPath,
+                                          const std::vector<std::string>& params) {
+  if (IsParamRefused(params)) return std::nullopt;
+  const std::string dir = DataDirectoryFor(files, programPath);
+  if (HoldsCourse(files, dir)) return std::nullopt;
+  return RunOutcome{platform::kFileNotFound,
+                    "The data were looked for in " + dir + ", which holds no course.",
+                    {kHowDataAreFound, "For a data directory that qeb-make wrote: ln -s " +
+                                           ShellWord(programPath) + " DIR/QEB, then start DIR/QEB."}};
+}
+
+std::vector<std::string> ReportLines(const RunOutcome& outcome) {
+  constexpr std::size_t kWidth = 79;  // a full 80th column makes some terminals wrap
+  const std::string indent(5, ' ');
+  std::vector<std::string> texts;
+  if (!outcome.report.empty()) texts.push_back(outcome.report);
+  texts.insert(texts.end(), outcome.hints.begin(), outcome.hints.end());
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    std::string line = "qeb:";
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find(' ', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string word = text.substr(start, end - start);
+      start = end + 1;
+      if (word.empty()) continue;
+      // A word too long for any line stays whole on a line of its own.
+      if (line.size() + 1 + word.size() > kWidth && line.size() > indent.size()) {
+        lines.push_back(line);
+        line = indent.substr(1);
+      }
+      line += " " + word;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 RunOutcome RunProgram(platform::Machine& machine) {
+  // Nothing is drawn, and nothing made, where there is no course.
+  if (std::optional<RunOutcome> none = NoCourseOutcome(machine.files, machine.programPath, machine.params))
+    return *none;
   RunOutcome outcome;
   try {
     Qeb q(machine);
@@ -161,7 +238,10 @@ RunOutcome RunProgram(platform::Machine& machine) {
     // through its data directory.
     if (error.code == platform::kFileNotFound || error.code == platform::kPathNotFound)
       outcome.hints = {"The data were looked for in " + machine.files.CurrentDirectory() + ".",
-                       "The program uses the directory of the QEB link it is started by; see README."};
+                       kHowDataAreFound};
+    if (error.code == platform::kAccessDenied &&
+        (error.operation == "opening" || error.operation == "creating"))
+      outcome.hints = AccessHints(error, machine.files.CurrentDirectory());
   } catch (const std::bad_alloc&) {
     outcome = {platform::kOutOfMemory, "Out of memory", {}};
   } catch (const std::exception& error) {

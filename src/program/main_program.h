@@ -3,6 +3,7 @@
 // and the main loop over students.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ struct RunOutcome {
 
 // The exit code of a run ended by a fault of the program itself.
 inline constexpr int kInternalError = 255;
+
+// The end of a run that cannot begin because the directory the program
+// would take its data from holds no course (the program was started by
+// its installed name rather than through a QEB link in a data directory):
+// where it looked and how to start it. None when there is a course, or when
+// the command line is refused (which the run answers itself). Looks only;
+// nothing is drawn or created, so a caller may ask before it takes over
+// the terminal.
+std::optional<RunOutcome> NoCourseOutcome(const platform::FileSystem& files, const std::string& programPath,
+                                          const std::vector<std::string>& params);
+
+// The report and its hints as lines for the terminal once the screen is
+// gone: each begins "qeb: ", and one longer than a terminal's 80 columns
+// is broken between words, its rest indented.
+std::vector<std::string> ReportLines(const RunOutcome& outcome);
 
 // One whole run on the machine, from the command line to the exit code.
 // Every std::exception ends in the outcome; a platform::TerminalSignal or

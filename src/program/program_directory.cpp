@@ -1,5 +1,6 @@
 #include "program/program_directory.h"
 
+#include "itemdb/item_db.h"
 #include "platform/letter_case.h"
 
 namespace qeb {
@@ -17,6 +18,23 @@ std::string ProgramDirectory(std::string_view programPath) {
   std::string dir(programPath.substr(0, last));
   if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
   return dir;
+}
+
+std::string DataDirectoryFor(const platform::FileSystem& files, std::string_view programPath) {
+  const std::string dir = ProgramDirectory(programPath);
+  std::string resolved;
+  // A drive letter alone, or a directory that is not there, leaves the
+  // current directory as it is.
+  if (dir.empty() || files.Resolve(dir, true, resolved) != 0 || !files.IsDirectory(dir))
+    return files.CurrentDirectory();
+  return resolved;
+}
+
+bool HoldsCourse(const platform::FileSystem& files, const std::string& hostDirectory) {
+  std::string found;
+  for (const char* name : {itemdb::kWordTableName, itemdb::kItemIndexName})
+    if (files.Resolve(hostDirectory + "/" + name, true, found) == 0) return true;
+  return false;
 }
 
 }  // namespace qeb

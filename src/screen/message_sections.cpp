@@ -54,7 +54,10 @@ int MessageLineCount(std::string_view text) {
 
 void ShowMessageSection(Screen& s, platform::FileSystem& fs, std::string_view fileName,
                         std::string_view sectionName) {
-  const std::string header = "#" + std::string(sectionName) + "#";
+  // Appended piece by piece: GCC 12 -O3 warns (-Wrestrict) of "#" + a string.
+  std::string header = "#";
+  header += sectionName;
+  header += '#';
   WorkWindow(s);
   ClearWorkArea(s);
 

@@ -37,8 +37,12 @@ bool DirectoryLock::EnsureOpen() {
   readOnly_ = fs_.WriteProtected();
   // A directory no program has used yet: a reader has nothing to wait for.
   if (e == platform::kFileNotFound && readOnly_) return false;
-  if (e == platform::kFileNotFound) e = fs_.Open(kLockFileName, platform::OpenMode::kCreate, handle_);
-  if (e != 0) platform::RaiseIoError(e, kLockFileName, "opening");
+  const char* operation = "opening";
+  if (e == platform::kFileNotFound) {
+    e = fs_.Open(kLockFileName, platform::OpenMode::kCreate, handle_);
+    operation = "creating";
+  }
+  if (e != 0) platform::RaiseIoError(e, kLockFileName, operation);
   return true;
 }
 
@@ -163,6 +167,14 @@ std::uint32_t DirectoryLock::AdvanceChangeCount() {
 void DirectoryLock::DeclarePresence() {
   if (!EnsureOpen()) return;
   WaitFor(platform::LockMode::kShared, kPresenceLockByte);
+  // Only a name for whoever asks: a failure changes nothing.
+  (void)fs_.ProcessLock(handle_, platform::LockMode::kShared, kNameLockByte, 1);
+}
+
+long DirectoryLock::PresentProcess() {
+  long pid = 0;
+  if (!EnsureOpen() || fs_.ProcessLockHolder(handle_, kNameLockByte, 1, pid) != 0) return 0;
+  return pid;
 }
 
 bool DirectoryLock::OthersPresent() {

@@ -7,7 +7,10 @@
 //              while one writes;
 //   byte 101:  the presence lock: shared by every program for its whole run,
 //              so that the course compiler can tell that the directory is
-//              in use.
+//              in use;
+//   byte 102:  the name lock: beside the presence lock, a lock of the
+//              program's process (not of its open file), so that the system
+//              can tell the compiler which process uses the directory.
 // Before any lock is granted, a course replacement that was committed but
 // not finished is finished, and a rollback journal left by a program that
 // died in a transaction is rolled back (both under the exclusive lock).
@@ -25,6 +28,7 @@ inline constexpr const char* kLockFileName = "QEB~LCK.DAT";
 inline constexpr std::int64_t kChangeCountOffset = 0;
 inline constexpr std::int64_t kTransactionLockByte = 100;
 inline constexpr std::int64_t kPresenceLockByte = 101;
+inline constexpr std::int64_t kNameLockByte = 102;
 
 class DirectoryLock {
  public:
@@ -56,6 +60,9 @@ class DirectoryLock {
   void DeclarePresence();
   // True when another program has declared its presence.
   bool OthersPresent();
+  // The process of one program that has declared its presence, where the
+  // system can tell (there may be others); 0 when it cannot.
+  long PresentProcess();
   // For the course compiler: keeps every program out of the directory
   // until this lock is dropped; false (and nothing held) when a program
   // uses it now.

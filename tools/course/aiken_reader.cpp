@@ -78,7 +78,7 @@ struct AikenParser {
     std::string body = TrimLeft(std::string_view(text).substr(2));
     if (body.empty()) {
       diag.Error(place, "choice " + Letter(letter) + " has no text");
-      body = "?";
+      body.push_back('?');  // appended: GCC 12 -O3 warns (-Wrestrict) of a literal assigned
     }
     Add(QuestionLineKind::kChoice, Letter(letter) + ". " + body, place);
     ++nextLetter;
@@ -98,6 +98,9 @@ struct AikenParser {
     const bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
     const bool empty = text.empty();
     const bool answer = StartsWith(text, "ANSWER:");
+    // "Answer: b" after the choices can mean nothing else; it is read, but
+    // other quiz systems need the keyword in capitals.
+    const bool answerInSmallLetters = !answer && platform::UpperLetters(text.substr(0, 7)) == "ANSWER:";
     if (state == State::kAfterAnswer) {
       if (StartsWith(text, "KEY:")) {
         questions.back().key = TrimLeft(std::string_view(text).substr(4));
@@ -136,6 +139,14 @@ struct AikenParser {
         return Add(QuestionLineKind::kText, text, place);
       case State::kChoices:
         if (answer) return Answer(std::string_view(text).substr(7), place);
+        if (answerInSmallLetters) {
+          std::string written = "\"";  // appended to: GCC 12 -O3 warns (-Wrestrict) of "\"" + a string
+          written += text.substr(0, 7);
+          diag.Warn(place, written +
+                               "\" is read as ANSWER:, but the keyword is ANSWER: in capitals (other quiz "
+                               "systems refuse the question)");
+          return Answer(std::string_view(text).substr(7), place);
+        }
         if (empty) return Add(QuestionLineKind::kEmpty, "", place);
         if (indented) {
           if (lastWasEmpty)

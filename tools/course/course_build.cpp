@@ -4,6 +4,7 @@
 
 #include "course/course_layout.h"
 #include "course/course_reader.h"
+#include "platform/cp437.h"
 
 namespace qeb::course {
 
@@ -13,7 +14,12 @@ bool BuildCourse(platform::FileSystem& disk, const std::string& sourceDir, const
   if (diag.Failed()) return false;
   const DataPlan plan = LayOutCourse(course, diag);
   if (diag.Failed()) return false;
-  return WriteDataDirectory(disk, plan, outDir, diag, figures);
+  if (!WriteDataDirectory(disk, plan, outDir, diag, figures)) return false;
+  for (const Test& test : course.tests)
+    for (const Chapter& chapter : test.chapters)
+      figures.chapters.push_back({platform::Cp437ToUtf8(test.title), platform::Cp437ToUtf8(chapter.title),
+                                  chapter.questions.size()});
+  return true;
 }
 
 bool BuildCourse(const std::string& sourceDir, const std::string& outDir, Diagnostics& diag,

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "course/choice_mix.h"
 #include "course/question_shape.h"
 #include "course/text_normalise.h"
 #include "course/word_wrap.h"
@@ -208,6 +209,32 @@ void CheckCourseMenuWidths(const std::vector<Test>& tests, Diagnostics& diag) {
   }
 }
 
+std::size_t ChoiceCount(const Question& question) {
+  return static_cast<std::size_t>(
+      std::count_if(question.lines.begin(), question.lines.end(),
+                    [](const QuestionLine& line) { return line.kind == QuestionLineKind::kChoice; }));
+}
+
+// Answers that are mostly one letter let students answer by the letter
+// rather than the question. answers holds the letters of the questions of
+// three or more choices (true/false keeps its order everywhere). In a
+// chapter of fewer than four such questions, or up to three quarters of
+// them, a letter stands out too often by chance to be worth a warning.
+void WarnOfOneAnswerLetter(const Chapter& chapter, const std::vector<char>& answers, Diagnostics& diag) {
+  if (answers.size() < 4) return;
+  std::map<char, std::size_t> counts;
+  for (const char letter : answers) ++counts[letter];
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most->second * 4 <= answers.size() * 3) return;
+  diag.Warn(chapter.place, std::to_string(most->second) + " of the " + std::to_string(answers.size()) +
+                               " answers of the chapter \"" + chapter.title + "\" are " +
+                               std::string(1, most->first) +
+                               ": students could answer by the letter; put the right answers at different "
+                               "letters (qeb-make mixes the choices of GIFT and Moodle XML questions unless "
+                               "mix_choices = false)");
+}
+
 }  // namespace
 
 std::string TestKeyOf(const std::string& bankFile) {
@@ -334,10 +361,15 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
       Item chapterItem = layout.NewItem(chapterKey, chapter.place);
       chapterItem.lines.push_back(chapter.title);
       chapterItem.lines.push_back(chapter.header);
+      std::vector<char> answers;
       for (std::size_t q = 0; q < chapter.questions.size(); ++q) {
-        const Question& question = chapter.questions[q];
-        const std::string key =
-            question.key.empty() ? chapterKey + "-" + std::to_string(q + 1) : question.key;
+        const std::string key = chapter.questions[q].key.empty() ? chapterKey + "-" + std::to_string(q + 1)
+                                                                 : chapter.questions[q].key;
+        const Question question = chapter.mixChoices && chapter.questions[q].mixChoices
+                                      ? MixChoices(chapter.questions[q], key)
+                                      : chapter.questions[q];
+        if (ChoiceCount(question) > 2 && !question.answer.empty())
+          answers.push_back(platform::UpperLetter(question.answer[0]));
         layout.CheckKey(key, question.place, kMaxItemKey, "the question key");
         layout.CheckItemLine(question.answer, question.place, "the ANSWER line");
         layout.CheckItemLine(question.note, question.place, "the NOTE line");
@@ -348,6 +380,7 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
         for (std::string& line : LayOutQuestion(question, diag)) item.lines.push_back(std::move(line));
         chapterItems.push_back(std::move(item));
       }
+      WarnOfOneAnswerLetter(chapter, answers, diag);
       // The chapter comes before its questions in the bank.
       chapterItems.insert(chapterItems.end() - static_cast<std::ptrdiff_t>(chapter.questions.size()),
                           std::move(chapterItem));

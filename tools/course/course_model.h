@@ -36,6 +36,9 @@ struct Question {
   std::vector<QuestionLine> lines;
   SourcePlace place;     // where the question begins
   std::string category;  // the category the question bank filed it under ("" for none)
+  // A learning-management system shows this question's choices mixed, so
+  // its bank often lists the right one first; qeb-make mixes them instead.
+  bool mixChoices = false;
 };
 
 struct Chapter {
@@ -44,6 +47,7 @@ struct Chapter {
   std::string header;        // the item's third line
   std::string questionFile;  // relative to the course directory
   std::string category;      // only the questions of this category of the file ("" for all)
+  bool mixChoices = true;    // mix the choices of the questions that ask for it
   std::vector<Question> questions;
   std::vector<SourceLine> prescription;
   SourcePlace place;

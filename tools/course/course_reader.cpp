@@ -90,7 +90,11 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
   try {
     doc = toml::parse(tomlText, tomlName);
   } catch (const toml::parse_error& e) {
-    diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, std::string(e.description()));
+    std::string message(e.description());
+    // A text without its quotes is the usual cause; the parser cannot say so.
+    if (message.find("could not determine value type") != std::string::npos)
+      message += " (a text goes in quotes: title = \"World Geography\")";
+    diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, message);
     return course;
   }
   TomlReader toml{tomlName, diag};
@@ -150,7 +154,7 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
         if (c == nullptr) continue;
         Chapter chapter;
         chapter.place = toml.PlaceOf(chapterNode);
-        toml.CheckKeys(*c, {"key", "title", "header", "questions", "category", "prescription"},
+        toml.CheckKeys(*c, {"key", "title", "header", "questions", "category", "mix_choices", "prescription"},
                        "a [[test.chapter]]");
         chapter.key = toml.Line(*c, "key", false, chapter.place);
         chapter.title = toml.Line(*c, "title", true, chapter.place);
@@ -158,6 +162,16 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
         chapter.questionFile = toml.Line(*c, "questions", true, chapter.place);
         if (const auto category = toml.Text(*c, "category", false, chapter.place))
           chapter.category = *category;
+        if (const toml::node* mix = c->get("mix_choices")) {
+          if (const auto* flag = mix->as_boolean())
+            chapter.mixChoices = flag->get();
+          else
+            diag.Error(toml.PlaceOf(*mix), "\"mix_choices\" must be true or false (without quotes)");
+          if (FormatOfFile(chapter.questionFile) == QuestionFormat::kAiken)
+            diag.Warn(toml.PlaceOf(*mix),
+                      "\"mix_choices\" does nothing for an Aiken file: its choices keep the order they are "
+                      "written in");
+        }
         chapter.prescription = toml.Lines(*c, "prescription");
         if (!chapter.questionFile.empty()) {
           const std::string path = (root / chapter.questionFile).string();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/io_error.h"
@@ -13,11 +14,45 @@ namespace qeb::course {
 CourseSwap::CourseSwap(const std::string& target, const platform::FileSystem& disk)
     : fs_(target, disk), dir_(fs_) {}
 
+namespace {
+
+// The name the system gives a process ("QEB" for a program started through
+// its link), or "" when it cannot be read.
+std::string ProcessName(long pid) {
+  platform::FileSystem proc("/");
+  int handle = -1;
+  if (proc.Open("/proc/" + std::to_string(pid) + "/comm", platform::OpenMode::kReadOnly, handle) != 0)
+    return {};
+  char name[64] = {};
+  std::size_t got = 0;
+  const int e = proc.Read(handle, name, sizeof name - 1, got);
+  proc.Close(handle);
+  if (e != 0) return {};
+  std::string text(name, got);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// Who uses the directory: a program's process where the system can name
+// one (it names one even when several hold the lock), else no name.
+std::string InUseBy(storage::DirectoryLock& lock) {
+  const long pid = lock.PresentProcess();
+  if (pid <= 0)
+    return "the data directory is in use by a running qeb program, which the system cannot name (there may "
+           "be "
+           "several)";
+  const std::string name = ProcessName(pid);
+  return "the data directory is in use by a running qeb program: process " + std::to_string(pid) +
+         (name.empty() ? "" : " (" + name + ")") + " uses it, and others may";
+}
+
+}  // namespace
+
 bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
   if (!dir_.Lock().ClaimSoleUse()) {
     diag.Error({where, 0},
-               "the data directory is in use by a running qeb program; end every program that uses it and "
-               "run qeb-make again (nothing was changed)");
+               InUseBy(dir_.Lock()) +
+                   "; end every program that uses it and run qeb-make again (nothing was changed)");
     return false;
   }
   dir_.Lock().Acquire(platform::LockMode::kExclusive);

@@ -72,6 +72,9 @@ bool WriteCourseSource(const Course& course, const std::string& outDir, Diagnost
       if (!chapter.header.empty()) c.insert("header", Utf8(chapter.header));
       const std::string questionFile = QuestionFileName(chapter.questionFile, format);
       c.insert("questions", questionFile);
+      // The choices stand as the course had them: mixing them again would
+      // give other data.
+      if (format == QuestionFormat::kGift) c.insert("mix_choices", false);
       if (!chapter.prescription.empty()) c.insert("prescription", JoinLines(chapter.prescription));
       chapters.push_back(std::move(c));
       const std::string questions =

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "course/course_reader.h"
 #include "course/tool_exit_codes.h"
 #include "course/whole_file.h"
 #include "itemdb/item_db_open.h"
@@ -10,23 +11,33 @@
 
 namespace qeb::course {
 
-std::optional<std::string> OpenDataDir(DataDir& data) {
-  const std::string& dir = data.fs.CurrentDirectory();
-  if (!data.fs.IsDirectory(".")) return dir + ": not a directory";
+std::optional<std::string> DataDirProblem(platform::FileSystem& fs) {
+  const std::string& dir = fs.CurrentDirectory();
+  if (!fs.IsDirectory(".")) return "not a directory";
   // Opening would create a missing key file or bank list; an inspector must not.
   for (const char* name :
        {itemdb::kBankListName, itemdb::kWordTableName, itemdb::kKeyFileName, itemdb::kItemIndexName}) {
     int handle = -1;
-    if (const int e = data.fs.Open(name, platform::OpenMode::kReadOnly, handle)) {
-      if (e == platform::kFileNotFound) return dir + ": " + name + " is missing";
-      return dir + ": " + DescribeFileError(std::string(name) + " cannot be read", e);
+    if (const int e = fs.Open(name, platform::OpenMode::kReadOnly, handle)) {
+      std::string source;
+      if (e == platform::kFileNotFound && fs.Resolve(kCourseFileName, true, source) == 0)
+        return std::string("this is a course source (it holds ") + kCourseFileName +
+               "), not a data directory; compile it with qeb-make first: qeb-make " + dir + " DATADIR";
+      if (e == platform::kFileNotFound) return std::string(name) + " is missing";
+      return DescribeFileError(std::string(name) + " cannot be read", e);
     }
     std::int64_t size = 0;
-    const int sized = data.fs.Size(handle, size);
-    data.fs.Close(handle);
+    const int sized = fs.Size(handle, size);
+    fs.Close(handle);
     if (name == std::string(itemdb::kKeyFileName) && sized == 0 && size == 0)
-      return dir + ": " + name + " is empty";
+      return std::string(name) + " is empty";
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> OpenDataDir(DataDir& data) {
+  const std::string& dir = data.fs.CurrentDirectory();
+  if (auto problem = DataDirProblem(data.fs)) return dir + ": " + *problem;
   // The inspector never changes the data: a write would fail as on a
   // write-protected disk instead.
   data.fs.SetWriteProtected(true);

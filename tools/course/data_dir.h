@@ -22,6 +22,12 @@ struct DataDir {
   itemdb::ItemDb db;
 };
 
+// Why the disk's current directory is no data directory to read: not a
+// directory, a file of the item database missing (a course source that was
+// never compiled is named as such), empty or unreadable; none when it is
+// one. Creates nothing. The reason does not name the directory.
+std::optional<std::string> DataDirProblem(platform::FileSystem& fs);
+
 // Checks that dir is a directory holding every file of the item database,
 // then opens it. Returns the problem when it cannot; I/O errors while
 // reading raise platform::IoError.

@@ -4,6 +4,7 @@
 
 #include "common/line_list.h"
 #include "course/course_layout.h"
+#include "course/data_dir.h"
 #include "course/question_shape.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
@@ -110,6 +111,12 @@ Course ReadDataDirectory(const std::string& dataDir, Diagnostics& diag) {
   common::NodePool nodes;
   itemdb::ItemDb db(files, nodes);
   Reader reader{db, diag, dataDir};
+  // Opening would make a missing bank list or key file, here in what may
+  // be a course source given by mistake.
+  if (auto problem = DataDirProblem(files)) {
+    diag.Error({dataDir, 0}, *problem);
+    return course;
+  }
   try {
     itemdb::OpenItemDb(db);
     for (common::LineNode* bank = db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {

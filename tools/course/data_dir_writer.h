@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "course/course_layout.h"
 #include "course/diagnostics.h"
@@ -12,12 +13,22 @@
 
 namespace qeb::course {
 
+// How many questions a chapter got, for the summary (titles in UTF-8).
+struct ChapterFigure {
+  std::string test;
+  std::string chapter;
+  std::size_t questions = 0;
+};
+
 struct BuildFigures {
   std::size_t items = 0;
   std::size_t textBytes = 0;  // the item lines as plain text, one LF per line
   std::size_t bankBytes = 0;  // their codes, without the padding of the last block
   std::size_t bankFileBytes = 0;
   std::size_t studentsKept = 0;
+  // Every chapter in course order: a count that differs from what the
+  // author wrote shows a question lost or two run together.
+  std::vector<ChapterFigure> chapters;
   bool keepText = false;  // set to collect the plain text below (for measurements)
   std::string text;
 };

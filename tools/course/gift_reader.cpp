@@ -174,6 +174,7 @@ struct GiftParser {
       diag.Error(At(text[open].line), "the answers opened with \"{\" here have no closing \"}\"");
       return;
     }
+    if (!MarksEscaped(text, pos, open, close, format)) return;
     bool figure = false;
     // Answers in the middle of the sentence leave a blank where they stood.
     GiftText body(text.begin() + static_cast<std::ptrdiff_t>(pos),
@@ -246,6 +247,7 @@ struct GiftParser {
       return;
     }
     q.right = static_cast<std::size_t>(right - weights.begin());
+    q.mixChoices = true;  // as the bank would show them; true/false keeps its order
     for (const Answer& a : answers) {
       std::vector<ImportedLine> lines = ChoiceLines(text, a.from, a.to, format, figure);
       if (lines.empty()) {
@@ -255,6 +257,35 @@ struct GiftParser {
       q.choices.push_back(std::move(lines));
     }
     Add(q, figure);
+  }
+
+  // The question's text before its answers [from, open) and after them
+  // holds no mark that GIFT reads (an HTML tag's attributes, src="...", are
+  // no text): a second answer block, or an unescaped "}", "=", "~" or "::",
+  // most often means that the blank line before the next question is
+  // missing, and two questions would run together without a word.
+  bool MarksEscaped(const GiftText& text, std::size_t from, std::size_t open, std::size_t close,
+                    TextFormat format) {
+    const std::string apart = "; questions are separated by a blank line";
+    if (const std::size_t second = Find(text, '{', close + 1, text.size()); second < text.size()) {
+      diag.Error(At(text[second].line), "a second answer block \"{...}\" in one question" + apart);
+      return false;
+    }
+    bool inTag = false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (i == open) i = close + 1;
+      if (i >= text.size()) break;
+      if (format == TextFormat::kHtml && (Is(text[i], '<') || Is(text[i], '>'))) inTag = Is(text[i], '<');
+      if (inTag) continue;
+      const bool colons = Is(text[i], ':') && i + 1 < text.size() && Is(text[i + 1], ':');
+      if (!colons && !Is(text[i], '}') && !Is(text[i], '=') && !Is(text[i], '~')) continue;
+      const std::string mark = colons ? "::" : std::string(1, text[i].c);
+      const std::string escaped = colons ? "\\:\\:" : "\\" + mark;
+      diag.Error(At(text[i].line), "\"" + mark + "\" in the question text must be written \"" + escaped +
+                                       "\" (GIFT reads it as a mark)" + apart);
+      return false;
+    }
+    return true;
   }
 
   void Add(const ImportedQuestion& q, bool figure) {

@@ -70,8 +70,12 @@ std::string WriteGift(const std::vector<Question>& questions, const std::string&
       out += right == 0 ? "{T" : "{F";
     } else {
       out += "{\n";
-      for (std::size_t c = 0; c < shape.choices.size(); ++c)
-        out += (c == right ? "=" : "~") + JoinEscaped(shape.choices[c]) + "\n";
+      // Appended piece by piece: GCC 12 -O3 warns (-Wrestrict) of a literal put before a string.
+      for (std::size_t c = 0; c < shape.choices.size(); ++c) {
+        out += c == right ? '=' : '~';
+        out += JoinEscaped(shape.choices[c]);
+        out += '\n';
+      }
     }
     if (!q.note.empty()) out += "####" + Escaped(q.note) + "\n";
     out += "}\n\n";

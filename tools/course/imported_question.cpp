@@ -18,6 +18,7 @@ Question ToQuestion(const ImportedQuestion& imported, Diagnostics& diag) {
   Question q;
   q.place = imported.place;
   q.category = imported.category;
+  q.mixChoices = imported.mixChoices;
   if (const auto title = NormaliseLine(imported.title, imported.place, diag); title && CanBeKey(*title))
     q.key = *title;
   for (const ImportedLine& line : imported.text)

@@ -25,6 +25,7 @@ struct ImportedQuestion {
   std::vector<std::vector<ImportedLine>> choices;  // the lines of each choice
   std::size_t right = 0;                           // index into choices
   std::string note;                                // the item's third line
+  bool mixChoices = false;                         // the bank shows the choices mixed
 };
 
 inline constexpr const char* kTrueChoice = "True";

@@ -9,6 +9,8 @@
 #include "course/category_path.h"
 #include "course/imported_question.h"
 #include "course/text_format.h"
+#include "course/text_normalise.h"
+#include "platform/letter_case.h"
 
 namespace qeb::course {
 
@@ -62,6 +64,15 @@ struct XmlReader {
     return std::strtod(answer.attribute("fraction").as_string("0"), nullptr);
   }
 
+  // The bank shows the choices mixed unless the question says otherwise
+  // (<shuffleanswers> holds "true" or "1", "false" or "0"; mixed when absent).
+  static bool ShufflesAnswers(const pugi::xml_node& question) {
+    const pugi::xml_node shuffle = question.child("shuffleanswers");
+    if (!shuffle) return true;
+    const std::string value = platform::LowerLetters(TrimLeft(TrimRight(shuffle.text().as_string())));
+    return value != "0" && value != "false";
+  }
+
   std::optional<ImportedQuestion> Read(const pugi::xml_node& question, const std::string& category) {
     const std::string type = question.attribute("type").as_string();
     ImportedQuestion q;
@@ -95,6 +106,7 @@ struct XmlReader {
         return std::nullopt;
       }
       q.right = static_cast<std::size_t>(right - weights.begin());
+      q.mixChoices = ShufflesAnswers(question);
       for (const pugi::xml_node& answer : answers) {
         std::vector<ImportedLine> lines = Lines(answer, figure);
         if (lines.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
+#include "qeb-results/results_reader.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 #include "students/test_details.h"
@@ -232,6 +233,10 @@ struct Checker {
   }
 };
 
+std::string Counted(std::size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, int& exitCode) {
@@ -250,6 +255,14 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     checker.CheckTestDetails();
     for (const std::string& problem : checker.problems) std::cout << problem << '\n';
     exitCode = checker.problems.empty() ? kExitOk : kExitNotFound;
+    if (!checker.problems.empty()) return;
+    // A silent success looks like nothing was checked: say what was.
+    std::size_t tests = 0;
+    for (const results_export::StudentResults& student : results_export::ReadClassResults(data).students)
+      tests += student.tests.size();
+    std::cout << Counted(static_cast<std::size_t>(data.db.ItemIndex.Size()), "item") << ", "
+              << Counted(static_cast<std::size_t>(checker.studentCount), "student") << ", "
+              << Counted(tests, "saved test") << ": no problems found\n";
   });
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "course/course_build.h"
+#include "course/tool_exit_codes.h"
 #include "course/whole_file.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +25,14 @@ int main(int argc, char** argv) {
   app.add_flag("-q,--quiet", quiet, "print only warnings and errors");
   app.add_option("--plain-text", plainText,
                  "also write the items' lines as plain text to this file (to compare sizes)");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and the version end well; a mistaken command line ends with the
+    // usage code that every tool gives.
+    const int code = app.exit(e);
+    return code == 0 ? qeb::course::kExitOk : qeb::course::kExitUsage;
+  }
 
   qeb::course::Diagnostics diag;
   qeb::course::BuildFigures figures;
@@ -35,7 +43,7 @@ int main(int argc, char** argv) {
   if (!built) {
     std::cerr << "qeb-make: nothing written (" << diag.errors.size() << " error"
               << (diag.errors.size() == 1 ? "" : "s") << ")\n";
-    return 1;
+    return qeb::course::kExitProblems;
   }
   if (!plainText.empty()) {
     qeb::platform::FileSystem files(std::filesystem::current_path().string());
@@ -49,6 +57,9 @@ int main(int argc, char** argv) {
               << figures.textBytes << " bytes, banks " << figures.bankBytes << " bytes";
     if (figures.textBytes > 0) std::cout << " (" << (100 * figures.bankBytes / figures.textBytes) << "%)";
     std::cout << '\n';
+    for (const auto& chapter : figures.chapters)
+      std::cout << "qeb-make:   " << chapter.test << " / " << chapter.chapter << ": " << chapter.questions
+                << (chapter.questions == 1 ? " question\n" : " questions\n");
     if (figures.studentsKept > 0)
       std::cout << "qeb-make: kept the keys of " << figures.studentsKept << " students\n";
   }

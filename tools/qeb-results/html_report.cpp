@@ -100,7 +100,8 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
 
 }  // namespace
 
-std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts) {
+std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts,
+                       const ReportHeading& heading) {
   const std::vector<SectionSummary> summaries = SummariseSections(results);
   std::size_t tests = 0;
   for (const StudentResults& student : results.students) tests += student.tests.size();
@@ -109,9 +110,11 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
       "'unsafe-inline'\">\n"
-      "<title>Class results</title>\n<style>" +
-      std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Class results</h1>\n";
-  html += "<p class=\"muted\">" + Plural(results.students.size(), "student", "students") + ", " +
+      "<title>Class results: " +
+      HtmlText(heading.course) + "</title>\n<style>" + std::string(kStyle) +
+      "</style>\n</head>\n<body>\n<h1>Class results: " + HtmlText(heading.course) + "</h1>\n";
+  html += "<p class=\"muted\">" + HtmlText(heading.where) + ", made " + HtmlText(heading.made) + "; " +
+          Plural(results.students.size(), "student", "students") + ", " +
           Plural(tests, "saved test", "saved tests") + ".</p>\n";
   if (!results.problems.empty()) {
     html +=

@@ -19,8 +19,17 @@ inline constexpr const char* kWeakColour = "#c0392b";      // class average belo
 inline constexpr const char* kMiddlingColour = "#e6a23c";  // 50 % to 74 %
 inline constexpr const char* kStrongColour = "#2e9d5b";    // 75 % and above
 
+// What the page says it is about: a printed report is read away from the
+// directory it was made from.
+struct ReportHeading {
+  std::string course;  // the name of the course: its data directory's
+  std::string where;   // the data directory, as a path
+  std::string made;    // when the report was made, "2026-05-04 14:30"
+};
+
 // analysis holds the sections analysed with attempts, and the questions of
 // every section with saved tests.
-std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts);
+std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts,
+                       const ReportHeading& heading);
 
 }  // namespace qeb::results_export

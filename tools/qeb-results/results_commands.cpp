@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -77,6 +78,23 @@ void Finish(const ClassResults& results, int& exitCode) {
   for (const std::string& note : results.notes) std::cerr << kProgram << ": " << note << '\n';
   for (const std::string& problem : results.problems) std::cerr << kProgram << ": " << problem << '\n';
   exitCode = results.problems.empty() ? course::kExitOk : course::kExitProblems;
+}
+
+// The heading of the report on the data directory dir: the course is
+// named by its directory, and the time is the local time now.
+ReportHeading HeadingFor(const std::string& dir) {
+  ReportHeading heading;
+  const std::filesystem::path where = std::filesystem::absolute(dir).lexically_normal();
+  heading.where = where.string();
+  if (heading.where.size() > 1 && heading.where.back() == '/') heading.where.pop_back();
+  heading.course = std::filesystem::path(heading.where).filename().string();
+  if (heading.course.empty()) heading.course = heading.where;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char made[32] = "";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(made, sizeof made, "%Y-%m-%d %H:%M", &local);
+  heading.made = made;
+  return heading;
 }
 
 bool SameDirectory(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -228,7 +246,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     const Attempts which = kAttempts.at(*attempts);
     const ClassAnalysis analysis = Analyse(data, *results, "", which);
     if (const std::optional<std::string> problem =
-            WriteOutputFile(*output, HtmlReport(*results, analysis, which))) {
+            WriteOutputFile(*output, HtmlReport(*results, analysis, which, HeadingFor(options->dir)))) {
       std::cerr << kProgram << ": " << *problem << '\n';
       exitCode = course::kExitDataError;
       return;

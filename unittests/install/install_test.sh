@@ -19,7 +19,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 
 # Run from elsewhere, with nothing of the build tree on the path.
 cd "$work"
-for program in qeb qeb-make qeb-dump; do
+for program in qeb qeb-make qeb-dump qeb-results; do
   [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in bin/"
   [[ -f "$prefix/share/man/man1/$program.1" ]] || fail "the manual page of $program is not installed"
   version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
@@ -29,11 +29,16 @@ for program in qeb qeb-make qeb-dump; do
       fail "the manual page of $program does not show: $(cat "$work/man.err")"
   fi
 done
-# The results tool joins the others once it is built.
-if [[ -n "$(find "$build" -maxdepth 3 -name qeb-results -type f -perm -u+x)" ]]; then
-  [[ -x "$prefix/bin/qeb-results" ]] || fail "qeb-results is built but not installed"
-fi
 [[ -f "$prefix/share/doc/qeb/course-format.md" ]] || fail "the course format is not installed"
+
+# Started by its installed name, where there is no course: it says where it
+# looked and leaves bin/ as it was.
+before=$(ls -A "$prefix/bin")
+"$prefix/bin/qeb" </dev/null >"$work/nocourse.out" 2>&1
+status=$?
+[[ $status == 2 ]] || fail "qeb without a course ended with $status: $(cat "$work/nocourse.out")"
+grep -q "looked for in $prefix/bin" "$work/nocourse.out" || fail "qeb without a course said: $(cat "$work/nocourse.out")"
+[[ "$(ls -A "$prefix/bin")" == "$before" ]] || fail "qeb without a course left files in bin/: $(ls -A "$prefix/bin")"
 
 "$prefix/bin/qeb-make" -q "$source_dir/sample/course" "$work/data" || fail "the installed qeb-make cannot compile the sample course"
 "$prefix/bin/qeb-dump" check "$work/data" >"$work/check.txt" || fail "qeb-dump check: $(cat "$work/check.txt")"
@@ -47,8 +52,9 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
   [[ -n "$deb" ]] || fail "cpack made no .deb"
   contents=$(dpkg-deb -c "$deb")
-  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/share/man/man1/qeb.1; do
+  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/bin/qeb-results usr/share/man/man1/qeb.1; do
     grep -q "\./$path\$" <<<"$contents" || fail "the package lacks $path"
   done
+  dpkg-deb -f "$deb" Description | grep -q qeb-results || fail "the package's description leaves out qeb-results"
 fi
 echo "install test passed"

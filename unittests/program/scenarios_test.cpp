@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -236,21 +238,114 @@ TEST(ProgramScenarioTest, AMissingItemIndexEndsTheRunWithTheIoErrorReport) {
   EXPECT_NE(platform::ScreenChars(run.Screen()).find(out.report), std::string::npos);
 }
 
-// Started directly rather than through a QEB link in a data directory.
+// Started directly rather than through a QEB link in a data directory: the
+// run says where it looked and how to start it, before anything is drawn,
+// and leaves the directories as they were (no lock file, no bank list).
 TEST(ProgramScenarioTest, AProgramWithoutDataSaysWhereItLookedAndHowItFindsItsData) {
   ScratchDir start, binaries;
-  ProgramRun run(start.path(), binaries.path());
-  run.hm.machine.programPath = binaries.path() + "/qeb";
+  binaries.WriteFile("qeb", "the program file");
+  for (const std::vector<std::string>& params : {std::vector<std::string>{}, {"DEBUG"}}) {
+    ProgramRun run(start.path(), binaries.path());
+    run.hm.machine.programPath = binaries.path() + "/qeb";
+    RunOutcome out = run.Run("", params);
+    ASSERT_FALSE(run.scriptRanOut);
+    EXPECT_EQ(out.exitCode, platform::kFileNotFound);
+    EXPECT_EQ(out.report, "The data were looked for in " + binaries.path() + ", which holds no course.");
+    ASSERT_EQ(out.hints.size(), 2u);
+    EXPECT_EQ(out.hints[0], "The program uses the directory of the QEB link it is started by (man qeb).");
+    EXPECT_EQ(out.hints[1], "For a data directory that qeb-make wrote: ln -s " + binaries.path() +
+                                "/qeb DIR/QEB, then start DIR/QEB.");
+    EXPECT_EQ(platform::ScreenChars(run.Screen()).find_first_not_of(" \n"), std::string::npos)
+        << "no frame is drawn";
+    for (const ScratchDir* dir : {&start, &binaries}) {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
+        names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, dir == &binaries ? std::vector<std::string>{"qeb"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// A course with a file missing is damaged, not absent: the run opens what
+// it has and reports the missing file.
+TEST(ProgramScenarioTest, ACourseWithoutItsWordTableIsReportedAsDamaged) {
+  ScratchDir data;
+  WriteCourse(data, 1);
+  ASSERT_EQ(std::remove(data.PathOf("WordTable.Fil").c_str()), 0);
+  ProgramRun run(data.path(), data.path());
   RunOutcome out = run.Run(kPastWelcome);
-  ASSERT_FALSE(run.scriptRanOut);
-  EXPECT_EQ(out.exitCode, platform::kFileNotFound);
   EXPECT_EQ(out.report, "I/O error 2 (file not found) opening WordTable.Fil");
   ASSERT_EQ(out.hints.size(), 2u);
-  EXPECT_EQ(out.hints[0], "The data were looked for in " + binaries.path() + ".");
-  EXPECT_EQ(out.hints[1], "The program uses the directory of the QEB link it is started by; see README.");
-  const std::string shown = platform::ScreenChars(run.Screen());
-  EXPECT_NE(shown.find(out.report), std::string::npos);
-  EXPECT_NE(shown.find(out.hints[1]), std::string::npos);
+  EXPECT_EQ(out.hints[0], "The data were looked for in " + data.path() + ".");
+  EXPECT_EQ(out.hints[1], "The program uses the directory of the QEB link it is started by (man qeb).");
+}
+
+// A classroom directory whose group and mode were never set: the student
+// learns which file in which directory, and what the teacher sets. The lock
+// file may be there, made by the teacher's own run, or not yet.
+TEST(ProgramScenarioTest, AStudentWhoMayNotWriteTheDataIsToldWhatTheTeacherSets) {
+  struct Case {
+    int failedOpen;  // which open of the lock file the system refuses
+    const char* operation;
+    std::string hint;
+  };
+  ScratchDir data;
+  WriteCourse(data, 1);
+  const Case cases[] = {
+      {1, "opening", "QEB~LCK.DAT in " + data.path() + " cannot be opened for writing"},
+      {2, "creating", "QEB~LCK.DAT cannot be created in " + data.path()},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run(data.path(), data.path());
+    int opens = 0;
+    run.hm.machine.files.SetFaultHook([&](const platform::FileOp& op) {
+      const bool refused =
+          op.kind == platform::FileOpKind::kOpen && op.name == "QEB~LCK.DAT" && ++opens == c.failedOpen;
+      return refused ? platform::kAccessDenied : 0;
+    });
+    RunOutcome out = run.Run(kPastWelcome);
+    ASSERT_FALSE(run.scriptRanOut);
+    EXPECT_EQ(out.exitCode, platform::kAccessDenied);
+    EXPECT_EQ(out.report, std::string("I/O error 5 (file access denied) ") + c.operation + " QEB~LCK.DAT");
+    ASSERT_EQ(out.hints.size(), 2u);
+    EXPECT_EQ(out.hints[0],
+              c.hint + ": every student's account must be able to write that directory and all its files.");
+    EXPECT_NE(out.hints[1].find("chgrp -R students " + data.path() + " && chmod 2775 " + data.path() +
+                                " && chmod g+rw " + data.path() + "/*"),
+              std::string::npos)
+        << out.hints[1];
+    EXPECT_NE(out.hints[1].find("man qeb"), std::string::npos) << out.hints[1];
+  }
+}
+
+// What the terminal shows below the command once the screen is gone: no
+// line runs past 80 columns and no word is cut, however long the path.
+TEST(ProgramScenarioTest, TheReportIsWrappedBetweenWords) {
+  const std::string deep = "/srv/" + std::string(90, 'x') + "/geography";
+  const RunOutcome outcomes[] = {
+      {2,
+       "The data were looked for in /usr/bin, which holds no course.",
+       {"The program uses the directory of the QEB link it is started by (man qeb).",
+        "With the students in the group students, the teacher sets it once (see man qeb): chgrp -R students "
+        "/srv/qeb/geography && chmod 2775 /srv/qeb/geography && chmod g+rw /srv/qeb/geography/*"}},
+      {2, "The data were looked for in " + deep + ", which holds no course.", {}},
+      {5, "", {"a b"}},
+  };
+  const std::size_t lineCounts[] = {5, 3, 1};
+  for (std::size_t n = 0; n < std::size(outcomes); ++n) {
+    const RunOutcome& outcome = outcomes[n];
+    const std::vector<std::string> lines = ReportLines(outcome);
+    EXPECT_EQ(lines.size(), lineCounts[n]) << outcome.report;
+    std::string words = outcome.report, joined;
+    for (const std::string& text : outcome.hints) words += (words.empty() ? "" : " ") + text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool alone = lines[i].find(deep) != std::string::npos;  // too long for any line
+      EXPECT_TRUE(lines[i].size() <= 79 || alone) << lines[i];
+      EXPECT_EQ(lines[i].rfind(lines[i][0] == 'q' ? "qeb: " : "     ", 0), 0u) << lines[i];
+      joined += (joined.empty() ? "" : " ") + lines[i].substr(5);
+    }
+    EXPECT_EQ(joined, words);
+  }
 }
 
 TEST(ProgramScenarioTest, AWordTableOneByteShortEndsTheRunWithTheIoErrorReport) {

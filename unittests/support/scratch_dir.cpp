@@ -48,6 +48,15 @@ bool ScratchDir::Exists(std::string_view name) const {
   return std::filesystem::exists(PathOf(name));
 }
 
+std::map<std::string, std::string> ScratchDir::FilesIn(std::string_view sub) const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(sub)))
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] =
+          ReadFile((std::filesystem::path(sub) / entry.path().filename()).string());
+  return files;
+}
+
 void ScratchDir::MakeDir(std::string_view name) const {
   std::filesystem::create_directories(PathOf(name));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ class ScratchDir {
   // The file's whole content; throws std::runtime_error when it cannot be read.
   std::string ReadFile(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // Every plain file directly inside the subdirectory, by name, with its bytes.
+  std::map<std::string, std::string> FilesIn(std::string_view sub) const;
   void MakeDir(std::string_view name) const;
 
  private:

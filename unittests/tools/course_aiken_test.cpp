@@ -118,6 +118,22 @@ TEST(AikenReader, BrokenFilesNameTheLine) {
   }
 }
 
+// Other quiz systems need the keyword in capitals; after the choices,
+// "Answer:" can mean nothing else, so it is read, with a warning that says so.
+TEST(AikenReader, AnAnswerKeywordInSmallLettersIsReadWithAWarning) {
+  Diagnostics diag;
+  const auto qs = Read("Q?\nA. x\nB. y\nAnswer: b\n\nQ2?\nA. x\nB. y\nanswer:A\n", diag);
+  ASSERT_TRUE(diag.errors.empty()) << diag.errors[0].message;
+  ASSERT_EQ(qs.size(), 2u);
+  EXPECT_EQ(qs[0].answer, "b");
+  EXPECT_EQ(qs[1].answer, "A");
+  ASSERT_EQ(diag.warnings.size(), 2u);
+  EXPECT_EQ(diag.warnings[0].place.line, 4);
+  EXPECT_NE(diag.warnings[0].message.find("the keyword is ANSWER: in capitals"), std::string::npos)
+      << diag.warnings[0].message;
+  EXPECT_EQ(diag.warnings[1].place.line, 9);
+}
+
 TEST(AikenWriter, WrittenQuestionsReadBackTheSame) {
   Diagnostics diag;
   const auto qs = Read("Q one\n\nmore\nA. a\n   a2\nB. b\nANSWER: B\nKEY: k1\nNOTE: hello\n", diag);

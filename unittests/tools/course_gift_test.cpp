@@ -258,6 +258,55 @@ TEST(GiftReader, MalformedQuestionsNameTheirLine) {
   }
 }
 
+// A missing blank line runs two questions into one: the second's name,
+// answers or marks stand in the first one's text. Every mark GIFT reads in
+// a question's text is refused with the line it stands on.
+TEST(GiftReader, MarksThatRunTwoQuestionsTogetherAreRefused) {
+  const ProblemCase cases[] = {
+      {"true/false then missing word",
+       "::lg-2::A town elects a mayor.{T}\n::lg-3::A town's yearly plan is its {=budget ~charter ~census}.\n",
+       2, "a second answer block"},
+      {"two multiple-choice questions", "Q1{=a ~b}\n\nQ2{=a ~b}\nQ3{=c ~d}\n", 4, "a second answer block"},
+      {"a name after the answers", "Q1{=a ~b}\n::q2::Q2\n", 2,
+       "\"::\" in the question text must be written \"\\:\\:\""},
+      {"an equals sign", "Is 2+2=4?{=yes ~no}\n", 1, "\"=\" in the question text must be written \"\\=\""},
+      {"a tilde after the answers", "About {=50 ~90} km,\n~ give or take.\n", 2, "\"~\""},
+      {"a closing brace", "A set } here{=a ~b}\n", 1, "\"}\""},
+  };
+  for (const ProblemCase& c : cases) {
+    Diagnostics diag;
+    const auto qs = ReadGift(c.text, "lg.gift", diag);
+    ASSERT_EQ(diag.errors.size(), 1u) << c.name;
+    EXPECT_EQ(
+        FormatDiagnostic(diag.errors[0], "error").find("lg.gift:" + std::to_string(c.line) + ": error: "), 0u)
+        << c.name << ": " << diag.errors[0].message;
+    EXPECT_NE(diag.errors[0].message.find(c.words), std::string::npos)
+        << c.name << ": " << diag.errors[0].message;
+    EXPECT_NE(diag.errors[0].message.find("questions are separated by a blank line"), std::string::npos)
+        << c.name;
+  }
+  // Escaped, the same marks are text, and a tag's attributes are no text.
+  Diagnostics diag;
+  const auto qs =
+      ReadGift("Is 2+2\\=4 \\~ \\} \\:\\: \\{?{=yes ~no}\n\n[html]<p class=\"x\">Which?</p>{=a ~b}\n",
+               "ok.gift", diag);
+  EXPECT_TRUE(diag.errors.empty()) << FormatDiagnostic(diag.errors[0], "error");
+  ASSERT_EQ(qs.size(), 2u);
+  EXPECT_EQ(qs[0].lines[0].text, "Is 2+2=4 ~ } :: {?");
+}
+
+// The bank shows multiple-choice and missing-word questions mixed;
+// true/false keeps its order everywhere.
+TEST(GiftReader, ChoicesAreMarkedForMixingWhereABankMixesThem) {
+  Diagnostics diag;
+  const auto qs =
+      ReadGift("Q{=a ~b}\n\nGrant is {~buried =entombed} here.\n\nThe sun is hot.{T}\n", "x.gift", diag);
+  ASSERT_EQ(qs.size(), 3u);
+  EXPECT_TRUE(qs[0].mixChoices);
+  EXPECT_TRUE(qs[1].mixChoices);
+  EXPECT_FALSE(qs[2].mixChoices);
+}
+
 TEST(GiftReader, AFigureIsLeftOutWithAWarning) {
   Diagnostics diag;
   const auto qs =

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,7 +119,35 @@ TEST_F(QebDump, ASoundDirectoryChecksClean) {
   scratch.WriteFile("data/QEB~STU.DAT", student);
   const RunResult r = RunDump(scratch, {"check", data});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "");
+  // One line says what was checked; no line reports a problem.
+  EXPECT_EQ(r.out, "6 items, 41 students, 0 saved tests: no problems found\n");
+}
+
+// A course source given where a data directory belongs: every reader says
+// to compile it, and nothing is made in it.
+TEST_F(QebDump, ACourseSourceIsNamedAndSentToQebMake) {
+  scratch.WriteFile("src/course.toml", "[[test]]\n");
+  const std::string src = scratch.PathOf("src");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"qeb-dump", {"check", src}},
+      {"qeb-dump", {"banks", src}},
+      {"qeb-dump", {"--source", src, scratch.PathOf("out")}},
+      {"qeb-results", {src}},
+      {"qeb-results", {"report", src, "-o", scratch.PathOf("r.html")}},
+  };
+  for (const auto& [tool, args] : runs) {
+    const RunResult r = support::RunTool(tool, scratch, args);
+    EXPECT_EQ(r.exitCode, 3) << tool << " " << args[0];
+    EXPECT_NE(r.err.find("this is a course source (it holds course.toml), not a data directory; compile it "
+                         "with qeb-make first: qeb-make " +
+                         src + " DATADIR"),
+              std::string::npos)
+        << tool << " " << args[0] << ": " << r.err;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(src)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"course.toml"});
+  EXPECT_FALSE(scratch.Exists("out"));
 }
 
 TEST_F(QebDump, CheckReportsEachProblemOnALine) {

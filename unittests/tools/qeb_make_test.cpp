@@ -2,6 +2,8 @@
 // FetchItem reads every item back as written, builds are byte-identical,
 // and a course exported with qeb-dump --source compiles to the same data.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -18,6 +20,7 @@
 #include "storage/directory_lock.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
+#include "support/tool_run.h"
 
 namespace qeb::course {
 namespace {
@@ -29,11 +32,7 @@ const std::string kSample = std::string(QEB_SOURCE_DIR) + "/sample/course";
 // Every file of a directory with its bytes (a working directory that a
 // stopped build left inside is no file of the data).
 std::map<std::string, std::string> Files(const support::ScratchDir& dir, const std::string& sub) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir.PathOf(sub)))
-    if (entry.is_regular_file())
-      files[entry.path().filename().string()] = dir.ReadFile(sub + "/" + entry.path().filename().string());
-  return files;
+  return dir.FilesIn(sub);
 }
 
 bool HasWorkDirectory(const std::string& path) {
@@ -218,12 +217,88 @@ TEST(QebMake, RefusesToRebuildADirectoryInUse) {
     EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
     ASSERT_EQ(diag.errors.size(), 1u);
     EXPECT_NE(diag.errors[0].message.find("in use by a running qeb program"), std::string::npos);
+    // This process holds the lock itself: the system names no other.
+    EXPECT_NE(diag.errors[0].message.find("which the system cannot name"), std::string::npos)
+        << diag.errors[0].message;
     EXPECT_EQ(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
   }
   Build(kSample, dir.PathOf("data"));
   EXPECT_NE(dir.ReadFile("data/QEB~MSG.TXT"), "changed by hand\r\n");
   for (const auto& entry : fs::directory_iterator(dir.path()))  // no working directory left behind
     EXPECT_EQ(entry.path().filename().string(), "data");
+}
+
+// The built qeb-make: a line per chapter with its questions, so that two
+// GIFT questions run together show as one missing (and are refused with
+// their line); a usage mistake exits with 2, as every tool does.
+TEST(QebMake, TheToolCountsEachChaptersQuestionsAndRefusesRunTogetherOnes) {
+  support::ScratchDir dir;
+  dir.WriteFile(
+      "src/course.toml",
+      "[[test]]\nbank = 1\nfile = \"LG.BNK\"\ntitle = \"Local government\"\n[[test.chapter]]\nkey = "
+      "\"lg\"\ntitle = \"Towns\"\nquestions = \"towns.gift\"\n[[test.chapter]]\nkey = \"one\"\ntitle = "
+      "\"One more\"\nquestions = \"one.gift\"\n");
+  dir.WriteFile("src/one.gift", "Only this?{=yes ~no}\n");
+  const std::string towns =
+      "::lg-1::A town has a council.{T}\n\n::lg-2::A town elects a mayor.{T}\n"
+      "::lg-3::A town's yearly plan is its {=budget ~charter ~census}.\n\n::lg-4::Q4{=a ~b}\n\n::lg-5::Q5{=a "
+      "~b}\n";
+  dir.WriteFile("src/towns.gift", towns);
+  const support::ToolRun merged = support::RunTool("qeb-make", dir, {dir.PathOf("src"), dir.PathOf("data")});
+  EXPECT_EQ(merged.exitCode, 1);
+  EXPECT_NE(merged.err.find("towns.gift:4: error: a second answer block"), std::string::npos) << merged.err;
+  EXPECT_FALSE(dir.Exists("data"));
+
+  std::string apart = towns;
+  apart.insert(apart.find("::lg-3::"), "\n");
+  dir.WriteFile("src/towns.gift", apart);
+  const support::ToolRun built = support::RunTool("qeb-make", dir, {dir.PathOf("src"), dir.PathOf("data")});
+  EXPECT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_NE(built.out.find("qeb-make:   Local government / Towns: 5 questions\n"
+                           "qeb-make:   Local government / One more: 1 question\n"),
+            std::string::npos)
+      << built.out;
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {dir.PathOf("src")},
+                                               {dir.PathOf("nothing"), dir.PathOf("x")},
+                                               {"--frob"}})
+    EXPECT_EQ(support::RunTool("qeb-make", dir, args).exitCode, 2) << (args.empty() ? "" : args[0]);
+  EXPECT_EQ(support::RunTool("qeb-make", dir, {"--help"}).exitCode, 0);
+}
+
+// A program in another process: the system can name it, and qeb-make says
+// which process uses the directory (others may, too).
+TEST(QebMake, ADirectoryInUseNamesAProcessThatUsesIt) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("data"));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    platform::FileSystem files(dir.PathOf("data"));
+    storage::DirectoryLock lock(files);
+    lock.DeclarePresence();
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  Diagnostics diag;
+  BuildFigures figures;
+  EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
+  ASSERT_EQ(::write(done[1], &c, 1), 1);
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  ASSERT_EQ(diag.errors.size(), 1u);
+  const std::string& message = diag.errors[0].message;
+  EXPECT_NE(message.find("process " + std::to_string(program) + " ("), std::string::npos) << message;
+  EXPECT_NE(message.find("uses it, and others may"), std::string::npos) << message;
 }
 
 // The course files of a data directory: every file but the lock file, which

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,11 @@ TEST_F(QebResults, ReportIsOneSafePageWithEverySectionAndStudent) {
   for (const char* text : {"<script", "http://", "https://", "Geometry <&>", "src=", "url("})
     EXPECT_EQ(html.find(text), std::string::npos) << text;
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  // The heading names the course by its directory and says when the page was made.
+  EXPECT_NE(html.find("<h1>Class results: data</h1>"), std::string::npos);
+  const std::regex made("<p class=\"muted\">" + data +
+                        ", made 20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]; ");
+  EXPECT_TRUE(std::regex_search(html, made)) << html.substr(0, 900);
 }
 
 TEST_F(QebResults, ReportGoesOnlyWhereItMay) {
