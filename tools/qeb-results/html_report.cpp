@@ -72,7 +72,8 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
     const int average = *Rounded(s->averageLatest);
     rows.push_back({SectionName(results.sections[s->section]),
                     {{average, BandColour(average)}},
-                    Plural(s->students.size(), "student", "students")});
+                    Plural(s->students.size(), "student", "students"),
+                    ""});
   }
   return html + BarChartSvg(rows, "Class average of the latest percentage per section");
 }

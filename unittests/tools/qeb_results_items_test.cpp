@@ -3,6 +3,9 @@
 // with damaged data.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,7 +150,9 @@ TEST_F(QebResultsItems, TheStatisticsOfASmallClassAreThoseWorkedOutByHand) {
     EXPECT_NEAR(*q.facility, expected[i].correct * 100.0 / 8, 1e-9);
     for (std::size_t letter = 0; letter < 4; ++letter) EXPECT_EQ(q.choices[letter], expected[i].choices[letter]);
     EXPECT_EQ(q.discrimination.has_value(), expected[i].discrimination.has_value());
-    if (q.discrimination) EXPECT_NEAR(*q.discrimination, 100 * *expected[i].discrimination, 1e-9);
+    if (q.discrimination) {
+      EXPECT_NEAR(*q.discrimination, 100 * *expected[i].discrimination, 1e-9);
+    }
     EXPECT_NEAR(*q.upperLower, expected[i].upperLower, 1e-9);
     std::vector<FlagKind> flags;
     for (const Flag& flag : q.flags) flags.push_back(flag.kind);
