@@ -128,9 +128,11 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
   html += "<h2>Sections</h2>\n";
   html += Legend({{kLatestColour, "latest test"}, {kBestColour, "best test"}});
   for (const SectionSummary& summary : summaries) {
-    const auto analysed = std::find_if(analysis.sections.begin(), analysis.sections.end(),
-                                       [&summary](const SectionAnalysis& a) { return a.section == summary.section; });
-    html += SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
+    const auto analysed =
+        std::find_if(analysis.sections.begin(), analysis.sections.end(),
+                     [&summary](const SectionAnalysis& a) { return a.section == summary.section; });
+    html +=
+        SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
   }
   html += "<h2>Students</h2>\n";
   for (std::size_t student = 0; student < results.students.size(); ++student)
