@@ -193,8 +193,9 @@ struct Checker {
     std::int32_t from = 0;
     auto endRun = [&](std::int32_t to) {
       if (kind.empty()) return;
-      const std::string which = from == to - 1 ? "entry " + std::to_string(from)
-                                               : "entries " + std::to_string(from) + " to " + std::to_string(to - 1);
+      const std::string which = from == to - 1
+                                    ? "entry " + std::to_string(from)
+                                    : "entries " + std::to_string(from) + " to " + std::to_string(to - 1);
       Report(std::string(students::kDetailsFileName) + ": " + which + ": " + kind);
       kind.clear();
     };

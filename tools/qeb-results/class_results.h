@@ -23,8 +23,8 @@ struct Section {
 };
 
 struct TestResult {
-  std::size_t section = 0;  // index into ClassResults::sections
-  int attempt = 0;          // 1 for the student's first test of that section
+  std::size_t section = 0;   // index into ClassResults::sections
+  int attempt = 0;           // 1 for the student's first test of that section
   bool lastAttempt = false;  // the student's last test of that section
   AnswerCount count;
   // The answer codes by the questions' positions in the section: codes[p - 1]

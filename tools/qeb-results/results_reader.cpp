@@ -178,7 +178,8 @@ class ResultsReader {
     const auto base = static_cast<std::size_t>(response.QuestionBase);
     if (test.codes.size() < base + response.Answers.size())
       test.codes.resize(base + response.Answers.size(), static_cast<char>(students::kNotAnswered));
-    std::copy(response.Answers.begin(), response.Answers.end(), test.codes.begin() + static_cast<std::ptrdiff_t>(base));
+    std::copy(response.Answers.begin(), response.Answers.end(),
+              test.codes.begin() + static_cast<std::ptrdiff_t>(base));
   }
 
   course::DataDir& data_;
