@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/login_account.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "platform/run_interruption.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     qeb::platform::Machine machine(cwd, terminal, &terminal, clock, random);
     machine.programPath = programPath;
     machine.params = params;
+    machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {
       outcome = qeb::RunProgram(machine);
