@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     qeb::platform::Machine machine(cwd, terminal, &terminal, clock, random);
     machine.programPath = programPath;
     machine.params = params;
+    // The user's print command, when there is one: printouts become its jobs.
+    if (const char* printer = std::getenv("QEB_PRINTER")) machine.files.SetPrintCommand(printer);
     qeb::RunOutcome outcome;
     try {
       outcome = qeb::RunProgram(machine);

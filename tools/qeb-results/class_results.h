@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "answer_count.h"
+#include "course/file_fill.h"
 
 namespace qeb::results_export {
 
@@ -38,6 +39,8 @@ struct ClassResults {
   std::vector<StudentResults> students;  // in student-file order
   // Damage found while reading, one line each; what could be read is kept.
   std::vector<std::string> problems;
+  // How full the student file and the response file are.
+  std::vector<course::FileFill> fill;
 };
 
 }  // namespace qeb::results_export

@@ -106,7 +106,10 @@ void AddSummaryCommand(CLI::App& app, int& exitCode) {
     const std::optional<ClassResults> results = Read(*options, exitCode);
     if (!results) return;
     WriteSummaryTable(std::cout, *results);
+    std::cout << '\n';
+    for (const course::FileFill& fill : results->fill) std::cout << course::FillLine(fill) << '\n';
     std::cout.flush();
+    course::WarnOfFill(std::cerr, kProgram, results->fill);
     Finish(*results, exitCode);
   });
 }

@@ -60,6 +60,7 @@ class ResultsReader {
     }
     studentCount_ = OpenRecords(studentFile_, students::kStudentFileName, students::kStudentRecordSize);
     responseCount_ = OpenRecords(responseFile_, students::kResponseFileName, students::kResponseRecordSize);
+    results_.fill = course::ReadFill(data.fs);
   }
 
   ClassResults ReadAll() {
