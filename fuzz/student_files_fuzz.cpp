@@ -1,11 +1,12 @@
-// The student and response files as sign-on, the section report and the
-// saving of a test read them: any key file, student file and response file,
-// with any name and answers at the prompts, ends in a signed-on student, a
-// refusal, or the I/O error report; chains of any shape are walked to an
-// end; nothing crashes or hangs.
+// The student, response and details files as sign-on, the section report
+// and the saving of a test read them: any key file, student file, response
+// file and details file, with any name and answers at the prompts, ends in
+// a signed-on student, a refusal, or the I/O error report; chains of any
+// shape are walked to an end; the details of every record read back are
+// the saved ones or unknown; nothing crashes or hangs.
 //
 // Input, parts cut at "\n@@\n": the name, the key file, the student file,
-// the response file, the keys typed.
+// the response file, the keys typed, the details file (none when empty).
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "screen/menu_record.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
+#include "students/test_details.h"
 
 namespace {
 
@@ -36,16 +38,29 @@ std::string SignOnName(std::string_view raw) {
   return name.substr(0, 12);
 }
 
+// A saved chain's records read back with their details: the saved ones,
+// whatever the details file held before.
+void CheckDetails(qeb::platform::FileSystem& fs, const qeb::students::ResponseChain chain,
+                  const qeb::students::TestDetails& saved) {
+  using namespace qeb::students;
+  if (chain == nullptr || chain->RecNo == kNoRecord) return;
+  DetailsFile details;
+  details.Read(fs);
+  for (const ResponseNode* node = chain; node != nullptr; node = node->Next)
+    if (details.For(node->RecNo, node->Record) != saved) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qeb;
   static const fuzzing::WorkDir dir("students");
-  const std::vector<std::string> parts = fuzzing::SplitInput(data, size, 5);
+  const std::vector<std::string> parts = fuzzing::SplitInput(data, size, 6);
   dir.Clear();
   fuzzing::WriteHostFile(dir.path / "QEB~KEY.FIL", parts[1].substr(0, 64 * 128));
   fuzzing::WriteHostFile(dir.path / "QEB~STU.DAT", parts[2]);
   fuzzing::WriteHostFile(dir.path / "QEB~RSP.DAT", parts[3]);
+  if (!parts[5].empty()) fuzzing::WriteHostFile(dir.path / "QEB~DET.DAT", parts[5]);
 
   platform::HeadlessMachine pc(dir.path.string());
   screen::Screen screen(pc.machine.console, pc.keys);
@@ -79,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (*tail)->Record.Answers[0] = '1';
         tail = &(*tail)->Next;
       }
-      students::SaveResponses(screen, pc.machine.files, db, st, chain);
+      const students::TestDetails details{1, 2, 3, "fuzz"};
+      students::SaveResponses(screen, pc.machine.files, db, st, chain, details);
+      CheckDetails(pc.machine.files, chain, details);
       students::FreeResponseChain(st.ResponsePool, chain);
     }
   } catch (const platform::IoError&) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/login_account.h"
 #include "platform/machine.h"
 #include "platform/program_path.h"
 #include "platform/run_interruption.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     machine.params = params;
     // The user's print command, when there is one: printouts become its jobs.
     if (const char* printer = std::getenv("QEB_PRINTER")) machine.files.SetPrintCommand(printer);
+    machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {
       outcome = qeb::RunProgram(machine);

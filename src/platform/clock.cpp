@@ -39,6 +39,11 @@ TimeOfDay SystemClock::Now() {
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths % 100)};
 }
 
+std::int64_t SystemClock::UtcSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 void StandardRandom::Seed(std::uint32_t seed) {
   std::uint64_t x = seed;
   state_[0] = SplitMix64(x);

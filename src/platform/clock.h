@@ -1,5 +1,6 @@
-// The time of day and the random generator of the old machine; both are
-// replaceable so that a test can fix them.
+// The time of day and the random generator of the old machine, and the
+// calendar time a saved test is stamped with; all replaceable so that a
+// test can fix them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual TimeOfDay Now() = 0;
+  // Seconds since 1970-01-01 00:00 UTC.
+  virtual std::int64_t UtcSeconds() = 0;
 };
 
 // A uniform generator of integers 0 .. bound - 1.
@@ -28,6 +31,7 @@ class Random {
 class SystemClock : public Clock {
  public:
   TimeOfDay Now() override;
+  std::int64_t UtcSeconds() override;
 };
 
 // A small seeded generator (xoroshiro128++) with an unbiased bounded draw.

@@ -66,12 +66,21 @@ class ScriptedKeyboard : public Keyboard {
   std::size_t read_ = 0;
 };
 
-// A clock that stands still, and a generator that plays back given draws
-// (each taken modulo the bound; 0 when they run out).
+// A clock whose time of day stands still, and a generator that plays back
+// given draws (each taken modulo the bound; 0 when they run out). Its
+// calendar time moves on by utcStep seconds at every reading, so that a
+// test can tell one reading from the next.
 class FixedClock : public Clock {
  public:
   TimeOfDay Now() override { return time; }
+  std::int64_t UtcSeconds() override {
+    const std::int64_t now = utc;
+    utc += utcStep;
+    return now;
+  }
   TimeOfDay time{12, 0, 0, 0};
+  std::int64_t utc = 1'780'000'000;  // 2026-05-28 20:26:40 UTC
+  std::int64_t utcStep = 0;
 };
 
 class ScriptedRandom : public Random {

@@ -26,6 +26,9 @@ struct Machine {
   std::string programPath;
   // ParamStr(1), ParamStr(2), ...
   std::vector<std::string> params;
+  // The login account the program runs under (platform/login_account.h);
+  // saved with every test.
+  std::string account;
 };
 
 }  // namespace qeb::platform

@@ -19,7 +19,9 @@ namespace qeb {
 
 struct Qeb {
   explicit Qeb(platform::Machine& machine)
-      : m(machine), screen(machine.console, *machine.keyboard), db(machine.files, services.Nodes) {}
+      : m(machine), screen(machine.console, *machine.keyboard), db(machine.files, services.Nodes) {
+    students.Account = machine.account;
+  }
   Qeb(const Qeb&) = delete;
   Qeb& operator=(const Qeb&) = delete;
 

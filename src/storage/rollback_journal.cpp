@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/checksum.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
 #include "platform/little_endian.h"
@@ -17,15 +18,6 @@ constexpr std::size_t kHeaderSize = 16;
 constexpr std::uint8_t kOldSize = 1;
 constexpr std::uint8_t kOldImage = 2;
 constexpr std::uint8_t kCommitImage = 3;
-
-std::uint32_t Fnv1a(const std::uint8_t* data, std::size_t length) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) {
-    h ^= data[i];
-    h *= 16777619u;
-  }
-  return h;
-}
 
 void PutUnsigned(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   out.resize(out.size() + static_cast<std::size_t>(bytes));
@@ -59,7 +51,7 @@ std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
                                     data.begin() + static_cast<std::ptrdiff_t>(at + length));
     at += length;
-    if (Fnv1a(&data[start], at - start) != platform::ReadUnsigned(&data[at], 4)) break;
+    if (platform::Fnv1a32(&data[start], at - start) != platform::ReadUnsigned(&data[at], 4)) break;
     at += 4;
     entries.push_back(Entry{kind, std::move(name), offset, std::move(bytes)});
   }
@@ -172,7 +164,7 @@ int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int
   PutUnsigned(entry, static_cast<std::uint64_t>(offset), 8);
   PutUnsigned(entry, length, 4);
   entry.insert(entry.end(), data, data + length);
-  PutUnsigned(entry, Fnv1a(entry.data(), entry.size()), 4);
+  PutUnsigned(entry, platform::Fnv1a32(entry.data(), entry.size()), 4);
   if (int e = fs_.Seek(handle_, end_)) return e;
   if (int e = fs_.Write(handle_, entry.data(), entry.size())) return e;
   end_ += static_cast<std::int64_t>(entry.size());

@@ -51,11 +51,20 @@ std::int16_t ChainTail(platform::RecordFile& file, const StudentRecord& student)
   return tail;
 }
 
+// The details file opened (or made) for a save; false when neither works,
+// and the test is saved without its details.
+bool OpenDetailsFile(platform::FileSystem& fs, platform::RecordFile& details) {
+  details.Assign(fs, kDetailsFileName, kDetailsEntrySize);
+  return details.TryOpenOrCreate() == platform::kIoOk;
+}
+
 // Writes the chain behind the response file's last record and links it to
 // the student's earlier responses; the student record is the transaction's
-// commit write. False when the file would grow past its last record number
-// (nothing is written then).
-bool AppendAndLink(storage::WriteTransaction& tx, itemdb::ItemDb& db, StudentState& st, ResponseChain chain,
+// commit write, and the details entries of the new records are written
+// before the records themselves. False when the file would grow past its
+// last record number (nothing is written then).
+bool AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& fs, itemdb::ItemDb& db,
+                   StudentState& st, ResponseChain chain, const TestDetails& testDetails,
                    platform::RecordFile& file) {
   std::int32_t next = file.Size();
   const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
@@ -81,13 +90,28 @@ bool AppendAndLink(storage::WriteTransaction& tx, itemdb::ItemDb& db, StudentSta
   if (tail == kNoRecord) student.FirstResponse = chain->RecNo;
   student.LastResponse = last->RecNo;
 
+  // A details file shorter than the response file gets blank entries up to
+  // the new records: the details of those older tests stay unknown.
+  platform::RecordFile details;
+  const bool withDetails = OpenDetailsFile(fs, details);
+  const std::int32_t blankFrom = withDetails ? std::min(details.Size(), first) : first;
+
   // Everything the save writes is announced before its first write, so
   // that one sync of the journal covers it all.
+  if (withDetails) tx.WillWrite(details, blankFrom, next - blankFrom);
   tx.WillWrite(file, first, next - first);
   if (tail != kNoRecord) tx.WillWrite(file, tail, 1);
   const StudentBytes linked = PackStudent(student);
   tx.CommitWith(st.StudentFile, studentRec, linked.data());
 
+  if (withDetails) {
+    const DetailsBytes blank{};
+    details.Seek(blankFrom);
+    for (std::int32_t entry = blankFrom; entry < first; ++entry) details.Write(blank.data());
+    for (ResponseNode* node = chain; node != nullptr; node = node->Next)
+      details.Write(PackDetails(testDetails, node->Record).data());
+    details.Close();
+  }
   for (ResponseNode* node = chain; node != nullptr; node = node->Next)
     WriteResponseRecord(file, node->RecNo, node->Record);
   if (tail != kNoRecord) {
@@ -170,7 +194,7 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 }
 
 void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                   ResponseChain& chain) {
+                   ResponseChain& chain, const TestDetails& details) {
   if (chain == nullptr) return;
   bool opened = false;
   bool full = false;
@@ -182,7 +206,7 @@ void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& 
     platform::RecordFile file;
     opened = TryOpenResponseFile(fs, file) == platform::kIoOk;
     if (opened) {
-      full = !AppendAndLink(tx, db, st, chain, file);
+      full = !AppendAndLink(tx, fs, db, st, chain, details, file);
       file.Close();
       // The commit point: once it returns, the test survives a crash.
       tx.Commit();

@@ -12,6 +12,7 @@
 #include "screen/screen.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
+#include "students/test_details.h"
 
 namespace qeb::students {
 
@@ -44,12 +45,14 @@ ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo
 void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const ResponseRecord& record);
 
 // Appends a finished test's chain to the response file at consecutive
-// record numbers and links it behind the student's earlier responses.
-// Nothing is saved when the student's name is not (exactly) in the key
-// file, or when the file would grow past its last record number (the
-// student is told).
+// record numbers and links it behind the student's earlier responses; the
+// details file gets the test's details at the same record numbers, in the
+// same transaction. Nothing is saved when the student's name is not
+// (exactly) in the key file, or when the file would grow past its last
+// record number (the student is told). A details file that can be neither
+// opened nor created leaves the test's details unknown; the test is saved.
 void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                   ResponseChain& chain);
+                   ResponseChain& chain, const TestDetails& details);
 
 // Stores code for question (counted from 1) in the node that covers it;
 // a question that no node covers is ignored.

@@ -23,6 +23,8 @@ struct StudentState {
   std::int16_t CurrentRecord = -1;   // its record number in the student file
   platform::RecordFile StudentFile;  // 58-byte records, open for the whole run
   ResponseNodePool ResponsePool;
+  // The login account the program runs under, saved with every test.
+  std::string Account;
   // The data directory of the student and response files, when other
   // programs may share it: reads take its lock, writes are its transactions.
   storage::DataDirectory* Directory = nullptr;

@@ -109,7 +109,8 @@ QuestionEnd AskQuestion(const TestSession& t, std::string_view key, int position
 
 }  // namespace
 
-void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain) {
+void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain,
+                    const students::TestDetails& details) {
   screen::Screen& s = t.screen;
   Score score;
   common::LineNode* header = common::LineAt(questions, kHeaderLines - 1);
@@ -177,7 +178,7 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
     screen::ClearWorkArea(s);
     return;
   }
-  ShowTestResult(t, chain, score);
+  ShowTestResult(t, chain, details, score);
 }
 
 }  // namespace qeb::taking

@@ -8,6 +8,7 @@
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
+#include "students/test_details.h"
 #include "taking/question_order.h"
 #include "taking/test_administration.h"
 #include "taking/test_list.h"
@@ -48,12 +49,16 @@ void RunSection(const TestSession& t, common::LineNode& sectionNode) {
     return;
   }
 
+  // The test starts now, on the section's questions as the item lists them.
+  students::TestDetails details;
+  details.Started = t.clock.UtcSeconds();
+  details.Fingerprint = students::SectionFingerprint(common::LineAt(questions, kHeaderLines));
   std::int16_t questionCount = 0;
   ShuffleQuestions(questions, questionCount, t.clock, t.random);
   const std::string_view header = questions->Text;
   students::ResponseChain chain = BuildResponseChain(t.students.ResponsePool, slots, t.students.StudentName,
                                                      header.empty() ? header : header.substr(1));
-  AdministerTest(t, questions, chain);
+  AdministerTest(t, questions, chain, details);
   students::FreeResponseChain(t.students.ResponsePool, chain);
   common::FreeLineList(t.services.Nodes, questions);
 }

@@ -19,11 +19,14 @@ namespace {
 
 constexpr int kPrintedRule = 70;
 
-void SaveScore(const TestSession& t, students::ResponseChain& chain) {
+void SaveScore(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& started) {
   screen::Screen& s = t.screen;
   screen::ClearWorkArea(s);
   screen::ShowBusyMessage(s, t.services.Busy, kSavingScore);
-  students::SaveResponses(s, t.files, t.db, t.students, chain);
+  students::TestDetails details = started;
+  details.Saved = t.clock.UtcSeconds();
+  details.Account = t.students.Account;
+  students::SaveResponses(s, t.files, t.db, t.students, chain, details);
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
@@ -90,9 +93,10 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
           PercentageLine(score)};
 }
 
-void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const Score& score) {
+void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& details,
+                    const Score& score) {
   screen::Screen& s = t.screen;
-  SaveScore(t, chain);
+  SaveScore(t, chain, details);
   DrawResult(t, score);
 
   screen::MenuRecord& bar = t.results.ResultsBar;

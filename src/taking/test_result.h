@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "students/student_record.h"
+#include "students/test_details.h"
 #include "taking/test_session.h"
 
 namespace qeb::taking {
@@ -32,8 +33,10 @@ std::string ScoreLine(const Score& score);
 std::vector<std::string> PrintedResult(std::string_view studentName, std::string_view testTitle,
                                        std::string_view sectionTitle, const Score& score);
 
-// Saves chain, shows the result and runs the results bar until the student
+// Saves chain with details (stamped with the time of the save and the
+// account), shows the result and runs the results bar until the student
 // goes back to the section menu; " Quit " ends the run.
-void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const Score& score);
+void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& details,
+                    const Score& score);
 
 }  // namespace qeb::taking

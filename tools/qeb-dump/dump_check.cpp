@@ -17,6 +17,7 @@
 #include "qeb-results/results_reader.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
+#include "students/test_details.h"
 
 namespace qeb::dump {
 
@@ -180,6 +181,56 @@ struct Checker {
     }
   }
 
+  // Each entry of the details file must be blank or belong to the response
+  // record of its number; runs of entries that do not are one line each.
+  void CheckTestDetails() {
+    students::DetailsFile details;
+    details.Read(data.fs);
+    if (!details.Problem().empty()) Report(details.Problem());
+    platform::RecordFile responses;
+    responses.Assign(data.fs, students::kResponseFileName, students::kResponseRecordSize);
+    std::int32_t count = 0;
+    if (responses.TryOpenReadOnly() == 0 && responses.TrySize(count) != 0) count = 0;
+    std::string kind;  // of the run being gathered; empty: none
+    std::int32_t from = 0;
+    auto endRun = [&](std::int32_t to) {
+      if (kind.empty()) return;
+      const std::string which = from == to - 1
+                                    ? "entry " + std::to_string(from)
+                                    : "entries " + std::to_string(from) + " to " + std::to_string(to - 1);
+      Report(std::string(students::kDetailsFileName) + ": " + which + ": " + kind);
+      kind.clear();
+    };
+    for (std::int32_t entry = 0; entry < details.Entries(); ++entry) {
+      const students::DetailsBytes bytes = details.At(entry);
+      const students::DetailsEntry read = students::UnpackDetails(bytes);
+      std::string now;
+      if (read.state == students::EntryState::kBlank) {
+      } else if (entry >= count) {
+        now = "past the end of " + std::string(students::kResponseFileName) + " (" + std::to_string(count) +
+              " records), for no test";
+      } else if (read.state == students::EntryState::kDamaged) {
+        now = "damaged (torn or overwritten); the details of those tests are unknown";
+      } else {
+        students::ResponseBytes record{};
+        responses.Seek(entry);
+        responses.Read(record.data());
+        if (!students::DetailsFor(bytes, students::UnpackResponse(record)))
+          now = "written for another response record; the details of those tests are unknown";
+      }
+      if (now != kind) {
+        endRun(entry);
+        kind = now;
+        from = entry;
+      }
+    }
+    endRun(details.Entries());
+    if (details.TrailingBytes() > 0)
+      Report(std::string(students::kDetailsFileName) + ": " + std::to_string(details.TrailingBytes()) +
+             " bytes after its last whole entry (a torn end)");
+    if (responses.IsOpen()) responses.TryClose();
+  }
+
   void CheckTree() {
     for (const std::string& problem : itemdb::CheckKeyTree(data.db.keyFile)) Report("key tree: " + problem);
   }
@@ -205,6 +256,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     checker.CheckKeys();
     checker.CheckTests();
     for (std::string& problem : CheckResponseChains(data)) checker.Report(std::move(problem));
+    checker.CheckTestDetails();
     for (const std::string& problem : checker.problems) std::cout << problem << '\n';
     exitCode = checker.problems.empty() ? kExitOk : kExitNotFound;
     if (checker.problems.empty()) {

@@ -52,8 +52,9 @@ std::string BarChartSvg(const std::vector<ChartRow>& rows, std::string_view desc
     const int rowHeight = static_cast<int>(row.bars.size()) * (kBarHeight + kBarGap) - kBarGap;
     const int middle = y + rowHeight / 2 + 5;
     svg += "<g><title>" + HtmlText(row.label) + "</title>\n";
-    svg += "<text x=\"" + Number(kLabelWidth - 8) + "\" y=\"" + Number(middle) + "\" class=\"label\">" +
-           HtmlText(ShortLabel(row.label)) + "</text>\n";
+    const std::string label = "<text x=\"" + Number(kLabelWidth - 8) + "\" y=\"" + Number(middle) +
+                              "\" class=\"label\">" + HtmlText(ShortLabel(row.label)) + "</text>";
+    svg += (row.link.empty() ? label : "<a href=\"" + HtmlText(row.link) + "\">" + label + "</a>") + "\n";
     for (const Bar& bar : row.bars) {
       const int length = bar.percentage ? kScaleWidth * std::clamp(*bar.percentage, 0, 100) / 100 : 0;
       svg += "<rect x=\"" + Number(kLabelWidth) + "\" y=\"" + Number(y) + "\" width=\"" + Number(length) +

@@ -18,6 +18,7 @@ struct ChartRow {
   std::string label;  // UTF-8 text, escaped by the chart
   std::vector<Bar> bars;
   std::string note;  // right of the bars, e.g. "3 tests"
+  std::string link;  // where the label leads within the page ("#student-3"); empty: nowhere
 };
 
 // An <svg> element with one group of bars per row, 0 to 100 %.

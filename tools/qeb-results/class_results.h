@@ -4,25 +4,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "answer_count.h"
 #include "course/file_fill.h"
+#include "students/test_details.h"
 
 namespace qeb::results_export {
 
 struct Section {
-  std::string key;  // the section key the response records carry
+  std::string key;      // the section key the response records carry
+  std::string diskKey;  // the same as the disk holds it (code page 437)
   std::string testTitle;
   std::string sectionTitle;  // both titles empty when the disk no longer has the key
   bool onDisk = false;
 };
 
 struct TestResult {
-  std::size_t section = 0;  // index into ClassResults::sections
-  int attempt = 0;          // 1 for the student's first test of that section
+  std::size_t section = 0;   // index into ClassResults::sections
+  int attempt = 0;           // 1 for the student's first test of that section
+  bool lastAttempt = false;  // the student's last test of that section
   AnswerCount count;
+  // The answer codes by the questions' positions in the section: codes[p - 1]
+  // is question p's; positions no record covers are blank.
+  std::string codes;
+  std::int16_t firstRecord = -1;  // the response record the test starts at
+  // When, on which version of the section and by which account; none when
+  // the details file does not know.
+  std::optional<students::TestDetails> details;
 };
 
 struct StudentResults {
@@ -41,6 +53,9 @@ struct ClassResults {
   std::vector<std::string> problems;
   // How full the student file and the response file are.
   std::vector<course::FileFill> fill;
+  // What the reader should know but is no damage (a details file that
+  // cannot be read leaves only the tests' details unknown).
+  std::vector<std::string> notes;
 };
 
 }  // namespace qeb::results_export

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bar_chart.h"
+#include "report_parts.h"
 #include "section_summary.h"
 #include "text_escape.h"
 
@@ -23,16 +24,16 @@ h2 { border-bottom: 2px solid #ccc; padding-bottom: 0.2em; margin-top: 2em; }
 .full { color: #c0392b; }
 .problems { background: #fdecea; border: 1px solid #c0392b; padding: 0.5em 1em; }
 table { border-collapse: collapse; margin-bottom: 1em; }
-th, td { text-align: left; padding: 0.2em 0.8em; border-bottom: 1px solid #eee; }
+th, td { text-align: left; padding: 0.2em 0.8em; border-bottom: 1px solid #eee; vertical-align: top; }
+h4 { margin-bottom: 0.3em; }
+.items summary, .tests summary { cursor: pointer; }
+.items .right { font-weight: bold; }
+.items .letter { font-size: 9px; fill: #fff; text-anchor: middle; }
+.flagged { background: #fff8e6; }
+.flag { background: #c0392b; color: #fff; border-radius: 3px; padding: 0 0.3em; white-space: nowrap; }
+.other { color: #c0392b; font-weight: bold; }
+.bar { vertical-align: middle; }
 )";
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string PercentText(std::optional<int> percentage) {
-  return percentage ? std::to_string(*percentage) + "%" : "\u2013";
-}
 
 std::optional<int> Rounded(std::optional<double> value) {
   if (!value) return std::nullopt;
@@ -43,16 +44,6 @@ const char* BandColour(int percentage) {
   if (percentage < 50) return kWeakColour;
   if (percentage < 75) return kMiddlingColour;
   return kStrongColour;
-}
-
-std::string SectionName(const Section& section) {
-  if (!section.onDisk) return "Section " + section.key + " (no longer on the data disk)";
-  return section.testTitle + " \u2014 " + section.sectionTitle;
-}
-
-std::string StudentName(const StudentResults& student) {
-  if (student.firstName.empty()) return student.lastName;
-  return student.lastName + ", " + student.firstName;
 }
 
 std::string Legend(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -87,11 +78,13 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
   return html + BarChartSvg(rows, "Class average of the latest percentage per section");
 }
 
-std::string SectionPart(const ClassResults& results, const SectionSummary& summary) {
+std::string SectionPart(const ClassResults& results, const SectionSummary& summary,
+                        const SectionAnalysis* analysis, Attempts attempts) {
   const Section& section = results.sections[summary.section];
   std::string html = "<section>\n<h3>" + HtmlText(SectionName(section)) + " <span class=\"key\">(" +
                      HtmlText(section.key) + ")</span></h3>\n";
   if (summary.tests == 0) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
+  const std::string questions = analysis != nullptr ? QuestionsPart(*analysis, attempts) : "";
   html += "<p>" + Plural(summary.students.size(), "student", "students") + ", " +
           Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; average " +
           PercentText(Rounded(summary.averagePercentage)) + ", best " + PercentText(summary.bestPercentage) +
@@ -100,31 +93,10 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
   for (const StudentInSection& s : summary.students) {
     rows.push_back({StudentName(results.students[s.student]),
                     {{s.latest, kLatestColour}, {s.best, kBestColour}},
-                    Plural(static_cast<std::size_t>(s.tests), "test", "tests")});
+                    Plural(static_cast<std::size_t>(s.tests), "test", "tests"),
+                    "#" + StudentAnchor(s.student)});
   }
-  return html + BarChartSvg(rows, "Latest and best percentage per student") + "</section>\n";
-}
-
-std::string StudentPart(const ClassResults& results, const StudentResults& student) {
-  std::string html = "<section>\n<h3>" + HtmlText(StudentName(student)) + "</h3>\n";
-  if (student.tests.empty()) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
-  html += "<table>\n<tr><th>Section</th><th>Attempts in order</th></tr>\n";
-  // One row per section, in the order the student first took them.
-  std::vector<std::size_t> order;
-  for (const TestResult& test : student.tests)
-    if (std::find(order.begin(), order.end(), test.section) == order.end()) order.push_back(test.section);
-  for (const std::size_t section : order) {
-    std::string attempts;
-    for (const TestResult& test : student.tests) {
-      if (test.section != section) continue;
-      if (!attempts.empty()) attempts += ", ";
-      attempts += PercentText(Percentage(test.count)) + " (" + std::to_string(test.count.correct) + "/" +
-                  std::to_string(test.count.answered) + ")";
-    }
-    html += "<tr><td>" + HtmlText(SectionName(results.sections[section])) + "</td><td>" + attempts +
-            "</td></tr>\n";
-  }
-  return html + "</table>\n</section>\n";
+  return html + BarChartSvg(rows, "Latest and best percentage per student") + questions + "</section>\n";
 }
 
 // How full the students' files are; a file from kFillWarningPercent on is
@@ -141,7 +113,8 @@ std::string FillPart(const std::vector<course::FileFill>& fills) {
 
 }  // namespace
 
-std::string HtmlReport(const ClassResults& results, const ReportHeading& heading) {
+std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts,
+                       const ReportHeading& heading) {
   const std::vector<SectionSummary> summaries = SummariseSections(results);
   std::size_t tests = 0;
   for (const StudentResults& student : results.students) tests += student.tests.size();
@@ -167,9 +140,14 @@ std::string HtmlReport(const ClassResults& results, const ReportHeading& heading
   html += Overview(results, summaries);
   html += "<h2>Sections</h2>\n";
   html += Legend({{kLatestColour, "latest test"}, {kBestColour, "best test"}});
-  for (const SectionSummary& summary : summaries) html += SectionPart(results, summary);
+  for (const SectionSummary& summary : summaries) {
+    const auto analysed = std::find_if(analysis.sections.begin(), analysis.sections.end(),
+                                       [&summary](const SectionAnalysis& a) { return a.section == summary.section; });
+    html += SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
+  }
   html += "<h2>Students</h2>\n";
-  for (const StudentResults& student : results.students) html += StudentPart(results, student);
+  for (std::size_t student = 0; student < results.students.size(); ++student)
+    html += StudentPart(results, analysis, student);
   return html + "</body>\n</html>\n";
 }
 

@@ -1,12 +1,14 @@
 // The class report: one self-contained HTML page (inline style and SVG
 // charts, no script, nothing fetched from elsewhere) that shows which
 // sections the class finds hard, each section's students with their latest
-// and best percentages, and each student's attempts.
+// and best percentages and the analysis of its questions, and each
+// student's tests with their dates and the questions missed.
 #pragma once
 
 #include <string>
 
 #include "class_results.h"
+#include "question_analysis.h"
 
 namespace qeb::results_export {
 
@@ -25,6 +27,9 @@ struct ReportHeading {
   std::string made;    // when the report was made, "2026-05-04 14:30"
 };
 
-std::string HtmlReport(const ClassResults& results, const ReportHeading& heading);
+// analysis holds the sections analysed with attempts, and the questions of
+// every section with saved tests.
+std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts,
+                       const ReportHeading& heading);
 
 }  // namespace qeb::results_export

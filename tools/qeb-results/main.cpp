@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
   app.footer(
       "  qeb-results [--student NAME] [--format csv|json] DATADIR\n"
       "  qeb-results summary [--student NAME] DATADIR\n"
+      "  qeb-results items [--section KEY] [--attempts first|last|all] [--format text|csv|json] DATADIR\n"
       "  qeb-results report [--student NAME] DATADIR -o FILE.html\n"
       "Rows: last name, first name, test, section, section key, attempt within the section, questions\n"
-      "answered, correct, percentage. Text is UTF-8. Damage found in the data goes to stderr; what can\n"
+      "answered, correct, percentage, started, saved, minutes, account. --since DAY and --until DAY\n"
+      "(YYYY-MM-DD) keep the tests saved in those days. Text is UTF-8. Damage found in the data goes to stderr; what can\n"
       "be read is still exported.\n"
       "Exit codes: 0 success, 1 problems found (or no such student), 2 usage error, 3 data cannot be read.");
   app.set_version_flag("--version", std::string("qeb-results ") + QEB_VERSION);
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   int exitCode = qeb::course::kExitOk;
   qeb::results_export::AddExportCommand(app, exitCode);
   qeb::results_export::AddSummaryCommand(app, exitCode);
+  qeb::results_export::AddItemsCommand(app, exitCode);
   qeb::results_export::AddReportCommand(app, exitCode);
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-results", exitCode);
 }

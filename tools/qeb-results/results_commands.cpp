@@ -1,18 +1,26 @@
 #include "results_commands.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "course/data_dir.h"
 #include "course/tool_exit_codes.h"
 #include "html_report.h"
+#include "item_report.h"
+#include "local_time.h"
 #include "output_file.h"
+#include "question_analysis.h"
 #include "results_export.h"
 #include "results_reader.h"
 #include "section_summary.h"
+#include "test_selection.h"
 
 namespace qeb::results_export {
 
@@ -23,31 +31,51 @@ constexpr const char* kProgram = "qeb-results";
 struct ReadOptions {
   std::string dir;
   std::string student;  // empty: the whole class
+  std::string since;    // "YYYY-MM-DD", empty: no bound
+  std::string until;
 };
+
+// A day as --since and --until take it.
+std::string CheckDay(const std::string& text) {
+  return LocalDayStart(text) ? std::string() : "a day is written YYYY-MM-DD, such as 2026-05-28";
+}
 
 void AddReadOptions(CLI::App& command, ReadOptions& options) {
   command.add_option("DATADIR", options.dir, "data directory");
   command.add_option("--student", options.student,
                      "only the student who signs on as this name, e.g. \"ANN LEE\"");
+  command.add_option("--since", options.since, "only tests saved on this day (YYYY-MM-DD, local time) or later")
+      ->check(CheckDay);
+  command.add_option("--until", options.until, "only tests saved on this day (YYYY-MM-DD, local time) or earlier")
+      ->check(CheckDay);
 }
 
-// The class, or the one student asked for; none once the reason is on
-// stderr and in exitCode.
-std::optional<ClassResults> Read(const ReadOptions& options, int& exitCode) {
-  course::DataDir data(options.dir);
+// The class, or the one student asked for, with the tests saved within the
+// days asked for; none once the reason is on stderr and in exitCode.
+std::optional<ClassResults> Read(const ReadOptions& options, course::DataDir& data, int& exitCode) {
   if (!course::OpenDataDirOrSay(data, kProgram, exitCode)) return std::nullopt;
-  if (options.student.empty()) return ReadClassResults(data);
-  std::optional<ClassResults> results = ReadStudentResults(data, options.student);
-  if (!results) {
-    std::cerr << kProgram << ": no student signs on as \"" << options.student << "\"\n";
-    exitCode = course::kExitProblems;
+  std::optional<ClassResults> results;
+  if (options.student.empty()) {
+    results = ReadClassResults(data);
+  } else {
+    results = ReadStudentResults(data, options.student);
+    if (!results) {
+      std::cerr << kProgram << ": no student signs on as \"" << options.student << "\"\n";
+      exitCode = course::kExitProblems;
+      return results;
+    }
   }
+  std::optional<std::int64_t> from, until;
+  if (!options.since.empty()) from = LocalDayStart(options.since);
+  if (!options.until.empty()) until = LocalDayStart(options.until, 1);
+  KeepSavedWithin(*results, from, until);
   return results;
 }
 
 // Damage found while reading goes to stderr after the output, and makes
-// the run end with the problems' exit code.
+// the run end with the problems' exit code; notes only go to stderr.
 void Finish(const ClassResults& results, int& exitCode) {
+  for (const std::string& note : results.notes) std::cerr << kProgram << ": " << note << '\n';
   for (const std::string& problem : results.problems) std::cerr << kProgram << ": " << problem << '\n';
   exitCode = results.problems.empty() ? course::kExitOk : course::kExitProblems;
 }
@@ -74,6 +102,47 @@ bool SameDirectory(const std::filesystem::path& a, const std::filesystem::path& 
   return std::filesystem::equivalent(a, b, error);
 }
 
+const std::map<std::string, Attempts> kAttempts = {
+    {"first", Attempts::kFirst}, {"last", Attempts::kLast}, {"all", Attempts::kAll}};
+
+void AddAttemptsOption(CLI::App& command, std::string& attempts) {
+  command
+      .add_option("--attempts", attempts,
+                  "which tests of each student the question analysis counts: first (the default; later ones are "
+                  "coloured by practice), last or all")
+      ->check(CLI::IsMember({"first", "last", "all"}));
+}
+
+// The question analysis of the sections asked for: with sectionKey that
+// one, else every section of the disk that has saved tests. Problems (items
+// that cannot be fetched, damaged answer codes) go to results' problems.
+ClassAnalysis Analyse(course::DataDir& data, ClassResults& results, const std::string& sectionKey,
+                      Attempts attempts) {
+  ClassAnalysis analysis;
+  std::vector<bool> tested(results.sections.size(), false);
+  for (const StudentResults& student : results.students)
+    for (const TestResult& test : student.tests) tested[test.section] = true;
+  analysis.questions.resize(results.sections.size());
+  std::vector<UnreadableTest> unreadable;
+  for (std::size_t s = 0; s < results.sections.size(); ++s) {
+    const Section& section = results.sections[s];
+    if (!section.onDisk || (sectionKey.empty() ? !tested[s] : section.key != sectionKey)) continue;
+    analysis.questions[s] = ReadSectionQuestions(data.db, section);
+    for (const std::string& problem : analysis.questions[s].problems) results.problems.push_back(problem);
+    if (!analysis.questions[s].fetched) continue;
+    analysis.sections.push_back(AnalyseSection(results, s, analysis.questions[s], attempts, unreadable));
+  }
+  for (const UnreadableTest& bad : unreadable) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02x", bad.code);
+    results.problems.push_back(results.students[bad.student].name + ": record " +
+                               std::to_string(bad.test->firstRecord) + ": answer code " + code + " of question " +
+                               std::to_string(bad.position) +
+                               " is none the program writes; the test is left out of the question analysis");
+  }
+  return analysis;
+}
+
 }  // namespace
 
 void AddExportCommand(CLI::App& app, int& exitCode) {
@@ -84,7 +153,8 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
   app.callback([&app, options, format, &exitCode] {
     if (app.get_subcommands().size() > 0) return;
     if (options->dir.empty()) throw CLI::RequiredError("DATADIR");
-    const std::optional<ClassResults> results = Read(*options, exitCode);
+    course::DataDir data(options->dir);
+    const std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
     if (*format == "json") {
       WriteJson(std::cout, *results);
@@ -103,7 +173,8 @@ void AddSummaryCommand(CLI::App& app, int& exitCode) {
   AddReadOptions(*sub, *options);
   sub->get_option("DATADIR")->required();
   sub->callback([options, &exitCode] {
-    const std::optional<ClassResults> results = Read(*options, exitCode);
+    course::DataDir data(options->dir);
+    const std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
     WriteSummaryTable(std::cout, *results);
     std::cout << '\n';
@@ -114,15 +185,57 @@ void AddSummaryCommand(CLI::App& app, int& exitCode) {
   });
 }
 
+void AddItemsCommand(CLI::App& app, int& exitCode) {
+  auto options = std::make_shared<ReadOptions>();
+  auto section = std::make_shared<std::string>();
+  auto attempts = std::make_shared<std::string>("first");
+  auto format = std::make_shared<std::string>();
+  CLI::App* sub = app.add_subcommand(
+      "items",
+      "Question analysis per section: facility, choices, discrimination and flags for every question, and the "
+      "section's reliability.");
+  AddReadOptions(*sub, *options);
+  sub->get_option("DATADIR")->required();
+  sub->add_option("--section", *section, "only the section of this key");
+  AddAttemptsOption(*sub, *attempts);
+  sub->add_option("--format", *format, "text (the default on a terminal), csv (the default otherwise) or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  sub->callback([options, section, attempts, format, &exitCode] {
+    course::DataDir data(options->dir);
+    std::optional<ClassResults> results = Read(*options, data, exitCode);
+    if (!results) return;
+    const Attempts which = kAttempts.at(*attempts);
+    const ClassAnalysis analysis = Analyse(data, *results, *section, which);
+    if (!section->empty() && analysis.sections.empty() && results->problems.empty()) {
+      std::cerr << kProgram << ": the data disk has no section \"" << *section << "\"\n";
+      exitCode = course::kExitProblems;
+      return;
+    }
+    // A table for a person at a terminal; piped or redirected, rows for a program.
+    const std::string chosen = !format->empty() ? *format : ::isatty(STDOUT_FILENO) ? "text" : "csv";
+    if (chosen == "json") {
+      WriteItemsJson(std::cout, *results, analysis.sections);
+    } else if (chosen == "csv") {
+      WriteItemsCsv(std::cout, *results, analysis.sections);
+    } else {
+      WriteItemsText(std::cout, *results, analysis.sections, which);
+    }
+    std::cout.flush();
+    Finish(*results, exitCode);
+  });
+}
+
 void AddReportCommand(CLI::App& app, int& exitCode) {
   auto options = std::make_shared<ReadOptions>();
   auto output = std::make_shared<std::string>();
+  auto attempts = std::make_shared<std::string>("first");
   CLI::App* sub = app.add_subcommand(
       "report", "Write the class report, a self-contained HTML page with charts, to the file given with -o.");
   AddReadOptions(*sub, *options);
   sub->get_option("DATADIR")->required();
   sub->add_option("-o,--output", *output, "the HTML file to write")->required();
-  sub->callback([options, output, &exitCode] {
+  AddAttemptsOption(*sub, *attempts);
+  sub->callback([options, output, attempts, &exitCode] {
     const std::filesystem::path target = std::filesystem::absolute(*output);
     if (SameDirectory(target.parent_path(), options->dir)) {
       std::cerr << kProgram << ": " << *output << ": the report cannot go into the data directory, which "
@@ -130,10 +243,13 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
       exitCode = course::kExitUsage;
       return;
     }
-    const std::optional<ClassResults> results = Read(*options, exitCode);
+    course::DataDir data(options->dir);
+    std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
+    const Attempts which = kAttempts.at(*attempts);
+    const ClassAnalysis analysis = Analyse(data, *results, "", which);
     if (const std::optional<std::string> problem =
-            WriteOutputFile(*output, HtmlReport(*results, HeadingFor(options->dir)))) {
+            WriteOutputFile(*output, HtmlReport(*results, analysis, which, HeadingFor(options->dir)))) {
       std::cerr << kProgram << ": " << *problem << '\n';
       exitCode = course::kExitDataError;
       return;

@@ -10,6 +10,7 @@ namespace qeb::results_export {
 // application itself.
 void AddExportCommand(CLI::App& app, int& exitCode);
 void AddSummaryCommand(CLI::App& app, int& exitCode);
+void AddItemsCommand(CLI::App& app, int& exitCode);
 void AddReportCommand(CLI::App& app, int& exitCode);
 
 }  // namespace qeb::results_export

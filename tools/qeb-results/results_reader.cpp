@@ -55,12 +55,15 @@ class ResultsReader {
     for (const CatalogueSection& s : catalogue.sections) {
       // A key offered twice keeps its first place.
       if (!sectionIndex_.emplace(s.key, results_.sections.size()).second) continue;
-      results_.sections.push_back({platform::Cp437ToUtf8(s.key), platform::Cp437ToUtf8(s.testTitle),
+      results_.sections.push_back({platform::Cp437ToUtf8(s.key), s.key, platform::Cp437ToUtf8(s.testTitle),
                                    platform::Cp437ToUtf8(s.sectionTitle), true});
     }
     studentCount_ = OpenRecords(studentFile_, students::kStudentFileName, students::kStudentRecordSize);
     responseCount_ = OpenRecords(responseFile_, students::kResponseFileName, students::kResponseRecordSize);
     results_.fill = course::ReadFill(data.fs);
+    details_.Read(data.fs);
+    if (!details_.Problem().empty())
+      results_.notes.push_back(details_.Problem() + "; when and by whom the tests were taken is unknown");
   }
 
   ClassResults ReadAll() {
@@ -104,7 +107,7 @@ class ResultsReader {
   // longer has gets a section without titles.
   std::size_t SectionOf(const std::string& key) {
     const auto [it, added] = sectionIndex_.emplace(key, results_.sections.size());
-    if (added) results_.sections.push_back({platform::Cp437ToUtf8(key), "", "", false});
+    if (added) results_.sections.push_back({platform::Cp437ToUtf8(key), key, "", "", false});
     return it->second;
   }
 
@@ -146,17 +149,38 @@ class ResultsReader {
           const auto latest = latestTest.find(section);
           if (response.QuestionBase == 0 || latest == latestTest.end()) {
             latestTest[section] = student.tests.size();
-            student.tests.push_back({section, ++attempts[section], {}});
+            TestResult test;
+            test.section = section;
+            test.attempt = ++attempts[section];
+            test.firstRecord = recNo;
+            student.tests.push_back(std::move(test));
           }
-          AddAnswers(student.tests[latestTest[section]].count, response);
+          TestResult& test = student.tests[latestTest[section]];
+          AddAnswers(test.count, response);
+          AddCodes(test, response);
+          // Every record of a test carries the test's details; the first
+          // one whose entry is sound gives them.
+          if (!test.details) test.details = details_.For(recNo, response);
           lastRead = recNo;
           next = response.NextRecord;
         });
+    for (const auto& [section, index] : latestTest) student.tests[index].lastAttempt = true;
     if (end == students::ChainEnd::kComplete) return;
     const std::string from =
         lastRead == kNoRecord ? "the student record" : "record " + std::to_string(lastRead);
     results_.problems.push_back(student.name + ": damaged response chain: " + from + " links to " +
                                 WhyBad(end, next) + "; the tests before it are kept");
+  }
+
+  // A record's codes at the positions its QuestionBase gives them; a
+  // record with a base no test can have adds none.
+  static void AddCodes(TestResult& test, const students::ResponseRecord& response) {
+    if (response.QuestionBase < 0) return;
+    const auto base = static_cast<std::size_t>(response.QuestionBase);
+    if (test.codes.size() < base + response.Answers.size())
+      test.codes.resize(base + response.Answers.size(), static_cast<char>(students::kNotAnswered));
+    std::copy(response.Answers.begin(), response.Answers.end(),
+              test.codes.begin() + static_cast<std::ptrdiff_t>(base));
   }
 
   course::DataDir& data_;
@@ -166,6 +190,7 @@ class ResultsReader {
   platform::RecordFile responseFile_;
   std::int32_t studentCount_ = 0;
   std::int32_t responseCount_ = 0;
+  students::DetailsFile details_;
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "section_summary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "number_text.h"
+#include "text_table.h"
 
 namespace qeb::results_export {
 
@@ -30,22 +30,11 @@ std::optional<int> Better(std::optional<int> a, std::optional<int> b) {
 }
 
 std::string OneDecimal(std::optional<double> value) {
-  if (!value) return "-";
-  char text[16];
-  std::snprintf(text, sizeof text, "%.1f", *value);
-  return text;
+  return value ? Decimal(*value, 1) : "-";
 }
 
 std::string Whole(std::optional<int> value) {
   return value ? std::to_string(*value) : "-";
-}
-
-// Characters on the screen: every code point of the converted text is one.
-std::size_t Width(const std::string& text) {
-  std::size_t width = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++width)
-    if (!platform::DecodeUtf8(text, pos)) ++pos;
-  return width;
 }
 
 }  // namespace
@@ -86,20 +75,8 @@ void WriteSummaryTable(std::ostream& out, const ClassResults& results) {
     rows.push_back({section.testTitle, section.sectionTitle, section.key, std::to_string(s.students.size()),
                     std::to_string(s.tests), OneDecimal(s.averagePercentage), Whole(s.bestPercentage)});
   }
-  const std::size_t firstNumber = 3;  // columns from here on are right-aligned
-  std::vector<std::size_t> widths(rows.front().size(), 0);
-  for (const auto& row : rows)
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string pad(widths[c] - Width(row[c]), ' ');
-      if (c > 0) line += "  ";
-      line += c < firstNumber ? row[c] + pad : pad + row[c];
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
-  }
+  // The counts and percentages are right-aligned.
+  for (const std::string& line : TableLines(rows, {false, false, false, true, true, true, true})) out << line << '\n';
 }
 
 }  // namespace qeb::results_export

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
+
 namespace qeb::results_export {
 
 std::string CsvField(std::string_view text) {
@@ -46,6 +48,24 @@ std::string HtmlText(std::string_view text) {
       case '"': out += "&quot;"; break;
       case '\'': out += "&#39;"; break;
       default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace qeb::results_export
+
+namespace qeb::results_export {
+
+std::string HostText(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t from = pos;
+    if (platform::DecodeUtf8(text, pos)) {
+      out += text.substr(from, pos - from);
+    } else {
+      out += "\uFFFD";
+      pos = from + 1;
     }
   }
   return out;

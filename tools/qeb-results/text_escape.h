@@ -20,4 +20,8 @@ std::string JsonString(std::string_view text);
 // Text for HTML content and attribute values.
 std::string HtmlText(std::string_view text);
 
+// Text the host wrote (a login account) as valid UTF-8: each byte that
+// starts no character becomes U+FFFD, so that no output format breaks.
+std::string HostText(std::string_view text);
+
 }  // namespace qeb::results_export

@@ -2,12 +2,15 @@
 // to the result and back, and the files the program leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/io_error.h"
 #include "quiz_fixture.h"
 #include "students/student_record.h"
+#include "students/test_details.h"
+#include "support/class_builder.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -132,11 +135,33 @@ TEST(TakingScenarioTest, CancelAsksAndThenLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(data.ReadFile("QEB~KEY.FIL"), keys);
 }
 
+// The details file's entry of response record recNo; none when unknown.
+std::optional<students::TestDetails> DetailsAt(const ScratchDir& data, int recNo) {
+  const std::string file = data.ReadFile(students::kDetailsFileName);
+  const std::string responses = data.ReadFile("QEB~RSP.DAT");
+  students::DetailsBytes entry{};
+  students::ResponseBytes record{};
+  std::copy_n(file.begin() + recNo * 64, entry.size(), entry.begin());
+  std::copy_n(responses.begin() + recNo * 98, record.size(), record.begin());
+  return students::DetailsFor(entry, students::UnpackResponse(record));
+}
+
+// The fingerprint of the questions k01 to k70 in the order the section lists them.
+std::uint64_t SeventyFingerprint() {
+  std::vector<std::string> keys;
+  for (int i = 1; i <= 70; ++i) keys.push_back("k" + support::Two(i));
+  return support::SectionFingerprintOf(keys);
+}
+
 TEST(TakingScenarioTest, ASeventyQuestionSectionTakenTwiceChainsFourRecords) {
   ScratchDir data;
   WriteQuiz(data);
   ProgramRun run(data.path(), data.path());
-  KeepItemOrder(run.hm.random, 70);
+  run.hm.machine.account = "pupil7";
+  run.hm.clock.utcStep = 60;
+  const std::int64_t start = run.hm.clock.utc;
+  // The first test keeps the section's order; the second comes in reverse
+  // (every draw 0), and both must carry the fingerprint of the section's order.
   KeepItemOrder(run.hm.random, 70);
   RunToEnd(run, kNewStudent + kToSections + "b<CR>" + Repeat("a<CR>", 70) + "<SNAP:first_result><CR>b<CR>" +
                     Repeat("b<CR>", 70) + "<SNAP:second_result>" + kLeave);
@@ -150,6 +175,14 @@ TEST(TakingScenarioTest, ASeventyQuestionSectionTakenTwiceChainsFourRecords) {
   EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), expected);
   EXPECT_EQ(Student(data).FirstResponse, 0);
   EXPECT_EQ(Student(data).LastResponse, 3);
+  // Each test is stamped when its questions were loaded and when it was saved.
+  const students::TestDetails first{start, start + 60, SeventyFingerprint(), "pupil7"};
+  const students::TestDetails second{start + 120, start + 180, SeventyFingerprint(), "pupil7"};
+  EXPECT_EQ(DetailsAt(data, 0), first);
+  EXPECT_EQ(DetailsAt(data, 1), first);
+  EXPECT_EQ(DetailsAt(data, 2), second);
+  EXPECT_EQ(DetailsAt(data, 3), second);
+  EXPECT_EQ(data.ReadFile(students::kDetailsFileName).size(), 4 * students::kDetailsEntrySize);
 }
 
 TEST(TakingScenarioTest, ACorrectJIsStoredAsAColon) {

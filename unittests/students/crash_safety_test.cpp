@@ -21,6 +21,7 @@
 #include "student_bytes.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
+#include "students/test_details.h"
 #include "support/qeb_rig.h"
 #include "support/stopped_machine.h"
 
@@ -80,7 +81,7 @@ struct ClassRig : support::QebRig {
       (*tail)->Record.Answers[0] = '1';
       tail = &(*tail)->Next;
     }
-    SaveResponses(q.screen, q.m.files, q.db, q.students, chain);
+    SaveResponses(q.screen, q.m.files, q.db, q.students, chain, {100, 160, 0xF1A9, "kim"});
   }
 };
 
@@ -100,11 +101,13 @@ const Transaction kTransactions[] = {
     {"saving a test behind earlier ones", [](ClassRig& rig) { rig.SaveTestOf(0, 1); }},
 };
 
-const char* const kDataFiles[] = {"QEB~KEY.FIL", kStudentFileName, kResponseFileName};
+const char* const kDataFiles[] = {"QEB~KEY.FIL", kStudentFileName, kResponseFileName, kDetailsFileName};
 
+// A missing file reads as empty: the details file made by a save and
+// rolled back to nothing means to every reader what no file means.
 std::map<std::string, std::string> DataFiles(const support::ScratchDir& dir) {
   std::map<std::string, std::string> files;
-  for (const char* name : kDataFiles) files[name] = dir.ReadFile(name);
+  for (const char* name : kDataFiles) files[name] = dir.Exists(name) ? dir.ReadFile(name) : std::string();
   return files;
 }
 

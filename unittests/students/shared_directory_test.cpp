@@ -15,6 +15,7 @@
 #include "storage/rollback_journal.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
+#include "students/test_details.h"
 #include "support/qeb_rig.h"
 
 namespace qeb::students {
@@ -46,7 +47,7 @@ struct Terminal {
     ResponseChain chain = NewResponseNode(q.students.ResponsePool);
     chain->Record.Name = q.students.StudentName;
     chain->Record.SectionKey = "SEC1";
-    SaveResponses(q.screen, q.m.files, q.db, q.students, chain);
+    SaveResponses(q.screen, q.m.files, q.db, q.students, chain, {});
   }
   platform::HeadlessMachine pc;
   Qeb q{pc.machine};
@@ -109,9 +110,10 @@ int KeyPageReads(Terminal& t, const std::string& name) {
 }
 
 // A save by a student who has saved before makes the journal and its name
-// durable, then the response file, then the student record, which commits:
-// four syncs, each needed for a power cut to leave the old or the new test.
-TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheResponsesAndTheStudent) {
+// durable, then the details file, then the response file, then the student
+// record, which commits: five syncs, each needed for a power cut to leave
+// the old or the new test.
+TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheDetailsTheResponsesAndTheStudent) {
   support::DataSetPlan plan;
   plan.words = {"TEST"};
   support::QebRig setup(plan);
@@ -127,7 +129,7 @@ TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheResponsesAndTheStudent) {
   one.SaveATest();
   one.q.m.files.SetFaultHook(nullptr);
   EXPECT_EQ(syncs, (std::vector<std::string>{one.q.m.files.CurrentDirectory(), storage::kJournalName,
-                                             kResponseFileName, kStudentFileName}));
+                                             kDetailsFileName, kResponseFileName, kStudentFileName}));
 }
 
 // A save advances the directory's change count, which tells the other

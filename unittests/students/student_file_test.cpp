@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,7 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   SetAnswer(1, chain, '1');
   SetAnswer(67, chain, 'B');
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
 
   ASSERT_EQ(ResponseCount(rig), 7u);
   EXPECT_EQ(chain->RecNo, 5);
@@ -160,12 +161,12 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
 TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   SaveRig rig;
   ResponseChain first = Chain(rig.q.students.ResponsePool, {0, 66});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first, {});
   // Two records of other students come in between.
   rig.dir.WriteFile(kResponseFileName, rig.dir.ReadFile(kResponseFileName) + OtherResponses(2));
 
   ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next, {});
   ASSERT_EQ(ResponseCount(rig), 10u);
   EXPECT_EQ(ResponseAt(rig, 9).NextRecord, -1);
   EXPECT_EQ(ResponseAt(rig, 6).NextRecord, 9);
@@ -175,6 +176,94 @@ TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   EXPECT_EQ(stored.LastResponse, 9);
   FreeResponseChain(rig.q.students.ResponsePool, first);
   FreeResponseChain(rig.q.students.ResponsePool, next);
+}
+
+std::string DetailsOf(const QebRig& rig) {
+  return rig.dir.Exists(kDetailsFileName) ? rig.dir.ReadFile(kDetailsFileName) : std::string();
+}
+
+DetailsBytes EntryAt(const std::string& file, int entry) {
+  DetailsBytes bytes{};
+  std::copy_n(file.begin() + entry * static_cast<int>(kDetailsEntrySize), kDetailsEntrySize, bytes.begin());
+  return bytes;
+}
+
+// Whatever the details file held, the new records get their entries at
+// their own numbers, entries of older records stay as they were, and a file
+// too short for the new numbers gets blank (unknown) entries in between.
+TEST(SaveResponses, WritesTheDetailsOfEveryRecordOfTheTestAtItsNumber) {
+  const TestDetails details{1000, 1600, 77, "pupil7"};
+  ResponseRecord older;
+  older.Name = "BOB ROY";
+  const DetailsBytes olderEntry = PackDetails({10, 20, 30, "bob"}, older);
+  const std::string olderBytes(olderEntry.begin(), olderEntry.end());
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no details file
+    int keptEntries;                    // entries of older records that keep their details
+  };
+  const std::vector<Case> cases = {
+      {"no file", std::nullopt, 0},
+      {"an empty file", "", 0},
+      {"shorter than the responses", olderBytes + olderBytes, 2},
+      {"with a torn end", olderBytes + "torn", 1},
+      {"longer than the responses", std::string(9 * kDetailsEntrySize, 'x'), 0},
+  };
+  for (const Case& c : cases) {
+    SaveRig rig;
+    if (c.before) rig.dir.WriteFile(kDetailsFileName, *c.before);
+    ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
+    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, details);
+    const std::string file = DetailsOf(rig);
+    ASSERT_GE(file.size(), 7 * kDetailsEntrySize) << c.name;
+    for (int entry = 0; entry < 5; ++entry)
+      EXPECT_EQ(DetailsFor(EntryAt(file, entry), older).has_value(), entry < c.keptEntries) << c.name << entry;
+    EXPECT_EQ(DetailsFor(EntryAt(file, 5), ResponseAt(rig, 5)), details) << c.name;
+    EXPECT_EQ(DetailsFor(EntryAt(file, 6), ResponseAt(rig, 6)), details) << c.name;
+    EXPECT_EQ(file.size(), c.before && c.before->size() > 7 * kDetailsEntrySize ? c.before->size()
+                                                                                 : 7 * kDetailsEntrySize)
+        << c.name;
+    FreeResponseChain(rig.q.students.ResponsePool, chain);
+  }
+}
+
+// Linking a later test behind a record changes its NextRecord, and its
+// entry must still be its own; the details go to the disk before the
+// records they describe.
+TEST(SaveResponses, DetailsOfALinkedRecordStayAndGoFirst) {
+  SaveRig rig;
+  ResponseChain first = Chain(rig.q.students.ResponsePool, {0});
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first, {1, 2, 3, "a"});
+  std::vector<std::string> writes;
+  rig.pc.machine.files.SetFaultHook([&writes](const platform::FileOp& op) {
+    if (op.kind == platform::FileOpKind::kWrite && op.name != "QEB~JNL.DAT" && op.name != "QEB~LCK.DAT")
+      writes.push_back(op.name);
+    return 0;
+  });
+  ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next, {4, 5, 6, "b"});
+  rig.pc.machine.files.SetFaultHook(nullptr);
+  EXPECT_EQ(writes, (std::vector<std::string>{kDetailsFileName, kResponseFileName, kResponseFileName,
+                                              kStudentFileName}));
+  EXPECT_EQ(ResponseAt(rig, 5).NextRecord, 6);
+  const std::string file = DetailsOf(rig);
+  EXPECT_EQ(DetailsFor(EntryAt(file, 5), ResponseAt(rig, 5)), (TestDetails{1, 2, 3, "a"}));
+  EXPECT_EQ(DetailsFor(EntryAt(file, 6), ResponseAt(rig, 6)), (TestDetails{4, 5, 6, "b"}));
+  FreeResponseChain(rig.q.students.ResponsePool, first);
+  FreeResponseChain(rig.q.students.ResponsePool, next);
+}
+
+TEST(SaveResponses, ADetailsFileThatCannotBeOpenedLeavesOnlyTheDetailsUnknown) {
+  SaveRig rig;
+  rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
+    return op.kind == platform::FileOpKind::kOpen && op.name == kDetailsFileName ? platform::kAccessDenied : 0;
+  });
+  ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {1, 2, 3, "a"});
+  EXPECT_EQ(ResponseCount(rig), 6u);
+  EXPECT_EQ(StudentAt(rig, 1).LastResponse, 5);
+  EXPECT_FALSE(rig.dir.Exists(kDetailsFileName));
+  FreeResponseChain(rig.q.students.ResponsePool, chain);
 }
 
 // A chain damaged before this save: the new test goes behind the last
@@ -210,7 +299,7 @@ TEST_P(SaveOnADamagedChain, LinksTheTestBehindTheLastGoodRecord) {
   rig.dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(ann));
 
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
   const std::int16_t added = static_cast<std::int16_t>(c.links.size());
   EXPECT_EQ(chain->RecNo, added);
   std::vector<std::int16_t> walked;
@@ -243,7 +332,7 @@ TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
     SaveRig rig;
     rig.q.students.StudentBuffer.Name = name;
     ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
+    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
     EXPECT_EQ(ResponseCount(rig), 5u) << name;
     EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1) << name;
     FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -255,7 +344,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 1));
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   rig.Type("<SNAP:full>x");
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords - 1));
   EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1);
   EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kResponseFileFull), std::string::npos);
@@ -263,7 +352,7 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
 
   // One record fewer and the chain ends exactly on record 32766.
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 2));
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain);
+  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords));
   EXPECT_EQ(StudentAt(rig, 1).LastResponse, 32766);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -276,7 +365,7 @@ TEST(SaveResponses, AFailedWriteIsAnIoError) {
                                                                                    : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain),
+  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {}),
                platform::IoError);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
 }

@@ -1,6 +1,7 @@
 #include "support/class_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/record_file.h"
@@ -37,20 +38,29 @@ std::vector<students::ResponseRecord> TestRecords(const std::string& name, const
 
 }  // namespace
 
-WrittenChains WriteClass(const std::string& dir, const std::vector<StudentPlan>& students) {
+WrittenChains WriteClass(const std::string& dir, const std::vector<StudentPlan>& students,
+                         const DetailsPlan& details) {
   std::vector<students::ResponseRecord> responses;
+  std::string detailsBytes;
   WrittenChains chains(students.size());
   std::size_t rounds = 0;
   for (const StudentPlan& s : students) rounds = std::max(rounds, s.tests.size());
   for (std::size_t round = 0; round < rounds; ++round) {
     for (std::size_t st = 0; st < students.size(); ++st) {
       if (round >= students[st].tests.size()) continue;
+      const std::optional<students::TestDetails> stamp = details ? details(st, round) : std::nullopt;
       for (const students::ResponseRecord& record :
            TestRecords(students[st].name, students[st].tests[round])) {
+        // Record numbers are 16-bit: a larger class would wrap them.
+        if (responses.size() >= static_cast<std::size_t>(students::kMaxRecords))
+          throw std::length_error("the class needs more than " + std::to_string(students::kMaxRecords) +
+                                  " response records");
         const auto recNo = static_cast<std::int16_t>(responses.size());
         if (!chains[st].empty()) responses[static_cast<std::size_t>(chains[st].back())].NextRecord = recNo;
         chains[st].push_back(recNo);
         responses.push_back(record);
+        const students::DetailsBytes entry = stamp ? students::PackDetails(*stamp, record) : students::DetailsBytes{};
+        detailsBytes.append(entry.begin(), entry.end());
       }
     }
   }
@@ -76,8 +86,22 @@ WrittenChains WriteClass(const std::string& dir, const std::vector<StudentPlan>&
   }
   WriteHostFile(dir + "/" + students::kStudentFileName, studentBytes);
   WriteHostFile(dir + "/" + students::kResponseFileName, responseBytes);
+  if (details) WriteHostFile(dir + "/" + students::kDetailsFileName, detailsBytes);
   AddKeys(dir, keys);
   return chains;
+}
+
+std::uint64_t SectionFingerprintOf(const std::vector<std::string>& keys) {
+  common::NodePool pool;
+  common::LineList list = nullptr;
+  for (const std::string& key : keys) {
+    common::LineNode* node = common::NewLineNode(pool);
+    node->Text = key;
+    common::AppendLine(list, node);
+  }
+  const std::uint64_t value = students::SectionFingerprint(list);
+  common::FreeLineList(pool, list);
+  return value;
 }
 
 void SetNextRecord(const std::string& dir, std::int16_t record, std::int16_t next) {

@@ -139,7 +139,7 @@ TEST(AdministerTest, QuestionsTheChainCannotHoldEndTheTestInsteadOfLoopingForEve
   run.rig.Type("<SNAP:none> ");
   run.questions = QuestionList(run.rig.q.services.Nodes, {"q1"});
   run.chain = nullptr;  // no record covers question 1
-  AdministerTest(run.rig.q.Session(), run.questions, run.chain);
+  AdministerTest(run.rig.q.Session(), run.questions, run.chain, {});
   EXPECT_EQ(run.Row("none", 21).substr(2, 33), std::string(kNoQuestions));
   EXPECT_FALSE(run.rig.dir.Exists(students::kResponseFileName));
 }

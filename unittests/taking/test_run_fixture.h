@@ -35,7 +35,7 @@ struct TestRun {
     questions = QuestionList(rig.q.services.Nodes, keys);
     chain =
         BuildResponseChain(rig.q.students.ResponsePool, static_cast<int>(keys.size()) + 1, "ANN LEE", "sec");
-    AdministerTest(rig.q.Session(), questions, chain);
+    AdministerTest(rig.q.Session(), questions, chain, {});
   }
 
   // The answer codes stored for questions 1 to n.

@@ -1,13 +1,16 @@
 // Runs the qeb-dump binary on small data directories built in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "course/course_build.h"
 #include "storage/directory_lock.h"
 #include "storage/write_transaction.h"
+#include "students/test_details.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"
@@ -173,6 +176,37 @@ TEST_F(QebDump, CheckReportsEachProblemOnALine) {
   for (const std::string& problem : expected) EXPECT_NE(r.out.find(problem), std::string::npos) << problem;
   // Each problem on a line, then the two lines of how full the students' files are.
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(expected.size()) + 2) << r.out;
+}
+
+// Entries of the details file that cannot be their record's: damaged ones,
+// ones written for another record, ones past the end of the response file,
+// a torn end. Blank entries (details unknown) and sound ones are fine.
+TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
+  support::WriteDataSet(data, SoundData());
+  support::WriteClass(data, {{"ANN LEE", std::nullopt, {{"c1", "1"}, {"c1", "A"}, {"c2", "1"}, {"c2", "S"}, {"c1", "2"}}}});
+  const std::string responses = scratch.ReadFile("data/QEB~RSP.DAT");
+  auto entry = [&responses](int forRecord) {
+    students::ResponseBytes bytes{};
+    std::copy_n(responses.begin() + forRecord * 98, bytes.size(), bytes.begin());
+    const students::DetailsBytes packed =
+        students::PackDetails({100, 200, 300, "ann"}, students::UnpackResponse(bytes));
+    return std::string(packed.begin(), packed.end());
+  };
+  const std::string blank(64, '\0');
+  scratch.WriteFile("data/QEB~DET.DAT", entry(0) + blank + entry(2) + entry(3) + entry(4));
+  const RunResult sound = RunDump(scratch, {"check", data});
+  EXPECT_EQ(sound.exitCode, 0) << sound.out << sound.err;
+  EXPECT_EQ(sound.out.find("QEB~DET.DAT"), std::string::npos) << sound.out;
+
+  scratch.WriteFile("data/QEB~DET.DAT", entry(0) + blank + std::string(128, 'x') + entry(0) + entry(0) +
+                                            entry(1) + "torn");
+  const RunResult r = RunDump(scratch, {"check", data});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "QEB~DET.DAT: entries 2 to 3: damaged (torn or overwritten); the details of those tests are unknown\n"
+            "QEB~DET.DAT: entry 4: written for another response record; the details of those tests are unknown\n"
+            "QEB~DET.DAT: entries 5 to 6: past the end of QEB~RSP.DAT (5 records), for no test\n"
+            "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n");
 }
 
 // The check follows a test as the program loads it: the test key is the

@@ -159,11 +159,13 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   record.replace(1, 10, "ANNA SMITH");
   dir.WriteFile("data/QEB~STU.DAT", record);
   dir.WriteFile("data/qeb~rsp.dat", "responses");
+  dir.WriteFile("data/QEB~DET.DAT", "details");
   dir.WriteFile("data/OLD.BNK", "stale");
   dir.WriteFile("data/QEB~MST.FIL", "1#GEO.BNK\r\n9#OLD.BNK\r\n");
   Build(kSample, dir.PathOf("data"));
   EXPECT_EQ(dir.ReadFile("data/QEB~STU.DAT"), record);
   EXPECT_EQ(dir.ReadFile("data/qeb~rsp.dat"), "responses");
+  EXPECT_EQ(dir.ReadFile("data/QEB~DET.DAT"), "details");
   EXPECT_FALSE(dir.Exists("data/OLD.BNK"));
   OpenData data(dir.PathOf("data"));
   const std::int16_t found = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, "ANNA SMITH").record;

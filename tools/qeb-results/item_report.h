@@ -1,0 +1,32 @@
+// The question analysis of "qeb-results items" in its three forms: an
+// aligned table for the terminal, CSV for a spreadsheet (one row per
+// question, the section's figures repeated on each), and JSON:
+//   {"sections": [{"key", "test", "title", "tests", "mean", "median", "sd",
+//     "kr20", "sem", "left_out", "without_version", "unreadable",
+//     "questions": [{"position", "key", "text", "answer", "attempts",
+//       "correct", "facility", "discrimination", "upper_lower",
+//       "choices": {"A": n, ...}, "skipped", "upper_choices": {...},
+//       "flags": ["too easy", ...]}]}]}
+// Percentages are numbers from 0 to 100 (discrimination and upper_lower
+// from -100), kr20 a coefficient; what cannot be computed is null.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "class_results.h"
+#include "question_analysis.h"
+
+namespace qeb::results_export {
+
+void WriteItemsText(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections,
+                    Attempts attempts);
+void WriteItemsCsv(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections);
+void WriteItemsJson(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections);
+
+// The letters a question's choices are counted under: its own choices, and
+// any other letter some test chose (the question had more choices when it
+// was taken).
+int LettersShown(const QuestionResult& q);
+
+}  // namespace qeb::results_export

@@ -1,0 +1,109 @@
+// Question analysis: how each question of a section did over the saved
+// tests of that section. Each answer is scored against the key the disk
+// holds now, so that a key put right after the tests counts as right.
+//
+// Per question: attempts (tests in which it was presented), right answers,
+// facility (% right of the attempts), how many chose each letter, the
+// discrimination (the correlation, in %, between getting it right and the
+// percentage on the rest of the test) and the difference in facility
+// between the upper and the lower 27 % of the tests ranked by percentage.
+// Per section: the tests counted, the mean, median and standard deviation
+// of their percentages, KR-20 and the standard error of measurement.
+// Statistics that cannot be computed (too few tests, no variance) are none.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "class_results.h"
+#include "section_questions.h"
+#include "test_selection.h"
+
+namespace qeb::results_export {
+
+// The flags' thresholds. A question is judged only once it has been
+// answered in kMinAttemptsToJudge tests: fewer say too little.
+inline constexpr int kMinAttemptsToJudge = 5;
+// Nearly everyone right: it tells the teacher little about who knows.
+inline constexpr double kTooEasyFrom = 90.0;
+// Hardly better than a blind guess among four choices (25 %).
+inline constexpr double kTooHardBelow = 30.0;
+// Getting it right goes hardly or not at all with doing well on the rest.
+inline constexpr double kDiscriminatesFrom = 15.0;
+// The share of the tests, ranked by percentage, in the upper and the lower group.
+inline constexpr double kGroupShare = 0.27;
+// A wrong letter must draw at least this many of the upper group, and more
+// of them than the key, to make the key suspect.
+inline constexpr int kMinUpperForWrongKey = 2;
+
+enum class FlagKind { kTooEasy, kTooHard, kDoesNotDiscriminate, kProbableWrongKey };
+
+struct Flag {
+  FlagKind kind;
+  std::string numbers;  // what it rests on, e.g. "the upper group chose C 3 times, the key B once"
+};
+
+// The flag's name as the outputs write it: "too easy", "too hard", ...
+const char* FlagName(FlagKind kind);
+
+struct QuestionResult {
+  const CourseQuestion* question = nullptr;
+  int attempts = 0;
+  int correct = 0;
+  std::array<int, kLetters> choices{};  // how many chose A, B, ...
+  int skipped = 0;                      // presented, skipped and never answered
+  std::array<int, kLetters> upperChoices{};
+  std::optional<double> facility;        // 0 to 100
+  std::optional<double> discrimination;  // -100 to 100
+  std::optional<double> upperLower;      // -100 to 100 percentage points
+  std::vector<Flag> flags;
+};
+
+struct SectionAnalysis {
+  std::size_t section = 0;  // index into ClassResults::sections
+  int tests = 0;            // tests counted
+  int leftOut = 0;          // taken on another version of the section
+  int withoutVersion = 0;   // counted, though their version is not known
+  int unreadable = 0;       // left out for damaged answer codes
+  std::optional<double> mean, median, sd, kr20, sem;
+  std::vector<QuestionResult> questions;  // readable ones, in the section's order
+};
+
+// A test whose answer codes are not all ones the program writes: named
+// with the student and the record it starts at.
+struct UnreadableTest {
+  std::size_t student = 0;
+  const TestResult* test = nullptr;
+  std::size_t position = 0;  // of the first bad code, from 1
+  unsigned char code = 0;
+};
+
+// The question analysis of a class: the course's questions per section
+// (indexed as ClassResults::sections; empty where not read), and the
+// sections analysed, whose questions point into them.
+struct ClassAnalysis {
+  std::vector<SectionQuestions> questions;
+  std::vector<SectionAnalysis> sections;
+};
+
+// Analyses the tests of section that attempts selects (tests the results
+// already hold: a window of days is applied before). questions must be
+// those of the same section and outlive the result. Damaged tests are
+// added to unreadable.
+SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section, const SectionQuestions& questions,
+                               Attempts attempts, std::vector<UnreadableTest>& unreadable);
+
+// Whether test was taken on another version of the section than questions:
+// its recorded fingerprint differs, or, without one, it answers positions
+// the section no longer has.
+bool OnAnotherVersion(const TestResult& test, const SectionQuestions& questions);
+
+// Whether code is one the program writes into a saved test.
+bool IsAnswerCode(unsigned char code);
+// The letter a code names ('A' to 'J'), or 0 for a blank or a skip.
+char ChosenLetter(unsigned char code);
+
+}  // namespace qeb::results_export
