@@ -44,9 +44,12 @@ void AddReadOptions(CLI::App& command, ReadOptions& options) {
   command.add_option("DATADIR", options.dir, "data directory");
   command.add_option("--student", options.student,
                      "only the student who signs on as this name, e.g. \"ANN LEE\"");
-  command.add_option("--since", options.since, "only tests saved on this day (YYYY-MM-DD, local time) or later")
+  command
+      .add_option("--since", options.since, "only tests saved on this day (YYYY-MM-DD, local time) or later")
       ->check(CheckDay);
-  command.add_option("--until", options.until, "only tests saved on this day (YYYY-MM-DD, local time) or earlier")
+  command
+      .add_option("--until", options.until,
+                  "only tests saved on this day (YYYY-MM-DD, local time) or earlier")
       ->check(CheckDay);
 }
 
@@ -107,9 +110,10 @@ const std::map<std::string, Attempts> kAttempts = {
 
 void AddAttemptsOption(CLI::App& command, std::string& attempts) {
   command
-      .add_option("--attempts", attempts,
-                  "which tests of each student the question analysis counts: first (the default; later ones are "
-                  "coloured by practice), last or all")
+      .add_option(
+          "--attempts", attempts,
+          "which tests of each student the question analysis counts: first (the default; later ones are "
+          "coloured by practice), last or all")
       ->check(CLI::IsMember({"first", "last", "all"}));
 }
 
@@ -136,8 +140,8 @@ ClassAnalysis Analyse(course::DataDir& data, ClassResults& results, const std::s
     char code[8];
     std::snprintf(code, sizeof code, "0x%02x", bad.code);
     results.problems.push_back(results.students[bad.student].name + ": record " +
-                               std::to_string(bad.test->firstRecord) + ": answer code " + code + " of question " +
-                               std::to_string(bad.position) +
+                               std::to_string(bad.test->firstRecord) + ": answer code " + code +
+                               " of question " + std::to_string(bad.position) +
                                " is none the program writes; the test is left out of the question analysis");
   }
   return analysis;
@@ -190,15 +194,16 @@ void AddItemsCommand(CLI::App& app, int& exitCode) {
   auto section = std::make_shared<std::string>();
   auto attempts = std::make_shared<std::string>("first");
   auto format = std::make_shared<std::string>();
-  CLI::App* sub = app.add_subcommand(
-      "items",
-      "Question analysis per section: facility, choices, discrimination and flags for every question, and the "
-      "section's reliability.");
+  CLI::App* sub = app.add_subcommand("items",
+                                     "Question analysis per section: facility, choices, discrimination and "
+                                     "flags for every question, and the "
+                                     "section's reliability.");
   AddReadOptions(*sub, *options);
   sub->get_option("DATADIR")->required();
   sub->add_option("--section", *section, "only the section of this key");
   AddAttemptsOption(*sub, *attempts);
-  sub->add_option("--format", *format, "text (the default on a terminal), csv (the default otherwise) or json")
+  sub->add_option("--format", *format,
+                  "text (the default on a terminal), csv (the default otherwise) or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   sub->callback([options, section, attempts, format, &exitCode] {
     course::DataDir data(options->dir);
@@ -256,6 +261,11 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     }
     Finish(*results, exitCode);
   });
+}
+
+std::string ClassReportPage(course::DataDir& data, ClassResults& results, const std::string& dir) {
+  const ClassAnalysis analysis = Analyse(data, results, "", Attempts::kFirst);
+  return HtmlReport(results, analysis, Attempts::kFirst, HeadingFor(dir));
 }
 
 }  // namespace qeb::results_export

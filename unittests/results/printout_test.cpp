@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/io_error.h"
 #include "platform/printer.h"
 #include "screen/screen_primitives.h"
 #include "support/scratch_dir.h"

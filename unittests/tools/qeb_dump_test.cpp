@@ -183,7 +183,8 @@ TEST_F(QebDump, CheckReportsEachProblemOnALine) {
 // a torn end. Blank entries (details unknown) and sound ones are fine.
 TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
   support::WriteDataSet(data, SoundData());
-  support::WriteClass(data, {{"ANN LEE", std::nullopt, {{"c1", "1"}, {"c1", "A"}, {"c2", "1"}, {"c2", "S"}, {"c1", "2"}}}});
+  support::WriteClass(
+      data, {{"ANN LEE", std::nullopt, {{"c1", "1"}, {"c1", "A"}, {"c2", "1"}, {"c2", "S"}, {"c1", "2"}}}});
   const std::string responses = scratch.ReadFile("data/QEB~RSP.DAT");
   auto entry = [&responses](int forRecord) {
     students::ResponseBytes bytes{};
@@ -198,15 +199,16 @@ TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
   EXPECT_EQ(sound.exitCode, 0) << sound.out << sound.err;
   EXPECT_EQ(sound.out.find("QEB~DET.DAT"), std::string::npos) << sound.out;
 
-  scratch.WriteFile("data/QEB~DET.DAT", entry(0) + blank + std::string(128, 'x') + entry(0) + entry(0) +
-                                            entry(1) + "torn");
+  scratch.WriteFile("data/QEB~DET.DAT",
+                    entry(0) + blank + std::string(128, 'x') + entry(0) + entry(0) + entry(1) + "torn");
   const RunResult r = RunDump(scratch, {"check", data});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out,
-            "QEB~DET.DAT: entries 2 to 3: damaged (torn or overwritten); the details of those tests are unknown\n"
-            "QEB~DET.DAT: entry 4: written for another response record; the details of those tests are unknown\n"
-            "QEB~DET.DAT: entries 5 to 6: past the end of QEB~RSP.DAT (5 records), for no test\n"
-            "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n");
+  EXPECT_EQ(
+      r.out,
+      "QEB~DET.DAT: entries 2 to 3: damaged (torn or overwritten); the details of those tests are unknown\n"
+      "QEB~DET.DAT: entry 4: written for another response record; the details of those tests are unknown\n"
+      "QEB~DET.DAT: entries 5 to 6: past the end of QEB~RSP.DAT (5 records), for no test\n"
+      "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n");
 }
 
 // The check follows a test as the program loads it: the test key is the
