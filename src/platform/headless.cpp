@@ -175,6 +175,7 @@ int ScriptedRandom::Draw(int bound) {
 HeadlessMachine::HeadlessMachine(std::string hostDirectory)
     : machine(std::move(hostDirectory), keys, &display, clock, random) {
   keys.Attach(machine.console);
+  machine.account = "pupil";
 }
 
 }  // namespace qeb::platform

@@ -91,7 +91,8 @@ class ScriptedRandom : public Random {
   std::vector<std::uint32_t> seeds;
 };
 
-// Everything a test needs for one headless run.
+// Everything a test needs for one headless run. It runs under the login
+// account "pupil".
 struct HeadlessMachine {
   explicit HeadlessMachine(std::string hostDirectory);
   HeadlessDisplay display;

@@ -73,7 +73,8 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
     const int average = *Rounded(s->averageLatest);
     rows.push_back({SectionName(results.sections[s->section]),
                     {{average, BandColour(average)}},
-                    Plural(s->students.size(), "student", "students")});
+                    Plural(s->students.size(), "student", "students"),
+                    ""});
   }
   return html + BarChartSvg(rows, "Class average of the latest percentage per section");
 }
@@ -141,9 +142,11 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
   html += "<h2>Sections</h2>\n";
   html += Legend({{kLatestColour, "latest test"}, {kBestColour, "best test"}});
   for (const SectionSummary& summary : summaries) {
-    const auto analysed = std::find_if(analysis.sections.begin(), analysis.sections.end(),
-                                       [&summary](const SectionAnalysis& a) { return a.section == summary.section; });
-    html += SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
+    const auto analysed =
+        std::find_if(analysis.sections.begin(), analysis.sections.end(),
+                     [&summary](const SectionAnalysis& a) { return a.section == summary.section; });
+    html +=
+        SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
   }
   html += "<h2>Students</h2>\n";
   for (std::size_t student = 0; student < results.students.size(); ++student)

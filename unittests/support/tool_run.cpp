@@ -17,7 +17,8 @@ std::string Quote(const std::string& arg) {
 }  // namespace
 
 ToolRun RunTool(const std::string& tool, const ScratchDir& scratch, const std::vector<std::string>& args) {
-  std::string command = Quote(std::string(QEB_BINARY_DIR) + "/tools/" + tool);
+  std::string command =
+      "TZ=" + Quote(kToolZone) + " " + Quote(std::string(QEB_BINARY_DIR) + "/tools/" + tool);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " 2>" + Quote(scratch.PathOf("stderr.txt"));
   ToolRun result;

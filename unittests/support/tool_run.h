@@ -15,6 +15,10 @@ struct ToolRun {
   std::string err;
 };
 
+// The time zone the tools run in, so that the local times they write are
+// the same on every machine: Central European Time, UTC+1, in summer UTC+2.
+inline constexpr const char* kToolZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+
 // stderr passes through scratch's "stderr.txt".
 ToolRun RunTool(const std::string& tool, const ScratchDir& scratch, const std::vector<std::string>& args);
 

@@ -3,6 +3,9 @@
 // with damaged data.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +53,7 @@ const std::uint64_t kBefore = support::SectionFingerprintOf({"q1", "q2", "q3", "
 //   S1    1     A     D     4     1     2      4      66.7
 //   S2    1     C     D     4     1     2      4      66.7
 //   S3    1     A     D     4     1     C      3      50
-//   S4    1     A     3     4     B     2      3      50
+//   S4    1     A     3     4     B     C      3      50
 //   S5    1     A     3     A     1     A      3      50
 //   S6    1     D     3     B     C     A      2      33.3
 //   S7    1     A     A     C     B     C      1      16.7
@@ -64,7 +67,7 @@ std::vector<support::StudentPlan> Class() {
       {"S ONE", std::nullopt, {{"alg", "1AD412"}, {"alg", "123412"}}},
       {"S TWO", std::nullopt, {{"alg", "1CD412"}}},
       {"S THREE", std::nullopt, {{"alg", "1AD41C"}}},
-      {"S FOUR", std::nullopt, {{"alg", "1A34B2"}}},
+      {"S FOUR", std::nullopt, {{"alg", "1A34BC"}}},
       {"S FIVE", std::nullopt, {{"alg", "1A3A1A"}}},
       {"S SIX", std::nullopt, {{"alg", "1D3BCA"}}},
       {"S SEVEN", std::nullopt, {{"alg", "1AACBC"}}},
@@ -117,8 +120,8 @@ TEST_F(QebResultsItems, TheStatisticsOfASmallClassAreThoseWorkedOutByHand) {
   EXPECT_NEAR(*a.median, 50.0, 1e-9);
   // Right answers 4 4 3 3 3 2 1 1: variance 9.875 / 8 = 1.234375, of six questions.
   EXPECT_NEAR(*a.sd, std::sqrt(1.234375) / 6 * 100, 1e-9);
-  // p q over the questions: 0, 0, .234375, .25, .25, .234375.
-  EXPECT_NEAR(*a.kr20, 1.2 * (1 - 0.96875 / 1.234375), 1e-9);
+  // p q over the questions: 0, 0, .234375, .25, .25, .1875.
+  EXPECT_NEAR(*a.kr20, 1.2 * (1 - 0.921875 / 1.234375), 1e-9);
   EXPECT_NEAR(*a.sem, *a.sd * std::sqrt(1 - *a.kr20), 1e-9);
 
   struct Expected {
@@ -132,11 +135,14 @@ TEST_F(QebResultsItems, TheStatisticsOfASmallClassAreThoseWorkedOutByHand) {
       {8, {8, 0, 0, 0}, std::nullopt, 0, {FlagKind::kTooEasy}},
       {0, {5, 0, 2, 1}, std::nullopt, 0, {FlagKind::kTooHard}},
       // S1-S3, the upper group among them, choose D over the key C.
-      {3, {1, 1, 3, 3}, -35 / std::sqrt(1.875 * 4600), 0,
+      {3,
+       {1, 1, 3, 3},
+       -35 / std::sqrt(1.875 * 4600),
+       0,
        {FlagKind::kDoesNotDiscriminate, FlagKind::kProbableWrongKey}},
       {4, {2, 1, 1, 4}, 30 / std::sqrt(2.0 * 1950), 100, {}},
       {4, {4, 2, 1, 1}, 30 / std::sqrt(2.0 * 1950), 100, {}},
-      {3, {2, 3, 3, 0}, 25 / std::sqrt(1.875 * 2200), 100, {}},
+      {2, {2, 2, 4, 0}, 25 / std::sqrt(1.5 * 2350), 100, {FlagKind::kTooHard}},
   };
   ASSERT_EQ(a.questions.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -145,9 +151,12 @@ TEST_F(QebResultsItems, TheStatisticsOfASmallClassAreThoseWorkedOutByHand) {
     EXPECT_EQ(q.attempts, 8);
     EXPECT_EQ(q.correct, expected[i].correct);
     EXPECT_NEAR(*q.facility, expected[i].correct * 100.0 / 8, 1e-9);
-    for (std::size_t letter = 0; letter < 4; ++letter) EXPECT_EQ(q.choices[letter], expected[i].choices[letter]);
+    for (std::size_t letter = 0; letter < 4; ++letter)
+      EXPECT_EQ(q.choices[letter], expected[i].choices[letter]);
     EXPECT_EQ(q.discrimination.has_value(), expected[i].discrimination.has_value());
-    if (q.discrimination) EXPECT_NEAR(*q.discrimination, 100 * *expected[i].discrimination, 1e-9);
+    if (q.discrimination) {
+      EXPECT_NEAR(*q.discrimination, 100 * *expected[i].discrimination, 1e-9);
+    }
     EXPECT_NEAR(*q.upperLower, expected[i].upperLower, 1e-9);
     std::vector<FlagKind> flags;
     for (const Flag& flag : q.flags) flags.push_back(flag.kind);
@@ -185,45 +194,48 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
   Write(Course(), Class());
   const support::ToolRun csv = Run({"items", "--format", "csv", data});
   EXPECT_EQ(csv.exitCode, 0) << csv.err;
-  const std::string head = "Algebra,Equations,alg,8,43.8,50.0,18.5,0.258,15.9,2,";
-  EXPECT_EQ(csv.out,
-            "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
-            "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower,A,B,C,D,E,F,G,H,I,J,Skipped,Flags\r\n" +
-                head + "1,q1,Which one is q1?,A,8,8,100.0,,0.0,8,0,0,0,0,0,0,0,0,0,0,too easy\r\n" + head +
-                "2,q2,Which one is q2?,B,8,0,0.0,,0.0,5,0,2,1,0,0,0,0,0,0,0,too hard\r\n" + head +
-                "3,q3,Which one is q3?,C,8,3,37.5,-37.7,0.0,1,1,3,3,0,0,0,0,0,0,0,"
-                "does not discriminate; probable wrong key\r\n" +
-                head + "4,q4,Which one is q4?,D,8,4,50.0,48.0,100.0,2,1,1,4,0,0,0,0,0,0,0,\r\n" + head +
-                "5,q5,Which one is q5?,A,8,4,50.0,48.0,100.0,4,2,1,1,0,0,0,0,0,0,0,\r\n" + head +
-                "6,q6,Which one is q6?,B,8,3,37.5,38.9,100.0,2,3,3,0,0,0,0,0,0,0,0,\r\n");
+  const std::string head = "Algebra,Equations,alg,8,43.8,50.0,18.5,0.304,15.5,2,";
+  EXPECT_EQ(
+      csv.out,
+      "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
+      "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower,A,B,C,D,E,F,G,H,I,J,Skipped,Flags\r\n" +
+          head + "1,q1,Which one is q1?,A,8,8,100.0,,0.0,8,0,0,0,0,0,0,0,0,0,0,too easy\r\n" + head +
+          "2,q2,Which one is q2?,B,8,0,0.0,,0.0,5,0,2,1,0,0,0,0,0,0,0,too hard\r\n" + head +
+          "3,q3,Which one is q3?,C,8,3,37.5,-37.7,0.0,1,1,3,3,0,0,0,0,0,0,0,"
+          "does not discriminate; probable wrong key\r\n" +
+          head + "4,q4,Which one is q4?,D,8,4,50.0,48.0,100.0,2,1,1,4,0,0,0,0,0,0,0,\r\n" + head +
+          "5,q5,Which one is q5?,A,8,4,50.0,48.0,100.0,4,2,1,1,0,0,0,0,0,0,0,\r\n" + head +
+          "6,q6,Which one is q6?,B,8,2,25.0,42.1,100.0,2,2,4,0,0,0,0,0,0,0,0,too hard\r\n");
 
   const support::ToolRun text = Run({"items", "--format", "text", data});
   EXPECT_EQ(text.exitCode, 0) << text.err;
   for (const char* line :
        {"Algebra \u2014 Equations (alg)\n",
-        "  8 tests (each student's first test of the section); mean 43.8 %, median 50.0 %, sd 18.5, KR-20 0.258, "
-        "SEM 15.9\n",
+        "  8 tests (each student's first test of the section); mean 43.8 %, median 50.0 %, sd 18.5, KR-20 "
+        "0.304, "
+        "SEM 15.5\n",
         "  2 tests left out: taken on another version of the section.\n",
         "  1 test counted though saved without the section's version (before it was recorded).\n",
         "        ! probable wrong key: the upper group (2 tests) chose D twice, the key C 0 times\n",
-        "        ! too hard: 0.0 % right, below 30 %\n",
-        "[C=3] D=3"})
+        "        ! too hard: 0.0 % right, below 30 %\n", "[C=3] D=3"})
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
 
   const support::ToolRun json = Run({"items", "--format", "json", "--section", "alg", data});
   EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out.rfind("{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
-                           "\"tests\": 8, \"mean\": 43.8, \"median\": 50.0, \"sd\": 18.5, \"kr20\": 0.258, \"sem\": "
-                           "15.9, \"left_out\": 2, ",
-                           0),
+  EXPECT_EQ(json.out.rfind(
+                "{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
+                "\"tests\": 8, \"mean\": 43.8, \"median\": 50.0, \"sd\": 18.5, \"kr20\": 0.304, \"sem\": "
+                "15.5, \"left_out\": 2, ",
+                0),
             0u)
       << json.out;
-  EXPECT_NE(json.out.find("{\"position\": 3, \"key\": \"q3\", \"text\": \"Which one is q3?\", \"answer\": \"C\", "
-                          "\"attempts\": 8, \"correct\": 3, \"facility\": 37.5, \"discrimination\": -37.7, "
-                          "\"upper_lower\": 0.0, \"choices\": {\"A\": 1, \"B\": 1, \"C\": 3, \"D\": 3}, "
-                          "\"skipped\": 0, \"upper_choices\": {\"A\": 0, \"B\": 0, \"C\": 0, \"D\": 2}, \"flags\": "
-                          "[\"does not discriminate\", \"probable wrong key\"]}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.out.find("{\"position\": 3, \"key\": \"q3\", \"text\": \"Which one is q3?\", \"answer\": \"C\", "
+                    "\"attempts\": 8, \"correct\": 3, \"facility\": 37.5, \"discrimination\": -37.7, "
+                    "\"upper_lower\": 0.0, \"choices\": {\"A\": 1, \"B\": 1, \"C\": 3, \"D\": 3}, "
+                    "\"skipped\": 0, \"upper_choices\": {\"A\": 0, \"B\": 0, \"C\": 0, \"D\": 2}, \"flags\": "
+                    "[\"does not discriminate\", \"probable wrong key\"]}"),
+      std::string::npos)
       << json.out;
   EXPECT_EQ(json.out.substr(json.out.size() - 6), "]}\n]}\n");
   // Not a terminal: rows for a program.
@@ -246,10 +258,11 @@ TEST_F(QebResultsItems, UnreadableItemsAndCodesAreNamedAndTheRestAnalysed) {
       {"a code no test holds", Course(), "1AD4x2",
        "S ONE: record 0: answer code 0x78 of question 5 is none the program writes; the test is left out", 7,
        6},
-      {"a question that cannot be fetched", Course(""), "1AD412",
-       "section alg, question 6 (q6): it cannot be fetched from the data disk; it is not analysed", 8, 5},
+      {"a question that cannot be fetched", Course(""), "1AD412", "section alg, question 6 (q6): ", 8,
+       5},  // the reason is the item database's
       {"a key that names no choice", Course("E"), "1AD412",
-       "section alg, question 6 (q6): its answer key \"E\" names none of its 4 choices; it is not analysed", 8, 5},
+       "section alg, question 6 (q6): its answer key \"E\" names none of its 4 choices; it is not analysed",
+       8, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,7 +287,8 @@ TEST_F(QebResultsItems, UnreadableItemsAndCodesAreNamedAndTheRestAnalysed) {
   Write(course, students);
   const support::ToolRun r = Run({"items", "--format", "csv", data});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("section gone: its item cannot be fetched from the data disk"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("section gone: its item cannot be fetched from the data disk"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.out.find("\r\nAlgebra,Equations,alg,8,"), std::string::npos) << r.out;
 }
 

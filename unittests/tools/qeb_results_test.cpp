@@ -25,18 +25,29 @@ namespace fs = std::filesystem;
 
 // Two tests: an algebra test whose second chapter item has no title line,
 // and a geometry test; titles hold commas, quotes, markup and a code page
-// 437 letter.
+// 437 letter, and a question's text markup.
 support::DataSetPlan Course() {
   support::DataSetPlan plan;
   plan.words = {"THE"};
-  plan.banks.push_back(support::BankPlan{1,
-                                         "alg.bnk",
-                                         {{"balg", "#balg\nAlgebra, \"Basics\"\nc1\nc2\n"},
-                                          {"c1", "#lin\nLinear equations\nheader\n"},
-                                          {"c2", "#quad\n"}},
+  plan.banks.push_back(
+      support::BankPlan{1,
+                        "alg.bnk",
+                        {{"balg", "#balg\nAlgebra, \"Basics\"\nc1\nc2\n"},
+                         {"c1", "#lin\nLinear equations\nheader\n"},
+                         {"c2", "#quad\n"},
+                         {"lin", "#lin\nLinear equations\n\nl1\nl2\nl3\nl4\n"},
+                         {"quad", "#quad\n\n\nl1\n"},
+                         {"l1", "#l1\nA\n\n<script>alert(1)</script> x + 1 = 2\n\nA. 1\nB. 2\n"},
+                         {"l2", "#l2\nB\n\n2x = 4\n\nA. 1\nB. 2\n"},
+                         {"l3", "#l3\nA\n\nx - 1 = 0\n\nA. 1\nB. 2\n"},
+                         {"l4", "#l4\nA\n\nx = 1\n\nA. 1\nB. 2\n"}},
+                        {}});
+  plan.banks.push_back(support::BankPlan{2,
+                                         "geo.bnk",
+                                         {{"bgeo", "#bgeo\nGeometry <&>\nc3\n"},
+                                          {"c3", "#ang\nCaf\x82 angles\nheader\n"},
+                                          {"ang", "#ang\nCaf\x82 angles\n\nl3\n"}},
                                          {}});
-  plan.banks.push_back(support::BankPlan{
-      2, "geo.bnk", {{"bgeo", "#bgeo\nGeometry <&>\nc3\n"}, {"c3", "#ang\nCaf\x82 angles\nheader\n"}}, {}});
   return plan;
 }
 
@@ -54,19 +65,20 @@ std::vector<support::StudentPlan> Class() {
 }
 
 const std::string kHeader =
-    "Last name,First name,Test,Section,Section key,Attempt,Answered,Correct,Percentage\r\n";
+    "Last name,First name,Test,Section,Section key,Attempt,Answered,Correct,Percentage,Started,Saved,Minutes,"
+    "Account\r\n";
 const std::vector<std::string> kAnnRows = {
-    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,3,2,66\r\n",
-    "LEE,ANN,Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100\r\n",
-    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,4,4,100\r\n",
+    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,3,2,66,,,,\r\n",
+    "LEE,ANN,Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100,,,,\r\n",
+    "LEE,ANN,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,4,4,100,,,,\r\n",
 };
 const std::vector<std::string> kBobRows = {
-    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,70,68,97\r\n",
-    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,2,2,100\r\n",
+    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,70,68,97,,,,\r\n",
+    "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,2,2,2,100,,,,\r\n",
 };
 const std::vector<std::string> kCarolRows = {
-    "\"KING, \"\"JR\"\"\",CAROL,,,gone,1,2,1,50\r\n",
-    "\"KING, \"\"JR\"\"\",CAROL,\"Algebra, \"\"Basics\"\"\",Unknown Chapter,quad,1,1,0,0\r\n",
+    "\"KING, \"\"JR\"\"\",CAROL,,,gone,1,2,1,50,,,,\r\n",
+    "\"KING, \"\"JR\"\"\",CAROL,\"Algebra, \"\"Basics\"\"\",Unknown Chapter,quad,1,1,0,0,,,,\r\n",
 };
 
 std::string Joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -173,7 +185,7 @@ TEST_F(QebResults, SplitsTheStoredNames) {
     support::WriteClass(data, {{c.name, c.lastFirst, {{"ang", "1"}}}});
     const support::ToolRun r = Run({data});
     EXPECT_EQ(r.exitCode, 0) << c.lastFirst << r.err;
-    EXPECT_EQ(r.out, kHeader + c.csvNames + ",Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100\r\n")
+    EXPECT_EQ(r.out, kHeader + c.csvNames + ",Geometry <&>,Caf\u00e9 angles,ang,1,1,1,100,,,,\r\n")
         << c.lastFirst;
   }
 }
@@ -186,11 +198,14 @@ TEST_F(QebResults, ExportsTheSameRowsAsJson) {
       r.out,
       "[\n"
       "  {\"lastName\": \"KING, \\\"JR\\\"\", \"firstName\": \"CAROL\", \"test\": \"\", \"section\": \"\", "
-      "\"sectionKey\": \"gone\", \"attempt\": 1, \"answered\": 2, \"correct\": 1, \"percentage\": 50},\n"
+      "\"sectionKey\": \"gone\", \"attempt\": 1, \"answered\": 2, \"correct\": 1, \"percentage\": 50, "
+      "\"started\": null, "
+      "\"saved\": null, \"minutes\": null, \"account\": null},\n"
       "  {\"lastName\": \"KING, \\\"JR\\\"\", \"firstName\": \"CAROL\", \"test\": \"Algebra, "
       "\\\"Basics\\\"\", "
       "\"section\": \"Unknown Chapter\", \"sectionKey\": \"quad\", \"attempt\": 1, \"answered\": 1, "
-      "\"correct\": 0, \"percentage\": 0}\n"
+      "\"correct\": 0, \"percentage\": 0, \"started\": null, \"saved\": null, \"minutes\": null, "
+      "\"account\": null}\n"
       "]\n");
   const support::ToolRun none = Run({"--format", "json", "--student", "DAN WU", data});
   EXPECT_EQ(none.exitCode, 0) << none.err;
@@ -313,7 +328,7 @@ TEST_F(QebResults, ReportsADamagedChainAndExportsTheRest) {
       {"past the end", 0, 0, 99, "ANN LEE: damaged response chain: record 0 links to record 99, past the end",
        kAnnRows[0]},
       {"negative link", 1, 0, -5, "BOB O'NEIL: damaged response chain: record 1 links to record -5",
-       "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,66,66,100\r\n"},
+       "O'NEIL,BOB,\"Algebra, \"\"Basics\"\"\",Linear equations,lin,1,66,66,100,,,,\r\n"},
       {"loop", 2, 1, 3, "CAROL KING: damaged response chain: record 6 links to record 3 again, a loop",
        Joined({kCarolRows})},
       {"link to itself", 0, 2, 7, "ANN LEE: damaged response chain: record 7 links to record 7 again",
@@ -427,6 +442,8 @@ TEST_F(QebResults, ReportIsOneSafePageWithEverySectionAndStudent) {
         "Geometry &lt;&amp;&gt; \u2014 Caf\u00e9 angles", "Section gone (no longer on the data disk)",
         "LEE, ANN", "O&#39;NEIL, BOB", "KING, &quot;JR&quot;, CAROL", "WU, DAN", "<svg"})
     EXPECT_NE(html.find(text), std::string::npos) << text;
+  // A question's text is shown as text, in the section's Questions part.
+  EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; x + 1 = 2"), std::string::npos);
   for (const char* text : {"<script", "http://", "https://", "Geometry <&>", "src=", "url("})
     EXPECT_EQ(html.find(text), std::string::npos) << text;
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
