@@ -92,7 +92,7 @@ TEST(TestOptions, ATestTheResponseFileCannotTakeIsNotBegun) {
   EXPECT_EQ(run.Row("saved", 23).substr(2, 53), "Select the section for which you want to take a test.");
   const std::string full = run.rig.dir.ReadFile(students::kResponseFileName);
   EXPECT_EQ(full.size(), static_cast<std::size_t>(students::kMaxRecords) * students::kResponseRecordSize);
-  EXPECT_EQ(full.substr(nearlyFull.size(), 7),
+  EXPECT_EQ(full.substr(nearlyFull.size(), 8),
             "\x07"
             "ANN LEE")
       << "the last test fits and is saved";

@@ -58,7 +58,7 @@ Outcome Archive(const ScratchDir& scratch, const std::string& data, const std::s
 }
 
 std::vector<students::StudentRecord> Students(const ScratchDir& dir, const std::string& sub) {
-  const std::string bytes = dir.ReadFile(sub + "/" + students::kStudentFileName);
+  const std::string bytes = dir.ReadFile((fs::path(sub) / students::kStudentFileName).string());
   std::vector<students::StudentRecord> records;
   for (std::size_t at = 0; at + students::kStudentRecordSize <= bytes.size();
        at += students::kStudentRecordSize) {
@@ -70,7 +70,7 @@ std::vector<students::StudentRecord> Students(const ScratchDir& dir, const std::
 }
 
 std::vector<students::ResponseRecord> Responses(const ScratchDir& dir, const std::string& sub) {
-  const std::string bytes = dir.ReadFile(sub + "/" + students::kResponseFileName);
+  const std::string bytes = dir.ReadFile((fs::path(sub) / students::kResponseFileName).string());
   std::vector<students::ResponseRecord> records;
   for (std::size_t at = 0; at + students::kResponseRecordSize <= bytes.size();
        at += students::kResponseRecordSize) {
@@ -107,6 +107,34 @@ support::ToolRun Check(const ScratchDir& scratch, const std::string& dir) {
   return support::RunTool("qeb-dump", scratch, {"check", dir});
 }
 
+// The problems qeb-dump check finds, but the question the quiz lacks on
+// purpose; the lines of how full the files are left out.
+std::vector<std::string> Problems(const support::ToolRun& check) {
+  std::vector<std::string> problems;
+  std::istringstream lines(check.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line != "section \"c4\": question key \"qgone\" not found" && line.rfind("student file: ", 0) != 0 &&
+        line.rfind("response file: ", 0) != 0 && line.find("no problems found") == std::string::npos)
+      problems.push_back(line);
+  return problems;
+}
+
+// The rows of qeb-results' CSV without its header, each cut after the
+// percentage.
+std::vector<std::string> Rows(const std::string& csv) {
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::size_t end = 0;
+    for (int field = 0; field < 9 && end != std::string::npos; ++field)
+      end = line.find(',', end + (field > 0));
+    rows.push_back(line.substr(0, end));
+  }
+  return rows;
+}
+
 // Every file of a directory but the lock file, which the first program to
 // lock it makes.
 std::map<std::string, std::string> DataFiles(const ScratchDir& dir, const std::string& sub) {
@@ -133,22 +161,17 @@ TEST(QebClass, AfterTheArchiveANewTestIsSavedAndReportedAlone) {
   EXPECT_EQ(archived.err, "");
   RunProgramOn(data, "<SNAP:w> ann<CR>lee<CR><CR><CR>a<CR>c<CR>b<CR>c<CR>" + kLeave);
 
-  const std::string header =
-      "Last name,First name,Test,Section,Section key,Attempt,Answered,Correct,Percentage\r\n";
-  EXPECT_EQ(support::RunTool("qeb-results", scratch, {data}).out,
-            header + "LEE,ANN,Quiz,Three capitals,c1,1,3,2,66\r\n");
-  EXPECT_EQ(old, header +
-                     "LEE,ANN,Quiz,Three capitals,c1,1,3,3,100\r\n"
-                     "ROY,BOB,Quiz,Three capitals,c1,1,3,2,66\r\n");
+  EXPECT_EQ(Rows(support::RunTool("qeb-results", scratch, {data}).out),
+            std::vector<std::string>{"LEE,ANN,Quiz,Three capitals,c1,1,3,2,66"});
+  EXPECT_EQ(Rows(old), (std::vector<std::string>{"LEE,ANN,Quiz,Three capitals,c1,1,3,3,100",
+                                                 "ROY,BOB,Quiz,Three capitals,c1,1,3,2,66"}));
   EXPECT_EQ(support::RunTool("qeb-results", scratch, {scratch.PathOf("term1")}).out, old);
   EXPECT_EQ(scratch.ReadFile("term1/results.csv"), old);
   EXPECT_EQ(scratch.ReadFile("term1/results.json"),
             support::RunTool("qeb-results", scratch, {"--format", "json", scratch.PathOf("term1")}).out);
   EXPECT_NE(scratch.ReadFile("term1/class-report.html").find("ROY"), std::string::npos);
-  for (const std::string& dir : {data, scratch.PathOf("term1")}) {
-    const support::ToolRun check = Check(scratch, dir);
-    EXPECT_EQ(check.exitCode, 0) << dir << "\n" << check.out;
-  }
+  for (const std::string& dir : {data, scratch.PathOf("term1")})
+    EXPECT_EQ(Problems(Check(scratch, dir)), std::vector<std::string>{}) << dir;
 }
 
 // ANN's tests of two sections interleave, one of them of two records; BOB
@@ -236,8 +259,7 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
       keptRecords += chain.size();
     }
     EXPECT_EQ(responses.size(), keptRecords) << "no record is left outside a chain";
-    const support::ToolRun check = Check(scratch, live.path());
-    EXPECT_EQ(check.exitCode, 0) << check.out;
+    EXPECT_EQ(Problems(Check(scratch, live.path())), std::vector<std::string>{});
   }
 }
 
@@ -258,7 +280,7 @@ TEST(QebClass, AShortOrMissingDetailsFileStaysSo) {
   // The first tests are not kept; the new record 0 is old record 2, the
   // last that had an entry.
   EXPECT_EQ(live.ReadFile("QEB~DET.DAT"), details.substr(2 * 64, 64));
-  EXPECT_EQ(Check(scratch, live.path()).exitCode, 0);
+  EXPECT_EQ(Problems(Check(scratch, live.path())), std::vector<std::string>{});
 
   fs::remove(live.PathOf("QEB~DET.DAT"));
   ASSERT_EQ(Archive(scratch, live.path(), "none", 1).exitCode, 0);
@@ -321,8 +343,7 @@ TEST(QebClass, AnArchiveStoppedAnywhereLeavesTheOldTestsOrTheNewTerm) {
       } else {
         EXPECT_TRUE(now == before) << "the tests leave only once the archive is there";
       }
-      const support::ToolRun check = Check(scratch, scratch.PathOf(run));
-      EXPECT_EQ(check.exitCode, 0) << check.out;
+      EXPECT_EQ(Problems(Check(scratch, scratch.PathOf(run))), std::vector<std::string>{});
       if (!stopped) {
         EXPECT_EQ(o.exitCode, 0) << o.err;
       }

@@ -208,7 +208,9 @@ TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
       "QEB~DET.DAT: entries 2 to 3: damaged (torn or overwritten); the details of those tests are unknown\n"
       "QEB~DET.DAT: entry 4: written for another response record; the details of those tests are unknown\n"
       "QEB~DET.DAT: entries 5 to 6: past the end of QEB~RSP.DAT (5 records), for no test\n"
-      "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n");
+      "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n"
+      "student file: 1 of 32,767 records, 0 %\n"
+      "response file: 5 of 32,767 records, 0 %\n");
 }
 
 // The check follows a test as the program loads it: the test key is the
