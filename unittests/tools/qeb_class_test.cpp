@@ -57,28 +57,26 @@ Outcome Archive(const ScratchDir& scratch, const std::string& data, const std::s
   return Archive(disk, data, archive, keepLast);
 }
 
-std::vector<students::StudentRecord> Students(const ScratchDir& dir, const std::string& sub) {
-  const std::string bytes = dir.ReadFile((fs::path(sub) / students::kStudentFileName).string());
-  std::vector<students::StudentRecord> records;
-  for (std::size_t at = 0; at + students::kStudentRecordSize <= bytes.size();
-       at += students::kStudentRecordSize) {
-    students::StudentBytes record{};
+// The records of one of the students' files of the directory sub.
+template <typename Bytes, typename Record>
+std::vector<Record> RecordsOf(const ScratchDir& dir, const std::string& sub, const char* name,
+                              Record (*unpack)(const Bytes&)) {
+  const std::string bytes = dir.ReadFile((fs::path(sub) / name).string());
+  std::vector<Record> records;
+  for (std::size_t at = 0; at + Bytes().size() <= bytes.size(); at += Bytes().size()) {
+    Bytes record{};
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(), record.begin());
-    records.push_back(students::UnpackStudent(record));
+    records.push_back(unpack(record));
   }
   return records;
 }
 
+std::vector<students::StudentRecord> Students(const ScratchDir& dir, const std::string& sub) {
+  return RecordsOf(dir, sub, students::kStudentFileName, &students::UnpackStudent);
+}
+
 std::vector<students::ResponseRecord> Responses(const ScratchDir& dir, const std::string& sub) {
-  const std::string bytes = dir.ReadFile((fs::path(sub) / students::kResponseFileName).string());
-  std::vector<students::ResponseRecord> records;
-  for (std::size_t at = 0; at + students::kResponseRecordSize <= bytes.size();
-       at += students::kResponseRecordSize) {
-    students::ResponseBytes record{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(), record.begin());
-    records.push_back(students::UnpackResponse(record));
-  }
-  return records;
+  return RecordsOf(dir, sub, students::kResponseFileName, &students::UnpackResponse);
 }
 
 // A student's chain, record numbers in link order, walked from FirstResponse.
@@ -287,15 +285,6 @@ TEST(QebClass, AShortOrMissingDetailsFileStaysSo) {
   EXPECT_FALSE(live.Exists("QEB~DET.DAT"));
 }
 
-// What the next program does first: take the directory's lock, which
-// finishes or undoes whatever a stopped tool left.
-void OpenAsTheNextProgram(const std::string& dataDir) {
-  platform::FileSystem files(dataDir);
-  storage::DirectoryLock lock(files);
-  lock.Acquire(platform::LockMode::kShared);
-  lock.Release();
-}
-
 // The archive stopped after its n-th change to the disk, for every n, the
 // program killed there or the power cut: the live directory holds the old
 // tests or the new term, file for file, and checks clean; a directory of
@@ -331,7 +320,7 @@ TEST(QebClass, AnArchiveStoppedAnywhereLeavesTheOldTestsOrTheNewTerm) {
       const Outcome o = Archive(disk, run, archive, 1);
       stopped = *changes > allowed;
       support::SwitchedOff(disk, way, allowed);
-      OpenAsTheNextProgram(scratch.PathOf(run));
+      support::OpenAsTheNextProgram(scratch.PathOf(run));
       const auto now = DataFiles(scratch, run);
       EXPECT_TRUE(now == before || now == after);
       sawOld += now == before;
