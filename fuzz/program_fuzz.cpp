@@ -12,46 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "course/course_build.h"
 #include "fuzz_support.h"
 #include "platform/headless.h"
 #include "program/main_program.h"
+#include "sample_course.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The sample course, compiled once per process.
-const fs::path& BaseCourse(const qeb::fuzzing::WorkDir& root) {
-  static const fs::path base = [&root] {
-    const fs::path out = root.path / "base";
-    qeb::course::Diagnostics diag;
-    qeb::course::BuildFigures figures;
-    if (!qeb::course::BuildCourse(QEB_SOURCE_DIR "/sample/course", out.string(), diag, figures))
-      __builtin_trap();
-    return out;
-  }();
-  return base;
-}
-
-void Damage(const fs::path& dir, std::string_view damage) {
-  if (damage.size() < 3) return;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  const fs::path& file = files[static_cast<std::uint8_t>(damage[0]) % files.size()];
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const std::size_t offset =
-      (static_cast<std::uint8_t>(damage[1]) | static_cast<std::uint8_t>(damage[2]) << 8) % (bytes.size() + 1);
-  const std::string_view patch = damage.substr(3);
-  if (bytes.size() < offset + patch.size()) bytes.resize(offset + patch.size());
-  std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-  qeb::fuzzing::WriteHostFile(file, bytes);
-}
+using qeb::fuzzing::BaseCourse;
+using qeb::fuzzing::Damage;
 
 }  // namespace
 

@@ -91,7 +91,8 @@ void DetailsFile::Read(platform::FileSystem& fs) {
   if (e == 0) e = fs.Size(handle, size);
   if (e == 0) {
     // Entries past the last record number can belong to no record.
-    const std::int64_t useful = std::clamp<std::int64_t>(size, 0, std::int64_t{kMaxRecords} * kDetailsEntrySize);
+    const std::int64_t useful =
+        std::clamp<std::int64_t>(size, 0, std::int64_t{kMaxRecords} * kDetailsEntrySize);
     bytes_.resize(static_cast<std::size_t>(useful));
     e = fs.ReadAt(handle, 0, bytes_.data(), bytes_.size(), got);
     bytes_.resize(got);

@@ -93,8 +93,8 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
           PercentageLine(score)};
 }
 
-void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& details,
-                    const Score& score) {
+void ShowTestResult(const TestSession& t, students::ResponseChain& chain,
+                    const students::TestDetails& details, const Score& score) {
   screen::Screen& s = t.screen;
   SaveScore(t, chain, details);
   DrawResult(t, score);

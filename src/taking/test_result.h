@@ -36,7 +36,7 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
 // Saves chain with details (stamped with the time of the save and the
 // account), shows the result and runs the results bar until the student
 // goes back to the section menu; " Quit " ends the run.
-void ShowTestResult(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& details,
-                    const Score& score);
+void ShowTestResult(const TestSession& t, students::ResponseChain& chain,
+                    const students::TestDetails& details, const Score& score);
 
 }  // namespace qeb::taking

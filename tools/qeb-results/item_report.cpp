@@ -47,7 +47,8 @@ std::string Letter(int index) {
 std::string ChoicesCell(const QuestionResult& q) {
   std::string cell;
   for (int letter = 0; letter < LettersShown(q); ++letter) {
-    const std::string count = Letter(letter) + "=" + std::to_string(q.choices[static_cast<std::size_t>(letter)]);
+    const std::string count =
+        Letter(letter) + "=" + std::to_string(q.choices[static_cast<std::size_t>(letter)]);
     if (!cell.empty()) cell += ' ';
     cell += 'A' + letter == q.question->answer ? "[" + count + "]" : count;
   }
@@ -64,7 +65,8 @@ std::string FlagNames(const QuestionResult& q) {
 std::string JsonLetters(const std::array<int, kLetters>& counts, int shown) {
   std::string json = "{";
   for (int letter = 0; letter < shown; ++letter)
-    json += (letter > 0 ? ", \"" : "\"") + Letter(letter) + "\": " + std::to_string(counts[static_cast<std::size_t>(letter)]);
+    json += (letter > 0 ? ", \"" : "\"") + Letter(letter) +
+            "\": " + std::to_string(counts[static_cast<std::size_t>(letter)]);
   return json + "}";
 }
 
@@ -77,8 +79,8 @@ int LettersShown(const QuestionResult& q) {
   return shown;
 }
 
-void WriteItemsText(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections,
-                    Attempts attempts) {
+void WriteItemsText(std::ostream& out, const ClassResults& results,
+                    const std::vector<SectionAnalysis>& sections, Attempts attempts) {
   const char* between = "";
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
@@ -86,10 +88,11 @@ void WriteItemsText(std::ostream& out, const ClassResults& results, const std::v
     between = "\n";
     out << "  " << Plural(a.tests, "test", "tests") << " (" << Which(attempts) << "); mean "
         << OrDash(Percent(a.mean)) << " %, median " << OrDash(Percent(a.median)) << " %, sd "
-        << OrDash(Percent(a.sd)) << ", KR-20 " << OrDash(Coefficient(a.kr20)) << ", SEM " << OrDash(Percent(a.sem))
-        << "\n";
+        << OrDash(Percent(a.sd)) << ", KR-20 " << OrDash(Coefficient(a.kr20)) << ", SEM "
+        << OrDash(Percent(a.sem)) << "\n";
     if (a.leftOut > 0)
-      out << "  " << Plural(a.leftOut, "test", "tests") << " left out: taken on another version of the section.\n";
+      out << "  " << Plural(a.leftOut, "test", "tests")
+          << " left out: taken on another version of the section.\n";
     if (a.withoutVersion > 0)
       out << "  " << Plural(a.withoutVersion, "test", "tests")
           << " counted though saved without the section's version (before it was recorded).\n";
@@ -97,11 +100,12 @@ void WriteItemsText(std::ostream& out, const ClassResults& results, const std::v
       out << "  " << Plural(a.unreadable, "test", "tests") << " left out: damaged answer codes.\n";
     if (a.tests == 0) continue;
 
-    std::vector<std::vector<std::string>> rows = {
-        {"#", "Key", "Answer", "Tried", "Right", "Facility", "Discrim.", "Upper-lower", "Choices", "Question"}};
+    std::vector<std::vector<std::string>> rows = {{"#", "Key", "Answer", "Tried", "Right", "Facility",
+                                                   "Discrim.", "Upper-lower", "Choices", "Question"}};
     for (const QuestionResult& q : a.questions)
-      rows.push_back({std::to_string(q.question->position), q.question->key, std::string(1, q.question->answer),
-                      std::to_string(q.attempts), std::to_string(q.correct), OrDash(Percent(q.facility)),
+      rows.push_back({std::to_string(q.question->position), q.question->key,
+                      std::string(1, q.question->answer), std::to_string(q.attempts),
+                      std::to_string(q.correct), OrDash(Percent(q.facility)),
                       OrDash(Percent(q.discrimination)), OrDash(Percent(q.upperLower)), ChoicesCell(q),
                       q.question->text});
     const std::vector<std::string> lines =
@@ -115,7 +119,8 @@ void WriteItemsText(std::ostream& out, const ClassResults& results, const std::v
   }
 }
 
-void WriteItemsCsv(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections) {
+void WriteItemsCsv(std::ostream& out, const ClassResults& results,
+                   const std::vector<SectionAnalysis>& sections) {
   out << "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
          "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower";
   for (int letter = 0; letter < kLetters; ++letter) out << ',' << Letter(letter);
@@ -123,31 +128,33 @@ void WriteItemsCsv(std::ostream& out, const ClassResults& results, const std::ve
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
     const std::string head = CsvField(section.testTitle) + ',' + CsvField(section.sectionTitle) + ',' +
-                             CsvField(section.key) + ',' + std::to_string(a.tests) + ',' + Percent(a.mean) + ',' +
-                             Percent(a.median) + ',' + Percent(a.sd) + ',' + Coefficient(a.kr20) + ',' +
+                             CsvField(section.key) + ',' + std::to_string(a.tests) + ',' + Percent(a.mean) +
+                             ',' + Percent(a.median) + ',' + Percent(a.sd) + ',' + Coefficient(a.kr20) + ',' +
                              Percent(a.sem) + ',' + std::to_string(a.leftOut);
     for (const QuestionResult& q : a.questions) {
       out << head << ',' << q.question->position << ',' << CsvField(q.question->key) << ','
-          << CsvField(q.question->text) << ',' << q.question->answer << ',' << q.attempts << ',' << q.correct << ','
-          << Percent(q.facility) << ',' << Percent(q.discrimination) << ',' << Percent(q.upperLower);
+          << CsvField(q.question->text) << ',' << q.question->answer << ',' << q.attempts << ',' << q.correct
+          << ',' << Percent(q.facility) << ',' << Percent(q.discrimination) << ',' << Percent(q.upperLower);
       for (int count : q.choices) out << ',' << count;
       out << ',' << q.skipped << ',' << CsvField(FlagNames(q)) << "\r\n";
     }
   }
 }
 
-void WriteItemsJson(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections) {
+void WriteItemsJson(std::ostream& out, const ClassResults& results,
+                    const std::vector<SectionAnalysis>& sections) {
   out << "{\"sections\": [";
   const char* sectionSeparator = "\n";
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
-    out << sectionSeparator << "  {\"key\": " << JsonString(section.key) << ", \"test\": "
-        << JsonString(section.testTitle) << ", \"title\": " << JsonString(section.sectionTitle)
-        << ", \"tests\": " << a.tests << ", \"mean\": " << OrNull(Percent(a.mean))
-        << ", \"median\": " << OrNull(Percent(a.median)) << ", \"sd\": " << OrNull(Percent(a.sd))
-        << ", \"kr20\": " << OrNull(Coefficient(a.kr20)) << ", \"sem\": " << OrNull(Percent(a.sem))
-        << ", \"left_out\": " << a.leftOut << ", \"without_version\": " << a.withoutVersion
-        << ", \"unreadable\": " << a.unreadable << ", \"questions\": [";
+    out << sectionSeparator << "  {\"key\": " << JsonString(section.key)
+        << ", \"test\": " << JsonString(section.testTitle)
+        << ", \"title\": " << JsonString(section.sectionTitle) << ", \"tests\": " << a.tests
+        << ", \"mean\": " << OrNull(Percent(a.mean)) << ", \"median\": " << OrNull(Percent(a.median))
+        << ", \"sd\": " << OrNull(Percent(a.sd)) << ", \"kr20\": " << OrNull(Coefficient(a.kr20))
+        << ", \"sem\": " << OrNull(Percent(a.sem)) << ", \"left_out\": " << a.leftOut
+        << ", \"without_version\": " << a.withoutVersion << ", \"unreadable\": " << a.unreadable
+        << ", \"questions\": [";
     sectionSeparator = ",\n";
     const char* questionSeparator = "\n";
     for (const QuestionResult& q : a.questions) {

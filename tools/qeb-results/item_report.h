@@ -19,10 +19,12 @@
 
 namespace qeb::results_export {
 
-void WriteItemsText(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections,
-                    Attempts attempts);
-void WriteItemsCsv(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections);
-void WriteItemsJson(std::ostream& out, const ClassResults& results, const std::vector<SectionAnalysis>& sections);
+void WriteItemsText(std::ostream& out, const ClassResults& results,
+                    const std::vector<SectionAnalysis>& sections, Attempts attempts);
+void WriteItemsCsv(std::ostream& out, const ClassResults& results,
+                   const std::vector<SectionAnalysis>& sections);
+void WriteItemsJson(std::ostream& out, const ClassResults& results,
+                    const std::vector<SectionAnalysis>& sections);
 
 // The letters a question's choices are counted under: its own choices, and
 // any other letter some test chose (the question had more choices when it

@@ -2,9 +2,8 @@
 
 #include <time.h>
 
-#include <ctime>
-
 #include <cstdio>
+#include <ctime>
 
 namespace qeb::results_export {
 
@@ -60,7 +59,8 @@ std::optional<std::int64_t> LocalDayStart(std::string_view day, int laterDays) {
   const std::string text(day);
   if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &date, &rest) != 3)
     return std::nullopt;
-  if (text[4] != '-' || text[7] != '-' || month < 1 || month > 12 || date < 1 || date > 31) return std::nullopt;
+  if (text[4] != '-' || text[7] != '-' || month < 1 || month > 12 || date < 1 || date > 31)
+    return std::nullopt;
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
       "  qeb-results report [--student NAME] DATADIR -o FILE.html\n"
       "Rows: last name, first name, test, section, section key, attempt within the section, questions\n"
       "answered, correct, percentage, started, saved, minutes, account. --since DAY and --until DAY\n"
-      "(YYYY-MM-DD) keep the tests saved in those days. Text is UTF-8. Damage found in the data goes to stderr; what can\n"
+      "(YYYY-MM-DD) keep the tests saved in those days. Text is UTF-8. Damage found in the data goes to "
+      "stderr; what can\n"
       "be read is still exported.\n"
       "Exit codes: 0 success, 1 problems found (or no such student), 2 usage error, 3 data cannot be read.");
   app.set_version_flag("--version", std::string("qeb-results ") + QEB_VERSION);

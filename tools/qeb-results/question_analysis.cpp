@@ -93,8 +93,8 @@ ScoredTest Score(const TestResult& test, const std::vector<const CourseQuestion*
 void AddFlags(QuestionResult& q, int upperTests) {
   if (q.attempts < kMinAttemptsToJudge) return;
   if (q.facility && *q.facility >= kTooEasyFrom)
-    q.flags.push_back({FlagKind::kTooEasy, Decimal(*q.facility, 1) + " % right, at or above " +
-                                               Decimal(kTooEasyFrom, 0) + " %"});
+    q.flags.push_back({FlagKind::kTooEasy,
+                       Decimal(*q.facility, 1) + " % right, at or above " + Decimal(kTooEasyFrom, 0) + " %"});
   if (q.facility && *q.facility < kTooHardBelow)
     q.flags.push_back({FlagKind::kTooHard,
                        Decimal(*q.facility, 1) + " % right, below " + Decimal(kTooHardBelow, 0) + " %"});
@@ -109,9 +109,9 @@ void AddFlags(QuestionResult& q, int upperTests) {
   if (q.upperChoices[drawn] >= kMinUpperForWrongKey && q.upperChoices[drawn] > q.upperChoices[key])
     q.flags.push_back({FlagKind::kProbableWrongKey,
                        "the upper group (" + std::to_string(upperTests) + " tests) chose " +
-                           std::string(1, static_cast<char>('A' + drawn)) + " " + Times(q.upperChoices[drawn]) +
-                           ", the key " + std::string(1, q.question->answer) + " " +
-                           Times(q.upperChoices[key])});
+                           std::string(1, static_cast<char>('A' + drawn)) + " " +
+                           Times(q.upperChoices[drawn]) + ", the key " + std::string(1, q.question->answer) +
+                           " " + Times(q.upperChoices[key])});
 }
 
 }  // namespace
@@ -144,8 +144,9 @@ char ChosenLetter(unsigned char code) {
   return 0;
 }
 
-SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section, const SectionQuestions& questions,
-                               Attempts attempts, std::vector<UnreadableTest>& unreadable) {
+SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
+                               const SectionQuestions& questions, Attempts attempts,
+                               std::vector<UnreadableTest>& unreadable) {
   SectionAnalysis analysis;
   analysis.section = section;
   if (!questions.fetched) return analysis;
@@ -187,12 +188,14 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
   // The upper and the lower group: the best and the worst 27 % by percentage.
   std::vector<std::size_t> ranked(tests.size());
   std::iota(ranked.begin(), ranked.end(), 0);
-  std::stable_sort(ranked.begin(), ranked.end(),
-                   [&tests](std::size_t a, std::size_t b) { return tests[a].percentage > tests[b].percentage; });
+  std::stable_sort(ranked.begin(), ranked.end(), [&tests](std::size_t a, std::size_t b) {
+    return tests[a].percentage > tests[b].percentage;
+  });
   const std::size_t group =
-      tests.size() < 2 ? 0
-                       : std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kGroupShare * tests.size())), 1,
-                                                 tests.size() / 2);
+      tests.size() < 2
+          ? 0
+          : std::clamp<std::size_t>(static_cast<std::size_t>(std::lround(kGroupShare * tests.size())), 1,
+                                    tests.size() / 2);
   const std::vector<std::size_t> upper(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(group));
   const std::vector<std::size_t> lower(ranked.end() - static_cast<std::ptrdiff_t>(group), ranked.end());
 

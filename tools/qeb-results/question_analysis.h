@@ -93,8 +93,9 @@ struct ClassAnalysis {
 // already hold: a window of days is applied before). questions must be
 // those of the same section and outlive the result. Damaged tests are
 // added to unreadable.
-SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section, const SectionQuestions& questions,
-                               Attempts attempts, std::vector<UnreadableTest>& unreadable);
+SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
+                               const SectionQuestions& questions, Attempts attempts,
+                               std::vector<UnreadableTest>& unreadable);
 
 // Whether test was taken on another version of the section than questions:
 // its recorded fingerprint differs, or, without one, it answers positions

@@ -5,8 +5,8 @@
 
 #include "item_report.h"
 #include "local_time.h"
-#include "platform/cp437.h"
 #include "number_text.h"
+#include "platform/cp437.h"
 #include "text_escape.h"
 #include "text_table.h"
 
@@ -20,7 +20,7 @@ constexpr int kBarHeight = 12;
 constexpr std::size_t kSummaryCharacters = 60;
 constexpr int kChartWidth = 640;
 constexpr int kChartHeight = 170;
-constexpr int kChartLeft = 40;
+constexpr int kChartLeft = 48;  // room for "100%" at its left
 constexpr int kChartRight = 20;
 constexpr int kChartTop = 12;
 constexpr int kChartBottom = 30;
@@ -51,7 +51,8 @@ std::string FacilityBar(std::optional<double> facility) {
          std::to_string(kBarHeight) + "\" role=\"img\" aria-label=\"" + Number(*facility) +
          " % right\"><rect width=\"" + std::to_string(kFacilityWidth) + "\" height=\"" +
          std::to_string(kBarHeight) + "\" fill=\"#eee\"/><rect width=\"" + Number(width) + "\" height=\"" +
-         std::to_string(kBarHeight) + "\" fill=\"" + kFacilityColour + "\"/></svg> " + Number(*facility) + " %";
+         std::to_string(kBarHeight) + "\" fill=\"" + kFacilityColour + "\"/></svg> " + Number(*facility) +
+         " %";
 }
 
 // The choices as one bar, a segment per letter as wide as its share; the
@@ -69,7 +70,8 @@ std::string ChoicesBar(const QuestionResult& q) {
   if (q.skipped > 0) counts += ", skipped " + std::to_string(q.skipped);
   if (chosen <= 0) return "<small>" + counts + "</small>";
   std::string svg = "<svg class=\"bar\" width=\"" + std::to_string(kChoicesWidth) + "\" height=\"" +
-                    std::to_string(kBarHeight + 2) + "\" role=\"img\" aria-label=\"choices: " + counts + "\">";
+                    std::to_string(kBarHeight + 2) + "\" role=\"img\" aria-label=\"choices: " + counts +
+                    "\">";
   double x = 0;
   int distractor = 0;
   for (int letter = 0; letter < shown; ++letter) {
@@ -79,9 +81,10 @@ std::string ChoicesBar(const QuestionResult& q) {
     const bool key = name == q.question->answer;
     const double width = static_cast<double>(kChoicesWidth) * n / chosen;
     const char* colour = key ? kKeyColour : (distractor++ % 2 == 0 ? kDistractorColour : kDistractorColour2);
-    svg += "<g><title>" + Letter(name) + ": " + std::to_string(n) + (key ? " (the key)" : "") + "</title><rect x=\"" +
-           Number(x) + "\" y=\"1\" width=\"" + Number(width) + "\" height=\"" + std::to_string(kBarHeight) +
-           "\" fill=\"" + colour + "\"" + (key ? " stroke=\"#0b5345\" stroke-width=\"1\"" : "") + "/>";
+    svg += "<g><title>" + Letter(name) + ": " + std::to_string(n) + (key ? " (the key)" : "") +
+           "</title><rect x=\"" + Number(x) + "\" y=\"1\" width=\"" + Number(width) + "\" height=\"" +
+           std::to_string(kBarHeight) + "\" fill=\"" + colour + "\"" +
+           (key ? " stroke=\"#0b5345\" stroke-width=\"1\"" : "") + "/>";
     if (width >= 12)
       svg += "<text x=\"" + Number(x + width / 2) + "\" y=\"" + std::to_string(kBarHeight - 1) +
              "\" class=\"letter\">" + Letter(name) + "</text>";
@@ -126,11 +129,15 @@ std::string Choice(const CourseQuestion& question, char letter) {
 
 // The questions test missed, as list items; or why they cannot be named.
 std::string MissedQuestions(const TestResult& test, const SectionQuestions& questions) {
-  if (!questions.fetched) return "<small class=\"muted\">Its questions cannot be named: the section is not on the data disk.</small>";
-  if (std::any_of(test.codes.begin(), test.codes.end(), [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
+  if (!questions.fetched)
+    return "<small class=\"muted\">Its questions cannot be named: the section is not on the data "
+           "disk.</small>";
+  if (std::any_of(test.codes.begin(), test.codes.end(),
+                  [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
     return "<small class=\"muted\">Its answer codes are damaged.</small>";
   if (OnAnotherVersion(test, questions))
-    return "<small class=\"muted\">Taken on another version of the section: its questions cannot be named.</small>";
+    return "<small class=\"muted\">Taken on another version of the section: its questions cannot be "
+           "named.</small>";
   std::string items;
   int missed = 0;
   for (const CourseQuestion& q : questions.questions) {
@@ -145,7 +152,8 @@ std::string MissedQuestions(const TestResult& test, const SectionQuestions& ques
              "; right: " + Choice(q, q.answer) + "</li>\n";
   }
   if (missed == 0) return "<small class=\"muted\">No question missed.</small>";
-  return "<details><summary>" + Plural(static_cast<std::size_t>(missed), "question missed", "questions missed") +
+  return "<details><summary>" +
+         Plural(static_cast<std::size_t>(missed), "question missed", "questions missed") +
          "</summary><ul>\n" + items + "</ul></details>";
 }
 
@@ -162,11 +170,13 @@ std::string TimeChart(const ClassResults& results, const StudentResults& student
     const std::optional<int> percentage = Percentage(test.count);
     if (!test.details || !percentage || LocalMinute(test.details->Saved).empty()) continue;
     points.push_back({test.details->Saved, *percentage,
-                      LocalMinute(test.details->Saved) + " \u2014 " + SectionName(results.sections[test.section]) +
-                          ": " + std::to_string(*percentage) + "%"});
+                      LocalMinute(test.details->Saved) + " \u2014 " +
+                          SectionName(results.sections[test.section]) + ": " + std::to_string(*percentage) +
+                          "%"});
   }
   if (points.empty()) return "";
-  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.when < b.when; });
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Point& a, const Point& b) { return a.when < b.when; });
   const double first = static_cast<double>(points.front().when);
   const double span = static_cast<double>(points.back().when) - first;
   const int plotWidth = kChartWidth - kChartLeft - kChartRight;
@@ -176,7 +186,8 @@ std::string TimeChart(const ClassResults& results, const StudentResults& student
   };
   auto y = [&](int percentage) { return kChartTop + plotHeight * (100 - percentage) / 100.0; };
   std::string svg = "<svg class=\"chart\" width=\"" + std::to_string(kChartWidth) + "\" height=\"" +
-                    std::to_string(kChartHeight) + "\" role=\"img\" aria-label=\"Percentage of each test over time\">\n";
+                    std::to_string(kChartHeight) +
+                    "\" role=\"img\" aria-label=\"Percentage of each test over time\">\n";
   for (int level : {0, 50, 100}) {
     svg += "<line x1=\"" + std::to_string(kChartLeft) + "\" y1=\"" + Number(y(level)) + "\" x2=\"" +
            std::to_string(kChartWidth - kChartRight) + "\" y2=\"" + Number(y(level)) + "\" class=\"grid\"/>";
@@ -184,8 +195,10 @@ std::string TimeChart(const ClassResults& results, const StudentResults& student
            "\" class=\"label\">" + std::to_string(level) + "%</text>\n";
   }
   std::string line;
-  for (const Point& p : points) line += (line.empty() ? "" : " ") + Number(x(p.when)) + "," + Number(y(p.percentage));
-  svg += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + kStudentLineColour + "\" stroke-width=\"2\"/>\n";
+  for (const Point& p : points)
+    line += (line.empty() ? "" : " ") + Number(x(p.when)) + "," + Number(y(p.percentage));
+  svg += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + kStudentLineColour +
+         "\" stroke-width=\"2\"/>\n";
   for (const Point& p : points)
     svg += "<circle cx=\"" + Number(x(p.when)) + "\" cy=\"" + Number(y(p.percentage)) + "\" r=\"4\" fill=\"" +
            kStudentLineColour + "\"><title>" + HtmlText(p.label) + "</title></circle>\n";
@@ -243,9 +256,9 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
   const char* which = attempts == Attempts::kFirst  ? "each student's first test of the section"
                       : attempts == Attempts::kLast ? "each student's last test of the section"
                                                     : "every test of the section";
-  html += "<p class=\"muted\">" + Plural(static_cast<std::size_t>(a.tests), "test", "tests") + " counted (" + which +
-          "): " + Figure("mean", a.mean, 1, " %") + ", " + Figure("median", a.median, 1, " %") + ", " +
-          Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
+  html += "<p class=\"muted\">" + Plural(static_cast<std::size_t>(a.tests), "test", "tests") + " counted (" +
+          which + "): " + Figure("mean", a.mean, 1, " %") + ", " + Figure("median", a.median, 1, " %") +
+          ", " + Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
           Figure("standard error of measurement", a.sem, 1, "") + ".";
   if (a.leftOut > 0)
     html += " " + Plural(static_cast<std::size_t>(a.leftOut), "test", "tests") +
@@ -254,7 +267,8 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
     html += " " + Plural(static_cast<std::size_t>(a.withoutVersion), "test", "tests") +
             " counted though saved without the section's version.";
   if (a.unreadable > 0)
-    html += " " + Plural(static_cast<std::size_t>(a.unreadable), "test", "tests") + " left out: damaged answer codes.";
+    html += " " + Plural(static_cast<std::size_t>(a.unreadable), "test", "tests") +
+            " left out: damaged answer codes.";
   html += "</p>\n";
   if (a.tests == 0) return html;
   html +=
@@ -265,9 +279,9 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
             std::to_string(q.question->position) + "</td><td>" + QuestionCell(*q.question) + "</td><td>" +
             FacilityBar(q.facility) + "<br><small>" + std::to_string(q.correct) + " of " +
             std::to_string(q.attempts) + "</small></td><td>" +
-            (q.discrimination ? Number(*q.discrimination) + " %" : "\u2013") + "<br><small>upper \u2212 lower " +
-            (q.upperLower ? Number(*q.upperLower) : "\u2013") + "</small></td><td>" + ChoicesBar(q) + "</td><td>" +
-            FlagsCell(q) + "</td></tr>\n";
+            (q.discrimination ? Number(*q.discrimination) + " %" : "\u2013") +
+            "<br><small>upper \u2212 lower " + (q.upperLower ? Number(*q.upperLower) : "\u2013") +
+            "</small></td><td>" + ChoicesBar(q) + "</td><td>" + FlagsCell(q) + "</td></tr>\n";
   }
   return html + "</table>\n";
 }
@@ -280,7 +294,8 @@ std::string StudentPart(const ClassResults& results, const ClassAnalysis& analys
   html += TimeChart(results, student);
   const std::string usual = UsualAccount(student);
   html +=
-      "<table class=\"tests\">\n<tr><th>Saved</th><th>Section</th><th>Attempt</th><th>Score</th><th>Minutes</th>"
+      "<table "
+      "class=\"tests\">\n<tr><th>Saved</th><th>Section</th><th>Attempt</th><th>Score</th><th>Minutes</th>"
       "<th>Account</th><th>Questions missed</th></tr>\n";
   for (const TestResult& test : student.tests) {
     std::string saved = "date unknown", minutes, account;
@@ -296,8 +311,9 @@ std::string StudentPart(const ClassResults& results, const ClassAnalysis& analys
     const SectionQuestions none;
     const SectionQuestions& questions =
         test.section < analysis.questions.size() ? analysis.questions[test.section] : none;
-    html += "<tr><td>" + HtmlText(saved) + "</td><td>" + HtmlText(SectionName(results.sections[test.section])) +
-            "</td><td>" + std::to_string(test.attempt) + "</td><td>" + PercentText(Percentage(test.count)) + " (" +
+    html += "<tr><td>" + HtmlText(saved) + "</td><td>" +
+            HtmlText(SectionName(results.sections[test.section])) + "</td><td>" +
+            std::to_string(test.attempt) + "</td><td>" + PercentText(Percentage(test.count)) + " (" +
             std::to_string(test.count.correct) + "/" + std::to_string(test.count.answered) + ")</td><td>" +
             minutes + "</td><td>" + account + "</td><td>" + MissedQuestions(test, questions) + "</td></tr>\n";
   }

@@ -14,9 +14,9 @@ namespace qeb::results_export {
 
 // The colours of the questions' bars.
 inline constexpr const char* kFacilityColour = "#6c5ce7";
-inline constexpr const char* kKeyColour = "#16a085";           // the right answer's share of the choices
-inline constexpr const char* kDistractorColour = "#b2bec3";    // a wrong answer's share
-inline constexpr const char* kDistractorColour2 = "#8395a7";   // the next one, to tell them apart
+inline constexpr const char* kKeyColour = "#16a085";          // the right answer's share of the choices
+inline constexpr const char* kDistractorColour = "#b2bec3";   // a wrong answer's share
+inline constexpr const char* kDistractorColour2 = "#8395a7";  // the next one, to tell them apart
 inline constexpr const char* kStudentLineColour = "#1f6fb2";
 
 std::string Plural(std::size_t n, const char* one, const char* many);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "class_analysis.h"
 #include "course/data_dir.h"
 #include "course/tool_exit_codes.h"
 #include "html_report.h"
@@ -117,36 +117,6 @@ void AddAttemptsOption(CLI::App& command, std::string& attempts) {
       ->check(CLI::IsMember({"first", "last", "all"}));
 }
 
-// The question analysis of the sections asked for: with sectionKey that
-// one, else every section of the disk that has saved tests. Problems (items
-// that cannot be fetched, damaged answer codes) go to results' problems.
-ClassAnalysis Analyse(course::DataDir& data, ClassResults& results, const std::string& sectionKey,
-                      Attempts attempts) {
-  ClassAnalysis analysis;
-  std::vector<bool> tested(results.sections.size(), false);
-  for (const StudentResults& student : results.students)
-    for (const TestResult& test : student.tests) tested[test.section] = true;
-  analysis.questions.resize(results.sections.size());
-  std::vector<UnreadableTest> unreadable;
-  for (std::size_t s = 0; s < results.sections.size(); ++s) {
-    const Section& section = results.sections[s];
-    if (!section.onDisk || (sectionKey.empty() ? !tested[s] : section.key != sectionKey)) continue;
-    analysis.questions[s] = ReadSectionQuestions(data.db, section);
-    for (const std::string& problem : analysis.questions[s].problems) results.problems.push_back(problem);
-    if (!analysis.questions[s].fetched) continue;
-    analysis.sections.push_back(AnalyseSection(results, s, analysis.questions[s], attempts, unreadable));
-  }
-  for (const UnreadableTest& bad : unreadable) {
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02x", bad.code);
-    results.problems.push_back(results.students[bad.student].name + ": record " +
-                               std::to_string(bad.test->firstRecord) + ": answer code " + code +
-                               " of question " + std::to_string(bad.position) +
-                               " is none the program writes; the test is left out of the question analysis");
-  }
-  return analysis;
-}
-
 }  // namespace
 
 void AddExportCommand(CLI::App& app, int& exitCode) {
@@ -210,7 +180,7 @@ void AddItemsCommand(CLI::App& app, int& exitCode) {
     std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
     const Attempts which = kAttempts.at(*attempts);
-    const ClassAnalysis analysis = Analyse(data, *results, *section, which);
+    const ClassAnalysis analysis = AnalyseClass(data, *results, *section, which);
     if (!section->empty() && analysis.sections.empty() && results->problems.empty()) {
       std::cerr << kProgram << ": the data disk has no section \"" << *section << "\"\n";
       exitCode = course::kExitProblems;
@@ -252,7 +222,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
     const Attempts which = kAttempts.at(*attempts);
-    const ClassAnalysis analysis = Analyse(data, *results, "", which);
+    const ClassAnalysis analysis = AnalyseClass(data, *results, "", which);
     if (const std::optional<std::string> problem =
             WriteOutputFile(*output, HtmlReport(*results, analysis, which, HeadingFor(options->dir)))) {
       std::cerr << kProgram << ": " << *problem << '\n';
@@ -264,7 +234,7 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
 }
 
 std::string ClassReportPage(course::DataDir& data, ClassResults& results, const std::string& dir) {
-  const ClassAnalysis analysis = Analyse(data, results, "", Attempts::kFirst);
+  const ClassAnalysis analysis = AnalyseClass(data, results, "", Attempts::kFirst);
   return HtmlReport(results, analysis, Attempts::kFirst, HeadingFor(dir));
 }
 

@@ -67,8 +67,8 @@ void WriteJson(std::ostream& out, const ClassResults& results) {
     const std::string minutes = Minutes(test);
     out << ", \"started\": " << JsonOrNull(test.details ? LocalIso(test.details->Started) : "")
         << ", \"saved\": " << JsonOrNull(test.details ? LocalIso(test.details->Saved) : "")
-        << ", \"minutes\": " << (minutes.empty() ? "null" : minutes) << ", \"account\": "
-        << (test.details ? JsonString(HostText(test.details->Account)) : "null") << "}";
+        << ", \"minutes\": " << (minutes.empty() ? "null" : minutes)
+        << ", \"account\": " << (test.details ? JsonString(HostText(test.details->Account)) : "null") << "}";
     separator = ",\n";
   });
   out << "\n]\n";

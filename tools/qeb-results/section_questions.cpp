@@ -87,7 +87,8 @@ SectionQuestions ReadSectionQuestions(itemdb::ItemDb& db, const Section& section
   }
   if (lines == nullptr) {
     read.problems.push_back("section " + section.key + ": its item cannot be fetched from the data disk" +
-                            (problem.empty() ? "" : " (" + problem + ")") + "; its questions are not analysed");
+                            (problem.empty() ? "" : " (" + problem + ")") +
+                            "; its questions are not analysed");
     return read;
   }
   read.fetched = true;

@@ -18,11 +18,11 @@ inline constexpr int kLetters = 10;  // choices A to J
 struct CourseQuestion {
   int position = 0;  // in the section's item, from 1
   std::string key;
-  std::string text;                  // the first line of its text
+  std::string text;                    // the first line of its text
   std::vector<std::string> textLines;  // all of its text, before the choices
-  std::vector<std::string> choices;  // the first line of each choice, "A. " left out
-  char answer = 0;                   // 'A' to 'J'
-  bool readable = false;             // fetched, and its answer names one of its choices
+  std::vector<std::string> choices;    // the first line of each choice, "A. " left out
+  char answer = 0;                     // 'A' to 'J'
+  bool readable = false;               // fetched, and its answer names one of its choices
 };
 
 struct SectionQuestions {

@@ -76,7 +76,8 @@ void WriteSummaryTable(std::ostream& out, const ClassResults& results) {
                     std::to_string(s.tests), OneDecimal(s.averagePercentage), Whole(s.bestPercentage)});
   }
   // The counts and percentages are right-aligned.
-  for (const std::string& line : TableLines(rows, {false, false, false, true, true, true, true})) out << line << '\n';
+  for (const std::string& line : TableLines(rows, {false, false, false, true, true, true, true}))
+    out << line << '\n';
 }
 
 }  // namespace qeb::results_export

@@ -4,7 +4,8 @@
 
 namespace qeb::results_export {
 
-void KeepSavedWithin(ClassResults& results, std::optional<std::int64_t> from, std::optional<std::int64_t> until) {
+void KeepSavedWithin(ClassResults& results, std::optional<std::int64_t> from,
+                     std::optional<std::int64_t> until) {
   if (!from && !until) return;
   for (StudentResults& student : results.students)
     std::erase_if(student.tests, [&](const TestResult& test) {

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         const CourseQuestion& question = section.questions.questions[q];
         const int choices = static_cast<int>(question.choices.size());
         const double p = 1.0 / (1.0 + std::exp(-1.7 * (ability[static_cast<std::size_t>(s)] + practice -
-                                                        section.difficulty[q])));
+                                                       section.difficulty[q])));
         // The planted question: what the able students know to be right is
         // the letter after the key.
         const bool planted = pick == 0 && q == 0;
@@ -158,9 +158,11 @@ int main(int argc, char** argv) {
       const std::int64_t saved = kTermStart + (t * 3 + static_cast<int>(random() % 3)) * kDay +
                                  static_cast<std::int64_t>(random() % (8 * 3600));
       const std::int64_t started = saved - 240 - static_cast<std::int64_t>(random() % 1200);
-      const std::string& account =
-          chance(random) < 0.03 ? students[static_cast<std::size_t>((s + 1) % studentCount)].name : student.name;
-      stamps[static_cast<std::size_t>(s)].push_back({started, saved, section.questions.fingerprint, Account(account)});
+      const std::string& account = chance(random) < 0.03
+                                       ? students[static_cast<std::size_t>((s + 1) % studentCount)].name
+                                       : student.name;
+      stamps[static_cast<std::size_t>(s)].push_back(
+          {started, saved, section.questions.fingerprint, Account(account)});
     }
   }
   qeb::support::WriteClass(dir, students, [&stamps](std::size_t student, std::size_t test) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The class report of qeb-results in a real headless browser: a class is
 # made on the sample course, the page is written, checked for its structure
-# (every section and student, inline SVG, no script, nothing from the
-# network) and rendered by Chromium; the screenshot must show the charts'
-# bar colours over a page that is not blank.
+# (every section and student, each section's questions, each student's
+# part, inline SVG, no script, nothing from the network) and rendered by
+# Chromium; the screenshot must show the charts' bar colours, and the
+# questions' facility bars and choice bars, over a page that is not blank.
 # Usage: results_report_browser.sh BINARY_DIR
 set -u
 bin=$1
@@ -29,6 +30,9 @@ while IFS= read -r text; do
   grep -qF -- "$text" "$page" || fail "the page lacks \"$text\""
 done < <(cat "$work/students" "$work/sections")
 grep -q '<svg' "$page" || fail "the page has no inline SVG"
+[[ $(grep -c '<h4>Questions</h4>' "$page") -ge 5 ]] || fail "the sections lack their Questions parts"
+grep -q '<a href="#student-1"' "$page" || fail "the students' names lead nowhere"
+grep -q '<section id="student-1">' "$page" || fail "the page has no students' parts"
 ! grep -qi '<script' "$page" || fail "the page holds a script"
 ! grep -Eqi 'https?://' "$page" || fail "the page names a network address"
 
@@ -49,4 +53,7 @@ for colour in 1F6FB2 A0C8EB; do
 done
 [[ $(($(pixels C0392B) + $(pixels E6A23C) + $(pixels 2E9D5B))) -gt 2000 ]] ||
   fail "no section bars in the overview"
+for colour in 6C5CE7 16A085; do
+  [[ $(pixels $colour) -gt 500 ]] || fail "no question bars of colour #$colour in the screenshot"
+done
 echo "PASS"

@@ -2,10 +2,12 @@
 // write (no later write reaches a file), killed there or cut off from its
 // power (what was not synced may be lost), then reopened by another program:
 // the files are exactly as before the transaction or exactly as after it,
-// the key tree is sound, every student key names a record of its name, and
-// every chain of responses runs to its LastResponse.
+// the key tree is sound, every student key names a record of its name,
+// every chain of responses runs to its LastResponse, and every details
+// entry that is whole belongs to the response record of its number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -150,6 +152,18 @@ void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>&
       link = ReadWord(responses, static_cast<std::size_t>(link) * kResponseRecordSize + 28);
     }
     EXPECT_EQ(last, lastResponse) << "student " << s;
+  }
+  const std::string details = dir.Exists(kDetailsFileName) ? dir.ReadFile(kDetailsFileName) : std::string();
+  for (std::size_t entry = 0; entry < details.size() / kDetailsEntrySize; ++entry) {
+    DetailsBytes bytes{};
+    std::copy_n(details.begin() + static_cast<std::ptrdiff_t>(entry * kDetailsEntrySize), bytes.size(),
+                bytes.begin());
+    if (UnpackDetails(bytes).state != EntryState::kWritten) continue;
+    ASSERT_LT(entry, static_cast<std::size_t>(responseCount)) << "details entry " << entry;
+    ResponseBytes record{};
+    std::copy_n(responses.begin() + static_cast<std::ptrdiff_t>(entry * kResponseRecordSize), record.size(),
+                record.begin());
+    EXPECT_NE(DetailsFor(bytes, UnpackResponse(record)), std::nullopt) << "details entry " << entry;
   }
   kf.Close();
 }

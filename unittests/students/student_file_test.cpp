@@ -217,11 +217,12 @@ TEST(SaveResponses, WritesTheDetailsOfEveryRecordOfTheTestAtItsNumber) {
     const std::string file = DetailsOf(rig);
     ASSERT_GE(file.size(), 7 * kDetailsEntrySize) << c.name;
     for (int entry = 0; entry < 5; ++entry)
-      EXPECT_EQ(DetailsFor(EntryAt(file, entry), older).has_value(), entry < c.keptEntries) << c.name << entry;
+      EXPECT_EQ(DetailsFor(EntryAt(file, entry), older).has_value(), entry < c.keptEntries)
+          << c.name << entry;
     EXPECT_EQ(DetailsFor(EntryAt(file, 5), ResponseAt(rig, 5)), details) << c.name;
     EXPECT_EQ(DetailsFor(EntryAt(file, 6), ResponseAt(rig, 6)), details) << c.name;
-    EXPECT_EQ(file.size(), c.before && c.before->size() > 7 * kDetailsEntrySize ? c.before->size()
-                                                                                 : 7 * kDetailsEntrySize)
+    EXPECT_EQ(file.size(),
+              c.before && c.before->size() > 7 * kDetailsEntrySize ? c.before->size() : 7 * kDetailsEntrySize)
         << c.name;
     FreeResponseChain(rig.q.students.ResponsePool, chain);
   }
@@ -256,7 +257,8 @@ TEST(SaveResponses, DetailsOfALinkedRecordStayAndGoFirst) {
 TEST(SaveResponses, ADetailsFileThatCannotBeOpenedLeavesOnlyTheDetailsUnknown) {
   SaveRig rig;
   rig.pc.machine.files.SetFaultHook([](const platform::FileOp& op) {
-    return op.kind == platform::FileOpKind::kOpen && op.name == kDetailsFileName ? platform::kAccessDenied : 0;
+    return op.kind == platform::FileOpKind::kOpen && op.name == kDetailsFileName ? platform::kAccessDenied
+                                                                                 : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
   SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {1, 2, 3, "a"});

@@ -39,8 +39,8 @@ const TestDetails kDetails{1'780'000'000, 1'780'000'754, 0x0123456789ABCDEFull, 
 TEST(TestDetails, AnEntryLiesOnTheDiskAsDocumented) {
   const ResponseRecord record = Record("ANN LEE", "1A3");
   const std::string hex = Hex(PackDetails(kDetails, record));
-  EXPECT_EQ(hex.substr(0, 8), "44455431");           // "DET1"
-  EXPECT_EQ(hex.substr(8, 16), "00a5186a00000000");  // started
+  EXPECT_EQ(hex.substr(0, 8), "44455431");            // "DET1"
+  EXPECT_EQ(hex.substr(8, 16), "00a5186a00000000");   // started
   EXPECT_EQ(hex.substr(24, 16), "f2a7186a00000000");  // saved
   EXPECT_EQ(hex.substr(40, 16), "efcdab8967452301");  // fingerprint
   EXPECT_EQ(hex.substr(64, 2), "06");                 // account length
@@ -111,8 +111,12 @@ std::uint64_t Fingerprint(const std::vector<std::string>& keys) {
 TEST(TestDetails, TheFingerprintChangesWithTheQuestionList) {
   const std::uint64_t base = Fingerprint({"q1", "q2", "q3"});
   EXPECT_EQ(Fingerprint({"q1", "q2", "q3"}), base);
-  for (const std::vector<std::string>& changed : std::vector<std::vector<std::string>>{
-           {"q1", "q3", "q2"}, {"q1", "q2", "q4"}, {"q1", "q2"}, {"q1", "q2", "q3", "q4"}, {"q0", "q1", "q2", "q3"}})
+  for (const std::vector<std::string>& changed :
+       std::vector<std::vector<std::string>>{{"q1", "q3", "q2"},
+                                             {"q1", "q2", "q4"},
+                                             {"q1", "q2"},
+                                             {"q1", "q2", "q3", "q4"},
+                                             {"q0", "q1", "q2", "q3"}})
     EXPECT_NE(Fingerprint(changed), base) << changed.size();
   EXPECT_NE(Fingerprint({"q1q2", "q3"}), Fingerprint({"q1", "q2q3"}));
   EXPECT_NE(Fingerprint({}), Fingerprint({""}));

@@ -59,7 +59,8 @@ WrittenChains WriteClass(const std::string& dir, const std::vector<StudentPlan>&
         if (!chains[st].empty()) responses[static_cast<std::size_t>(chains[st].back())].NextRecord = recNo;
         chains[st].push_back(recNo);
         responses.push_back(record);
-        const students::DetailsBytes entry = stamp ? students::PackDetails(*stamp, record) : students::DetailsBytes{};
+        const students::DetailsBytes entry =
+            stamp ? students::PackDetails(*stamp, record) : students::DetailsBytes{};
         detailsBytes.append(entry.begin(), entry.end());
       }
     }

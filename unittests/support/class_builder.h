@@ -31,7 +31,8 @@ using WrittenChains = std::vector<std::vector<std::int16_t>>;
 
 // The details of a student's test (both counted from 0 in plan order);
 // none leaves them unknown.
-using DetailsPlan = std::function<std::optional<students::TestDetails>(std::size_t student, std::size_t test)>;
+using DetailsPlan =
+    std::function<std::optional<students::TestDetails>(std::size_t student, std::size_t test)>;
 
 // Writes "QEB~STU.DAT" (a record per student, in plan order), adds the
 // students' keys to the key file of dir, and writes "QEB~RSP.DAT" with the

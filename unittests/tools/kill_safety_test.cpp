@@ -4,8 +4,9 @@
 // SIGKILL part-way, then opens the directory as the next program would and
 // checks that nothing is broken: the key tree is sound, every course item
 // reads back exactly, every student key names a record of its name, every
-// chain of saved answers runs to its last record, and the students added
-// and the tests saved are the first ones of the script.
+// chain of saved answers runs to its last record, every saved test has its
+// details (saved in the same transaction), and the students added and the
+// tests saved are the first ones of the script.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "students/response_walk.h"
 #include "students/student_file.h"
 #include "students/student_state.h"
+#include "students/test_details.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -113,6 +116,9 @@ int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const Da
   responses.Assign(data.files, students::kResponseFileName, students::kResponseRecordSize);
   const bool haveResponses = responses.TryOpenReadOnly() == 0;
   const bool haveStudents = studentRecords.TryOpenReadOnly() == 0;
+  students::DetailsFile details;
+  details.Read(data.files);
+  EXPECT_EQ(details.Problem(), "");
   bool gap = false;
   bool testMissing = false;
   int added = 0;
@@ -143,6 +149,11 @@ int ExpectSound(const support::ScratchDir& dir, const std::string& sub, const Da
               last = at;
               if (r.QuestionBase == 0) ++tests;
               EXPECT_EQ(r.Name, name);
+              const std::optional<students::TestDetails> saved = details.For(at, r);
+              EXPECT_TRUE(saved.has_value()) << name << ": record " << at;
+              if (saved) {
+                EXPECT_EQ(saved->Account, "pupil");
+              }
             });
         EXPECT_EQ(end, students::ChainEnd::kComplete) << name;
       }
