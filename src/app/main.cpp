@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
     qeb::platform::Machine machine(cwd, terminal, &terminal, clock, random);
     machine.programPath = programPath;
     machine.params = params;
+    // The user's print command, when there is one: printouts become its jobs.
+    if (const char* printer = std::getenv("QEB_PRINTER")) machine.files.SetPrintCommand(printer);
     machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {

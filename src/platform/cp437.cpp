@@ -240,6 +240,19 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string PrintedCp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char b : bytes) {
+    if (b == '\t' || b == '\n' || b == '\f' || b == '\r') {
+      out.push_back(b);
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    }
+  }
+  return out;
+}
+
 std::string EscapeCp437(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -21,6 +21,10 @@ void AppendUtf8(std::string& out, char32_t cp);
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos);
 // Bytes as UTF-8, every byte as its glyph.
 std::string Cp437ToUtf8(std::string_view bytes);
+// Printed text as UTF-8: the controls a printout holds (tab, line feed,
+// form feed, carriage return) stay what they are, every other byte becomes
+// its glyph.
+std::string PrintedCp437ToUtf8(std::string_view bytes);
 
 // The inspector's text form: bytes 128-255 as their characters, bytes below
 // 32 and 127 as \xNN, a backslash as \\. Escaped text reads back the same way.

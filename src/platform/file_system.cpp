@@ -12,6 +12,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/command_pipe.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
 
@@ -174,7 +175,16 @@ FileSystem::FileSystem(std::string hostDirectory, const FileSystem& sameDisk)
 }
 
 FileSystem::~FileSystem() {
-  for (auto& [h, handle] : handles_) ::close(handle.fd);
+  for (auto& [h, handle] : handles_) Release(handle);
+}
+
+int FileSystem::Release(const Handle& handle) const {
+  const int rc = ::close(handle.fd);
+  const int closed = rc == 0 ? 0 : DosError(errno);
+  if (handle.command < 0) return closed;
+  // The command has all of its input once the pipe is closed.
+  const int ended = FinishCommand(static_cast<pid_t>(handle.command), deviceTimeoutMs_);
+  return ended != 0 ? ended : closed;
 }
 
 int FileSystem::Check(FileOpKind kind, const std::string& name) {
@@ -245,6 +255,17 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   // ready"; it stays so, and writes wait for the reader with a time limit.
   handle = nextHandle_++;
   handles_[handle] = Handle{fd, name, mode == OpenMode::kAppend, mode};
+  return 0;
+}
+
+int FileSystem::OpenCommand(const std::string& command, std::string_view name, int& handle) {
+  handle = -1;
+  if (int e = Check(FileOpKind::kOpen, std::string(name))) return e;
+  int fd = -1;
+  pid_t pid = -1;
+  if (int e = StartCommand(command.c_str(), fd, pid)) return e;
+  handle = nextHandle_++;
+  handles_[handle] = Handle{fd, std::string(name), true, OpenMode::kAppend, static_cast<int>(pid)};
   return 0;
 }
 
@@ -377,10 +398,10 @@ int FileSystem::Close(int handle) {
   if (it == handles_.end()) return e ? e : kFileNotOpen;
   // The handle goes away even when the close is made to fail, so that
   // nothing leaks; the caller still sees the failure.
-  int rc = ::close(it->second.fd);
+  const Handle closing = it->second;
   handles_.erase(it);
-  if (e) return e;
-  return rc == 0 ? 0 : DosError(errno);
+  const int released = Release(closing);
+  return e ? e : released;
 }
 
 int FileSystem::ReadAt(int handle, std::int64_t offset, void* buffer, std::size_t count, std::size_t& got) {
@@ -564,6 +585,12 @@ int FileSystem::ListDirectory(std::string_view dosName, std::vector<std::string>
 bool FileSystem::IsDirectory(std::string_view dosName) const {
   std::string path;
   return Resolve(dosName, true, path) == 0 && IsHostDirectory(path);
+}
+
+bool FileSystem::IsPlainFile(std::string_view dosName) const {
+  std::string path;
+  struct stat st;
+  return Resolve(dosName, true, path) == 0 && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string FileSystem::NameOf(int handle) const {

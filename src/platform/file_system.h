@@ -101,6 +101,10 @@ class FileSystem {
 
   // Low-level handle operations. Each returns 0 or an I/O error number.
   int Open(std::string_view dosName, OpenMode mode, int& handle);
+  // A handle for writing to a command's standard input (see command_pipe.h),
+  // written like a device opened with kAppend and known by name to the fault
+  // hook. Its close waits for the command and fails as the command does.
+  int OpenCommand(const std::string& command, std::string_view name, int& handle);
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count);
   int Seek(int handle, std::int64_t offset);
@@ -141,6 +145,8 @@ class FileSystem {
   // The names in a directory ("." and ".." left out), sorted.
   int ListDirectory(std::string_view dosName, std::vector<std::string>& names);
   bool IsDirectory(std::string_view dosName) const;
+  // A plain file of its own: neither a directory nor a link, nor a device.
+  bool IsPlainFile(std::string_view dosName) const;
   // The DOS name a handle was opened by ("" for an unknown handle).
   std::string NameOf(int handle) const;
   int OpenHandleCount() const { return static_cast<int>(handles_.size()); }
@@ -171,6 +177,11 @@ class FileSystem {
     bool was_;
   };
 
+  // The print command that the printer name stands for on this machine
+  // (the user's QEB_PRINTER); empty: the printer is a file or device.
+  void SetPrintCommand(std::string command) { printCommand_ = std::move(command); }
+  const std::string& PrintCommand() const { return printCommand_; }
+
   // A write to a kAppend file (a FIFO or device behind the printer name)
   // fails with kDeviceWriteFault when the device takes no data for this
   // long; a reader that went away fails it at once.
@@ -199,7 +210,10 @@ class FileSystem {
     std::string name;
     bool device = false;  // opened with kAppend: writes wait with a time limit
     OpenMode mode = OpenMode::kReadOnly;
+    int command = -1;  // the process reading a command's handle, else -1
   };
+  // Closes a handle's descriptor and collects its command; 0 or an error number.
+  int Release(const Handle& handle) const;
   int WriteToDevice(int fd, const char* bytes, std::size_t count) const;
   int Check(FileOpKind kind, const std::string& name);
 
@@ -217,6 +231,7 @@ class FileSystem {
   std::shared_ptr<Disk> disk_;
   bool writeProtected_ = false;
   int deviceTimeoutMs_ = kDefaultDeviceWriteTimeoutMs;
+  std::string printCommand_;
   WriteJournal* journal_ = nullptr;
   bool inJournal_ = false;  // the journal's own writes are not journalled
   bool flushesReachDisk_ = true;

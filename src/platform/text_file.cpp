@@ -46,6 +46,13 @@ int TextFile::TryAppend() {
   return fs_->Open(name_, OpenMode::kAppend, handle_);
 }
 
+int TextFile::TryOpenCommand(const std::string& command) {
+  if (fs_ == nullptr) return kFileNotAssigned;
+  if (handle_ >= 0) TryClose();
+  reading_ = false;
+  return fs_->OpenCommand(command, name_, handle_);
+}
+
 int TextFile::Fill() {
   if (atEnd_) return 0;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(bufPos_));

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/printer.h"
 #include "screen/screen_primitives.h"
 
 namespace qeb::results {
 
 bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out) {
   out.failed = false;
-  if (platform::OpenPrinter(fs, out.printer) == 0) return true;
+  if (out.printer.Open(fs) == 0) return true;
   s.LastKey = screen::WaitAnyKey(s, kPrinterNotReady);
   return false;
 }
@@ -21,13 +20,20 @@ std::string CentredPrintLine(std::string_view title) {
 
 void PrintLine(Printout& out, std::string_view line) {
   if (out.failed) return;
-  if (out.printer.TryWriteLine(line) != 0) out.failed = true;
+  if (out.printer.WriteLine(line) != 0) out.failed = true;
 }
 
 void ClosePrintout(screen::Screen& s, Printout& out) {
-  if (!out.failed && out.printer.TryWrite(std::string_view(&kFormFeed, 1)) != 0) out.failed = true;
-  // A device that fails its close has lost data as surely as a failed write.
-  if (out.printer.IsOpen() && out.printer.TryClose() != 0) out.failed = true;
+  if (!out.failed && out.printer.Write(std::string_view(&kFormFeed, 1)) != 0) out.failed = true;
+  // A device that fails its close, or a print command that ends with a
+  // failure, has lost data as surely as a failed write.
+  const platform::PrinterEnd end = out.printer.Close();
+  if (end == platform::PrinterEnd::kNeverStarted) {
+    out.failed = true;
+    screen::WaitAnyKey(s, kPrinterNotReady);
+    return;
+  }
+  if (end == platform::PrinterEnd::kFailed) out.failed = true;
   if (out.failed) screen::WaitAnyKey(s, kPrinterFailed);
 }
 

@@ -1,16 +1,18 @@
-// A printout on the printer "LPT1": opened for one result, report or set
-// of prescriptions, written line by line with CR LF, ended with a form
-// feed. A printer that cannot be opened says so and prints nothing; one
-// that fails part-way (a full disk, a reader that went away, a device that
-// takes no data for a few seconds) is told to the student once, when the
-// printout ends, and the rest of the printout is dropped.
+// A printout on the printer (platform/printer.h): opened for one result,
+// report or set of prescriptions, written line by line with CR LF, ended
+// with a form feed; with a print command, one print job. A printer that
+// cannot be opened or started says so and prints nothing; one that fails
+// part-way (a full disk, a reader that went away, a device that takes no
+// data for a few seconds, a print command that ends with a failure) is told
+// to the student once, when the printout ends, and the rest of the printout
+// is dropped.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "platform/text_file.h"
+#include "platform/printer.h"
 #include "screen/screen.h"
 
 namespace qeb::results {
@@ -20,7 +22,7 @@ inline constexpr std::string_view kPrinterFailed = "Printing stopped: the printe
 inline constexpr char kFormFeed = 12;
 
 struct Printout {
-  platform::TextFile printer;
+  platform::Printer printer;
   bool failed = false;  // a write failed; nothing more is sent
 };
 
@@ -34,8 +36,9 @@ std::string CentredPrintLine(std::string_view title);
 
 // One line and its CR LF; nothing once the printout has failed.
 void PrintLine(Printout& out, std::string_view line = {});
-// The form feed, the close, and the one message when a write failed.
-// LastKey is left as it was.
+// The form feed, the close, and the one message when a write or the close
+// failed ("Printer is not ready." when the print command could not be run
+// at all). LastKey is left as it was.
 void ClosePrintout(screen::Screen& s, Printout& out);
 
 }  // namespace qeb::results

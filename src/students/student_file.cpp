@@ -152,6 +152,21 @@ void EnsureResponseFile(screen::Screen& s, platform::FileSystem& fs) {
   file.Close();
 }
 
+std::int32_t RecordsOfTest(int slots) {
+  return slots <= 0 ? 0 : (slots + kAnswersPerRecord - 1) / kAnswersPerRecord;
+}
+
+bool ResponseFileCanTake(platform::FileSystem& fs, storage::DataDirectory* dir, std::int32_t records) {
+  storage::ReadHold hold(dir);
+  platform::RecordFile file;
+  file.Assign(fs, kResponseFileName, kResponseRecordSize);
+  if (file.TryOpenReadOnly() != platform::kIoOk) return true;
+  std::int32_t size = 0;
+  const int e = file.TrySize(size);
+  file.TryClose();
+  return e != platform::kIoOk || size + records <= kMaxRecords;
+}
+
 void ReadStudentRecord(StudentState& st, std::int16_t recNo) {
   StudentBytes bytes{};
   st.StudentFile.Seek(recNo);

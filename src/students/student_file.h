@@ -18,6 +18,9 @@ namespace qeb::students {
 
 inline constexpr std::string_view kResponseFileFull =
     "The Response file is full.  This test cannot be saved.";
+// Before a test starts, on the status line with "Press any key to continue
+// ...": no test can be saved, so none is begun.
+inline constexpr std::string_view kResponseFileFullEarly = "The Response file is full.  Tell the teacher.  ";
 
 // Opens the student file, or creates it empty when it cannot be opened; a
 // failed create raises the I/O error report.
@@ -27,6 +30,12 @@ void OpenStudentFile(platform::FileSystem& fs, StudentState& st);
 void OpenResponseFile(screen::Screen& s, platform::FileSystem& fs, platform::RecordFile& file);
 // Makes sure the response file exists before a test of a section is taken.
 void EnsureResponseFile(screen::Screen& s, platform::FileSystem& fs);
+
+// The records a test of slots answer slots takes in the response file.
+std::int32_t RecordsOfTest(int slots);
+// Whether the response file can take records more now; a missing file can.
+// Read under the directory's lock (dir may be none).
+bool ResponseFileCanTake(platform::FileSystem& fs, storage::DataDirectory* dir, std::int32_t records);
 
 // Student record recNo into StudentBuffer, and StudentBuffer back to it.
 void ReadStudentRecord(StudentState& st, std::int16_t recNo);

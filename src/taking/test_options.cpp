@@ -40,6 +40,15 @@ void RunSection(const TestSession& t, common::LineNode& sectionNode) {
     return;
   }
 
+  // A test that could not be saved is not begun: the student is told at
+  // once, not after answering every question, and the options come back.
+  if (!students::ResponseFileCanTake(t.files, t.students.Directory, students::RecordsOfTest(slots))) {
+    screen::WaitAnyKey(s, students::kResponseFileFullEarly);
+    s.LastKey = platform::kEsc;
+    common::FreeLineList(t.services.Nodes, questions);
+    return;
+  }
+
   // The test starts now, on the section's questions as the item lists them.
   students::TestDetails details;
   details.Started = t.clock.UtcSeconds();

@@ -26,7 +26,8 @@ inline constexpr std::string_view kTestNotOnDisk = "The requested test is not on
 void TestOptions(const TestSession& t, const common::LineNode& titleNode, common::LineList& sections);
 
 // The section menu for one option (mode 1: take a test, 2: section report),
-// again and again until the student goes back; returns with LastKey ESC.
+// again and again until the student goes back, or until a test is not begun
+// because the response file cannot take it; returns with LastKey ESC.
 void LoadAndRunTest(const TestSession& t, const common::LineNode& titleNode, common::LineList& sections,
                     std::int16_t mode);
 

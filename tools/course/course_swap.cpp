@@ -48,11 +48,10 @@ std::string InUseBy(storage::DirectoryLock& lock) {
 
 }  // namespace
 
-bool CourseSwap::Claim(const std::string& where, Diagnostics& diag) {
+bool CourseSwap::Claim(const std::string& where, Diagnostics& diag, const std::string& tool) {
   if (!dir_.Lock().ClaimSoleUse()) {
-    diag.Error({where, 0},
-               InUseBy(dir_.Lock()) +
-                   "; end every program that uses it and run qeb-make again (nothing was changed)");
+    diag.Error({where, 0}, InUseBy(dir_.Lock()) + "; end every program that uses it and run " + tool +
+                               " again (nothing was changed)");
     return false;
   }
   dir_.Lock().Acquire(platform::LockMode::kExclusive);

@@ -1,7 +1,8 @@
-// Putting a newly built course into an existing data directory: only while
-// no program uses the directory, under its exclusive lock, and all files at
-// once (a rename manifest that the next opener finishes if the compiler is
-// stopped half-way).
+// Putting new files into an existing data directory (a newly built course
+// from qeb-make, the students' files of a new term from qeb-class): only
+// while no program uses the directory, under its exclusive lock, and all
+// files at once (a rename manifest that the next opener finishes if the tool
+// is stopped half-way).
 #pragma once
 
 #include <memory>
@@ -19,9 +20,11 @@ class CourseSwap {
   // The data directory target, which exists, seen on disk.
   CourseSwap(const std::string& target, const platform::FileSystem& disk);
   // Keeps programs out and takes the exclusive lock (which rolls back what
-  // a dead program left). False with an error in diag when a program uses
-  // the directory now.
-  bool Claim(const std::string& where, Diagnostics& diag);
+  // a dead program left). False with an error in diag, which tells to run
+  // tool again, when a program uses the directory now.
+  bool Claim(const std::string& where, Diagnostics& diag, const std::string& tool = "qeb-make");
+  // The directory's files, for reading under the claim.
+  platform::FileSystem& Files() { return fs_; }
   // Once claimed: moves the files of built (a directory on the same file
   // system) into the target, replacing files of the same name whatever their case, and
   // removes the banks named in oldBanks that the new course does not have.

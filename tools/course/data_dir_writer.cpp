@@ -1,7 +1,5 @@
 #include "course/data_dir_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "course/text_normalise.h"
 #include "course/whole_file.h"
 #include "course/word_table_builder.h"
+#include "course/work_directory.h"
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
 #include "itemdb/word_code.h"
@@ -130,55 +129,6 @@ std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
   return banks;
 }
 
-// Working directories are named after this and the process.
-constexpr const char* kWorkStem = ".qeb-make-";
-
-// A fresh directory named stem plus the process and a number, on the same
-// file system as the target, so that its files can be renamed into place.
-// "" when none can be made.
-std::string MakeWorkDirectory(platform::FileSystem& disk, const std::string& stem) {
-  const std::string named = stem + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = named + std::to_string(attempt);
-    const int e = disk.MakeDirectory(name);
-    if (e == 0) return name;
-    if (e != platform::kAccessDenied) return {};  // anything but a name already taken
-  }
-  return {};
-}
-
-// Clearing up after a build; a failure here leaves only a stray working
-// directory, never a change to the data directory.
-void RemoveWorkDirectory(platform::FileSystem& disk, const std::string& work) {
-  std::vector<std::string> names;
-  if (work.empty() || disk.ListDirectory(work, names) != 0) return;
-  for (const std::string& name : names) (void)disk.Remove(work + "/" + name);
-  (void)disk.RemoveDirectory(work);
-}
-
-// The working directories of builds that were stopped before they could
-// clear up. Called under the directory's claim, when no other build runs.
-void RemoveLeftWorkDirectories(platform::FileSystem& disk, const std::string& dataDir) {
-  std::vector<std::string> names;
-  if (disk.ListDirectory(dataDir, names) != 0) return;
-  for (const std::string& name : names)
-    if (name.rfind(kWorkStem, 0) == 0 && disk.IsDirectory(dataDir + "/" + name))
-      RemoveWorkDirectory(disk, dataDir + "/" + name);
-}
-
-int SyncEveryFile(platform::FileSystem& files) {
-  std::vector<std::string> names;
-  if (const int e = files.ListDirectory("", names)) return e;
-  for (const std::string& name : names) {
-    int handle = -1;
-    if (const int e = files.Open(name, platform::OpenMode::kReadOnly, handle)) return e;
-    const int synced = files.Sync(handle);
-    const int closed = files.Close(handle);
-    if (synced != 0 || closed != 0) return synced != 0 ? synced : closed;
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const std::string& outDir,
@@ -233,13 +183,13 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       swap = std::make_unique<CourseSwap>(finalDir.string(), disk);
       if (!swap->Claim(outDir, diag)) return false;
       RemoveLeftWorkDirectories(disk, finalDir.string());
-      work = MakeWorkDirectory(disk, (finalDir / kWorkStem).string());
+      work = MakeWorkDirectory(disk, (finalDir / kMakeWorkStem).string());
     } else {
       if (const int e = disk.MakeDirectories(parent.string())) {
         diag.Error({outDir, 0}, DescribeFileError("cannot create " + parent.string(), e));
         return false;
       }
-      work = MakeWorkDirectory(disk, (parent / ("." + leaf + kWorkStem)).string());
+      work = MakeWorkDirectory(disk, (parent / ("." + leaf + kMakeWorkStem)).string());
     }
     if (work.empty()) {
       diag.Error({outDir, 0},

@@ -1,5 +1,5 @@
 // qeb-dump check DIR: the consistency of a data directory, one line per
-// problem found.
+// problem found, then how full the students' files are.
 #include <iostream>
 #include <map>
 #include <memory>
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "course/data_dir.h"
+#include "course/file_fill.h"
+#include "dump_chains.h"
 #include "dump_commands.h"
 #include "itemdb/key_walk.h"
 #include "platform/cp437.h"
@@ -253,17 +255,25 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     checker.CheckTree();
     checker.CheckKeys();
     checker.CheckTests();
+    for (std::string& problem : CheckResponseChains(data)) checker.Report(std::move(problem));
     checker.CheckTestDetails();
     for (const std::string& problem : checker.problems) std::cout << problem << '\n';
     exitCode = checker.problems.empty() ? kExitOk : kExitNotFound;
-    if (!checker.problems.empty()) return;
-    // A silent success looks like nothing was checked: say what was.
-    std::size_t tests = 0;
-    for (const results_export::StudentResults& student : results_export::ReadClassResults(data).students)
-      tests += student.tests.size();
-    std::cout << Counted(static_cast<std::size_t>(data.db.ItemIndex.Size()), "item") << ", "
-              << Counted(static_cast<std::size_t>(checker.studentCount), "student") << ", "
-              << Counted(tests, "saved test") << ": no problems found\n";
+    if (checker.problems.empty()) {
+      // A silent success looks like nothing was checked: say what was.
+      std::size_t tests = 0;
+      for (const results_export::StudentResults& student : results_export::ReadClassResults(data).students)
+        tests += student.tests.size();
+      std::cout << Counted(static_cast<std::size_t>(data.db.ItemIndex.Size()), "item") << ", "
+                << Counted(static_cast<std::size_t>(checker.studentCount), "student") << ", "
+                << Counted(tests, "saved test") << ": no problems found\n";
+    }
+    // How full the students' files are, whatever was found; a warning
+    // leaves the exit code as it is.
+    const std::vector<course::FileFill> fills = course::ReadFill(data.fs);
+    for (const course::FileFill& fill : fills) std::cout << course::FillLine(fill) << '\n';
+    std::cout.flush();
+    course::WarnOfFill(std::cerr, "qeb-dump", fills);
   });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "answer_count.h"
+#include "course/file_fill.h"
 #include "students/test_details.h"
 
 namespace qeb::results_export {
@@ -50,6 +51,8 @@ struct ClassResults {
   std::vector<StudentResults> students;  // in student-file order
   // Damage found while reading, one line each; what could be read is kept.
   std::vector<std::string> problems;
+  // How full the student file and the response file are.
+  std::vector<course::FileFill> fill;
   // What the reader should know but is no damage (a details file that
   // cannot be read leaves only the tests' details unknown).
   std::vector<std::string> notes;

@@ -21,6 +21,7 @@ h2 { border-bottom: 2px solid #ccc; padding-bottom: 0.2em; margin-top: 2em; }
 .chart text { font-size: 13px; fill: #222; }
 .chart .label { text-anchor: end; }
 .chart .grid { stroke: #ddd; stroke-width: 1; }
+.full { color: #c0392b; }
 .problems { background: #fdecea; border: 1px solid #c0392b; padding: 0.5em 1em; }
 table { border-collapse: collapse; margin-bottom: 1em; }
 th, td { text-align: left; padding: 0.2em 0.8em; border-bottom: 1px solid #eee; vertical-align: top; }
@@ -99,6 +100,18 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
   return html + BarChartSvg(rows, "Latest and best percentage per student") + questions + "</section>\n";
 }
 
+// How full the students' files are; a file from kFillWarningPercent on is
+// marked, for the teacher to start a new term in time.
+std::string FillPart(const std::vector<course::FileFill>& fills) {
+  std::string html = "<p class=\"muted\">";
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    const bool warn = fills[i].Percent() >= course::kFillWarningPercent;
+    html += (i > 0 ? "; " : "") + std::string(warn ? "<strong class=\"full\">" : "") +
+            HtmlText(course::FillLine(fills[i])) + (warn ? "</strong>" : "");
+  }
+  return html + ".</p>\n";
+}
+
 }  // namespace
 
 std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysis, Attempts attempts,
@@ -117,6 +130,7 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
   html += "<p class=\"muted\">" + HtmlText(heading.where) + ", made " + HtmlText(heading.made) + "; " +
           Plural(results.students.size(), "student", "students") + ", " +
           Plural(tests, "saved test", "saved tests") + ".</p>\n";
+  html += FillPart(results.fill);
   if (!results.problems.empty()) {
     html +=
         "<div class=\"problems\"><p>The data has problems; the results below leave out what could not be "

@@ -151,7 +151,10 @@ void AddSummaryCommand(CLI::App& app, int& exitCode) {
     const std::optional<ClassResults> results = Read(*options, data, exitCode);
     if (!results) return;
     WriteSummaryTable(std::cout, *results);
+    std::cout << '\n';
+    for (const course::FileFill& fill : results->fill) std::cout << course::FillLine(fill) << '\n';
     std::cout.flush();
+    course::WarnOfFill(std::cerr, kProgram, results->fill);
     Finish(*results, exitCode);
   });
 }
@@ -228,6 +231,11 @@ void AddReportCommand(CLI::App& app, int& exitCode) {
     }
     Finish(*results, exitCode);
   });
+}
+
+std::string ClassReportPage(course::DataDir& data, ClassResults& results, const std::string& dir) {
+  const ClassAnalysis analysis = AnalyseClass(data, results, "", Attempts::kFirst);
+  return HtmlReport(results, analysis, Attempts::kFirst, HeadingFor(dir));
 }
 
 }  // namespace qeb::results_export

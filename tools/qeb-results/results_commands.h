@@ -3,6 +3,10 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
+
+#include "class_results.h"
+#include "course/data_dir.h"
 
 namespace qeb::results_export {
 
@@ -12,5 +16,10 @@ void AddExportCommand(CLI::App& app, int& exitCode);
 void AddSummaryCommand(CLI::App& app, int& exitCode);
 void AddItemsCommand(CLI::App& app, int& exitCode);
 void AddReportCommand(CLI::App& app, int& exitCode);
+
+// The class report page of results, read from data, the data directory
+// dir, as the report command writes it with its default attempts; the
+// question analysis adds its problems to results.
+std::string ClassReportPage(course::DataDir& data, ClassResults& results, const std::string& dir);
 
 }  // namespace qeb::results_export

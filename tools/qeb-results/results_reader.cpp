@@ -60,6 +60,7 @@ class ResultsReader {
     }
     studentCount_ = OpenRecords(studentFile_, students::kStudentFileName, students::kStudentRecordSize);
     responseCount_ = OpenRecords(responseFile_, students::kResponseFileName, students::kResponseRecordSize);
+    results_.fill = course::ReadFill(data.fs);
     details_.Read(data.fs);
     if (!details_.Problem().empty())
       results_.notes.push_back(details_.Problem() + "; when and by whom the tests were taken is unknown");

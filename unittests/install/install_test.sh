@@ -19,7 +19,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 
 # Run from elsewhere, with nothing of the build tree on the path.
 cd "$work"
-for program in qeb qeb-make qeb-dump qeb-results; do
+for program in qeb qeb-make qeb-dump qeb-results qeb-class; do
   [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in bin/"
   [[ -f "$prefix/share/man/man1/$program.1" ]] || fail "the manual page of $program is not installed"
   version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
@@ -52,7 +52,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
   [[ -n "$deb" ]] || fail "cpack made no .deb"
   contents=$(dpkg-deb -c "$deb")
-  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/bin/qeb-results usr/share/man/man1/qeb.1; do
+  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/bin/qeb-results usr/bin/qeb-class usr/share/man/man1/qeb.1 usr/share/man/man1/qeb-class.1; do
     grep -q "\./$path\$" <<<"$contents" || fail "the package lacks $path"
   done
   dpkg-deb -f "$deb" Description | grep -q qeb-results || fail "the package's description leaves out qeb-results"

@@ -340,24 +340,40 @@ TEST(TextFileTest, WrittenLinesEndWithCrLf) {
 TEST(PrinterTest, OpensAnExistingSpoolForAppendingAndNeverCreatesOne) {
   ScratchDir dir;
   FileSystem fs(dir.path());
-  TextFile out;
-  EXPECT_EQ(OpenPrinter(fs, out), kFileNotFound);
+  Printer out;
+  EXPECT_EQ(out.Open(fs), kFileNotFound);
   EXPECT_FALSE(dir.Exists("LPT1"));
 
   dir.WriteFile("lpt1", "before\r\n");
-  ASSERT_EQ(OpenPrinter(fs, out), 0);
-  out.WriteLine("after");
-  out.Close();
-  EXPECT_EQ(dir.ReadFile("lpt1"), "before\r\nafter\r\n");
+  ASSERT_EQ(out.Open(fs), 0);
+  out.WriteLine("after \xC9\xCD\xBB");
+  EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
+  EXPECT_EQ(dir.ReadFile("lpt1"), "before\r\nafter \xC9\xCD\xBB\r\n") << "the code page's bytes as they are";
 }
 
 TEST(PrinterTest, AFifoWithoutAReaderIsNotReady) {
   ScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.PathOf("LPT1").c_str(), 0600), 0);
   FileSystem fs(dir.path());
-  TextFile out;
-  EXPECT_NE(OpenPrinter(fs, out), 0);
+  Printer out;
+  EXPECT_NE(out.Open(fs), 0);
   EXPECT_FALSE(out.IsOpen());
+}
+
+// A print command reads the printout in UTF-8; the controls of a printout
+// stay as they are.
+TEST(PrinterTest, APrintCommandReadsThePrintoutInUtf8) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  fs.SetPrintCommand("cat > '" + dir.PathOf("job") + "'");
+  dir.WriteFile("lpt1", "");
+  Printer out;
+  ASSERT_EQ(out.Open(fs), 0);
+  out.WriteLine("\xC9\xCD\xBB caf\x82\tA");
+  out.Write("\f");
+  EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
+  EXPECT_EQ(dir.ReadFile("job"), "\u2554\u2550\u2557 caf\u00e9\tA\r\n\f");
+  EXPECT_EQ(dir.ReadFile("lpt1"), "") << "the command, not LPT1";
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ TEST(TakingScenarioTest, RightWrongRightScoresTwoOfThreeIsSavedAndPrinted) {
   EXPECT_EQ(Student(data).LastResponse, 0);
 }
 
+// With a print command (QEB_PRINTER), each printout is one job of it, the
+// prescriptions in the same job as the result they were asked with; the
+// LPT1 spool is left alone.
+TEST(TakingScenarioTest, EachPrintoutIsOneJobOfThePrintCommand) {
+  ScratchDir data;
+  ScratchDir spool;
+  WriteQuiz(data);
+  data.WriteFile("LPT1", "");
+  ProgramRun run(data.path(), data.path());
+  run.hm.machine.files.SetPrintCommand("{ cat; echo '<end of job>'; } >> '" + spool.PathOf("jobs") + "'");
+  KeepItemOrder(run.hm.random, 3);
+  RunToEnd(run, kNewStudent + kToSections + "a<CR>a<CR>a<CR>c<CR>p<CR>n<CR><CR>y<CR>" + kLeave);
+  EXPECT_EQ(spool.ReadFile("jobs"), PrintedThreeCapitals() + "\f<end of job>\n" + PrintedThreeCapitals() +
+                                        "\r\nPrescriptions:\r\n   Read: Read the atlas.\r\n" +
+                                        "\r\n   Thank you for practising.\r\n\f<end of job>\n");
+  EXPECT_EQ(data.ReadFile("LPT1"), "");
+}
+
 TEST(TakingScenarioTest, ASkippedQuestionComesBackAfterAMissingOneIsRemoved) {
   ScratchDir data;
   WriteQuiz(data);

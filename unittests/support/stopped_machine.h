@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/power_cut.h"
+#include "storage/directory_lock.h"
 
 namespace qeb::support {
 
@@ -60,6 +61,15 @@ inline void PrepareSwitchOff(platform::FileSystem& fs, const SwitchOff& way) {
 inline void SwitchedOff(platform::FileSystem& fs, const SwitchOff& way, int allowed) {
   fs.SetFaultHook(nullptr);
   if (way.cut) fs.CutPower(*way.cut, way.seed * 7919u + static_cast<std::uint32_t>(allowed));
+}
+
+// What the next program does first: take the directory's lock, which
+// finishes or undoes whatever a stopped program or tool left there.
+inline void OpenAsTheNextProgram(const std::string& dataDir) {
+  platform::FileSystem files(dataDir);
+  storage::DirectoryLock lock(files);
+  lock.Acquire(platform::LockMode::kShared);
+  lock.Release();
 }
 
 }  // namespace qeb::support

@@ -80,6 +80,28 @@ TEST(TestOptions, AMissingSectionShowsTheMessageThenTheMenuThatLastKeyCalls) {
   EXPECT_TRUE(later.rig.pc.keys.Finished());
 }
 
+// One record short of the response file's capacity: the test is given and
+// saved, filling the file. The next test is not begun: the student is told
+// at once, before the first question, and the options menu comes back.
+TEST(TestOptions, ATestTheResponseFileCannotTakeIsNotBegun) {
+  OptionsRun run;
+  const std::string nearlyFull(
+      static_cast<std::size_t>(students::kMaxRecords - 1) * students::kResponseRecordSize, '\0');
+  run.rig.dir.WriteFile(students::kResponseFileName, nearlyFull);
+  run.Options("<CR><CR>a<CR>b<CR><CR><SNAP:saved><CR><SNAP:full> <SNAP:options><ESC><CR>");
+  EXPECT_EQ(run.Row("saved", 23).substr(2, 53), "Select the section for which you want to take a test.");
+  const std::string full = run.rig.dir.ReadFile(students::kResponseFileName);
+  EXPECT_EQ(full.size(), static_cast<std::size_t>(students::kMaxRecords) * students::kResponseRecordSize);
+  EXPECT_EQ(full.substr(nearlyFull.size(), 8),
+            "\x07"
+            "ANN LEE")
+      << "the last test fits and is saved";
+  support::ExpectScreen(run.rig.Snap("full"), "taking/response_file_full");
+  EXPECT_EQ(run.Row("options", 23).substr(2, 41), std::string(kMakeSelection));
+  EXPECT_EQ(run.rig.dir.ReadFile(students::kResponseFileName), full);
+  EXPECT_TRUE(run.rig.pc.keys.Finished());
+}
+
 TEST(BuildResponseChain, OneNodeForEveryStartedSixtySixSlots) {
   struct Case {
     int slots;

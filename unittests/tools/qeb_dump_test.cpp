@@ -20,6 +20,7 @@ namespace qeb {
 namespace {
 
 using RunResult = support::ToolRun;
+namespace fs = std::filesystem;
 
 RunResult RunDump(const support::ScratchDir& scratch, const std::vector<std::string>& args) {
   return support::RunTool("qeb-dump", scratch, args);
@@ -116,11 +117,15 @@ TEST_F(QebDump, ASoundDirectoryChecksClean) {
   student.replace(58 * 40, 8,
                   "\x07"
                   "ANN LEE");
+  student.replace(58 * 40 + 54, 4, "\xff\xff\xff\xff");  // no saved tests
   scratch.WriteFile("data/QEB~STU.DAT", student);
   const RunResult r = RunDump(scratch, {"check", data});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   // One line says what was checked; no line reports a problem.
-  EXPECT_EQ(r.out, "6 items, 41 students, 0 saved tests: no problems found\n");
+  EXPECT_EQ(r.out,
+            "6 items, 41 students, 0 saved tests: no problems found\n"
+            "student file: 41 of 32,767 records, 0 %\n"
+            "response file: 0 of 32,767 records, 0 %\n");
 }
 
 // A course source given where a data directory belongs: every reader says
@@ -169,7 +174,8 @@ TEST_F(QebDump, CheckReportsEachProblemOnALine) {
       "section \"c2\": question key \"q4\" not found",
   };
   for (const std::string& problem : expected) EXPECT_NE(r.out.find(problem), std::string::npos) << problem;
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(expected.size())) << r.out;
+  // Each problem on a line, then the two lines of how full the students' files are.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(expected.size()) + 2) << r.out;
 }
 
 // Entries of the details file that cannot be their record's: damaged ones,
@@ -202,7 +208,9 @@ TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
       "QEB~DET.DAT: entries 2 to 3: damaged (torn or overwritten); the details of those tests are unknown\n"
       "QEB~DET.DAT: entry 4: written for another response record; the details of those tests are unknown\n"
       "QEB~DET.DAT: entries 5 to 6: past the end of QEB~RSP.DAT (5 records), for no test\n"
-      "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n");
+      "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n"
+      "student file: 1 of 32,767 records, 0 %\n"
+      "response file: 5 of 32,767 records, 0 %\n");
 }
 
 // The check follows a test as the program loads it: the test key is the
@@ -244,6 +252,79 @@ TEST_F(QebDump, CheckFollowsTheKeysTheProgramLoads) {
     EXPECT_EQ(r.exitCode, 1) << c.name << r.err;
     for (const std::string& problem : c.problems)
       EXPECT_NE(r.out.find(problem), std::string::npos) << c.name << ": " << problem << "\n" << r.out;
+  }
+}
+
+// A class a few records short of the response file's capacity checks
+// clean, says how full the files are and warns on stderr, exit code 0.
+TEST_F(QebDump, ANearlyFullClassChecksCleanWithAWarning) {
+  support::WriteDataSet(data, SoundData());
+  std::vector<support::StudentPlan> students;
+  for (const char* name : {"ANN LEE", "BOB WU", "CAROL KING"})
+    students.push_back({name, std::nullopt, std::vector<support::SavedTestPlan>(10920, {"c1", "1A"})});
+  support::WriteClass(data, students);
+  const RunResult r = RunDump(scratch, {"check", data});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "6 items, 3 students, 32760 saved tests: no problems found\n"
+            "student file: 3 of 32,767 records, 0 %\n"
+            "response file: 32,760 of 32,767 records, 99 %\n");
+  EXPECT_EQ(
+      r.err,
+      "qeb-dump: warning: the response file is 99 % full (32,760 of 32,767 records); when it is full no "
+      "test can be saved; archive the saved tests with qeb-class archive to make room\n");
+}
+
+// Every chain runs from FirstResponse to LastResponse through the student's
+// own records, and every record lies in one chain.
+TEST_F(QebDump, CheckFindsWhatIsWrongWithTheChains) {
+  struct Case {
+    const char* name;
+    std::int16_t record, next;  // the NextRecord set; record -1: the response file removed instead
+    std::vector<std::string> problems;
+  };
+  // ANN: records 0 and 3; BOB: 1 and 2 (one test of 67 questions); CAROL: none.
+  const std::vector<Case> cases = {
+      {"cut short",
+       0,
+       -1,
+       {"ANN LEE (student record 0): LastResponse is 3 but the chain ends at record 0",
+        "QEB~RSP.DAT: record 3 lies in no student's chain"}},
+      {"into another's chain",
+       0,
+       2,
+       {"ANN LEE (student record 0): record 2 carries the name \"BOB WU\"",
+        "ANN LEE (student record 0): LastResponse is 3 but the chain ends at record 2",
+        "BOB WU (student record 1): record 2 lies in the chain of student record 0 too",
+        "QEB~RSP.DAT: record 3 lies in no student's chain"}},
+      {"past the end",
+       0,
+       40,
+       {"ANN LEE (student record 0): the chain breaks after record 0",
+        "QEB~RSP.DAT: record 3 lies in no student's chain"}},
+      {"without a response file",
+       -1,
+       0,
+       {"ANN LEE (student record 0): FirstResponse is 0 but there is no QEB~RSP.DAT",
+        "BOB WU (student record 1): FirstResponse is 1 but there is no QEB~RSP.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::WriteDataSet(data, SoundData());
+    support::WriteClass(data, {{"ANN LEE", std::nullopt, {{"c1", "1"}, {"c2", "A"}}},
+                               {"BOB WU", std::nullopt, {{"c1", std::string(67, '1')}}},
+                               {"CAROL KING", std::nullopt, {}}});
+    if (c.record >= 0) {
+      support::SetNextRecord(data, c.record, c.next);
+    } else {
+      fs::remove(scratch.PathOf("data/QEB~RSP.DAT"));
+    }
+    const RunResult r = RunDump(scratch, {"check", data});
+    EXPECT_EQ(r.exitCode, 1);
+    for (const std::string& problem : c.problems)
+      EXPECT_NE(r.out.find(problem + "\n"), std::string::npos) << problem << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(c.problems.size()) + 2)
+        << r.out;
   }
 }
 

@@ -309,15 +309,6 @@ std::map<std::string, std::string> CourseFiles(const support::ScratchDir& dir, c
   return files;
 }
 
-// What the next program does first: take the directory's lock, which
-// finishes or undoes whatever a stopped compiler left.
-void OpenAsTheNextProgram(const std::string& dataDir) {
-  platform::FileSystem files(dataDir);
-  storage::DirectoryLock lock(files);
-  lock.Acquire(platform::LockMode::kShared);
-  lock.Release();
-}
-
 // A rebuild stopped after its n-th change to the disk, for every n, from
 // making its working directory to removing it: once the next program has
 // opened the directory, it holds the old course or the new one file for
@@ -361,7 +352,7 @@ TEST(QebMake, ARebuildStoppedAnywhereLeavesTheOldCourseOrTheNew) {
       const bool built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
       stopped = *changes > allowed;
       support::SwitchedOff(disk, way, allowed);
-      OpenAsTheNextProgram(dir.PathOf(run));
+      support::OpenAsTheNextProgram(dir.PathOf(run));
       const auto now = CourseFiles(dir, run);
       EXPECT_TRUE(now == before || now == after);
       sawOld += now == before;

@@ -249,7 +249,68 @@ TEST_F(QebResults, SummarisesEachSection) {
             "Algebra, \"Basics\"  Linear equations  lin                 2      4       90.8     100\n"
             "Algebra, \"Basics\"  Unknown Chapter   quad                1      1        0.0       0\n"
             "Geometry <&>       Caf\u00e9 angles       ang                 1      1      100.0     100\n"
-            "                                     gone                1      1       50.0      50\n");
+            "                                     gone                1      1       50.0      50\n"
+            "\n"
+            "student file: 4 of 32,767 records, 0 %\n"
+            "response file: 8 of 32,767 records, 0 %\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// How full the students' files are, exact where it counts: the warning
+// comes at 80 % (26,214 records; one fewer is 79 %) and 100 % means full.
+// It goes to stderr and leaves the exit code alone; the class report's
+// header shows the same line.
+TEST_F(QebResults, TellsHowFullTheFilesAreAndWarnsFromEightyPercent) {
+  struct Case {
+    std::int32_t students, responses;  // records; -1: no file
+    std::string studentLine, responseLine;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {-1, -1, "student file: 0 of 32,767 records, 0 %", "response file: 0 of 32,767 records, 0 %", {}},
+      {0,
+       26213,
+       "student file: 0 of 32,767 records, 0 %",
+       "response file: 26,213 of 32,767 records, 79 %",
+       {}},
+      {0,
+       26214,
+       "student file: 0 of 32,767 records, 0 %",
+       "response file: 26,214 of 32,767 records, 80 %",
+       {"qeb-results: warning: the response file is 80 % full (26,214 of 32,767 records); when it is full no "
+        "test can be saved; archive the saved tests with qeb-class archive to make room\n"}},
+      {32767,
+       32767,
+       "student file: 32,767 of 32,767 records, 100 %",
+       "response file: 32,767 of 32,767 records, 100 %",
+       {"qeb-results: warning: the student file is 100 % full (32,767 of 32,767 records); no new student can "
+        "be added; give new students a data directory of their own\n",
+        "qeb-results: warning: the response file is 100 % full (32,767 of 32,767 records); no test can be "
+        "saved; archive the saved tests with qeb-class archive to make room\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.responseLine);
+    fs::remove(scratch.PathOf("data/QEB~STU.DAT"));
+    fs::remove(scratch.PathOf("data/QEB~RSP.DAT"));
+    // Records without a name or a chain: nobody's tests, only their count matters here.
+    if (c.students >= 0)
+      scratch.WriteFile("data/QEB~STU.DAT", std::string(static_cast<std::size_t>(c.students) * 58, '\0'));
+    if (c.responses >= 0)
+      scratch.WriteFile("data/QEB~RSP.DAT", std::string(static_cast<std::size_t>(c.responses) * 98, '\0'));
+    const support::ToolRun summary = Run({"summary", data});
+    const std::string fill = c.studentLine + "\n" + c.responseLine + "\n";
+    ASSERT_GE(summary.out.size(), fill.size());
+    EXPECT_EQ(summary.out.substr(summary.out.size() - fill.size()), fill);
+    std::string warnings;
+    for (const std::string& w : c.warnings) warnings += w;
+    // Nameless student records are reported as problems; the warnings come first.
+    EXPECT_EQ(summary.err.substr(0, warnings.size()), warnings);
+    EXPECT_EQ(summary.exitCode, c.students > 0 ? 1 : 0);
+
+    const support::ToolRun report = Run({"report", data, "-o", scratch.PathOf("class.html")});
+    EXPECT_EQ(report.exitCode, c.students > 0 ? 1 : 0);
+    EXPECT_NE(scratch.ReadFile("class.html").find(c.responseLine), std::string::npos);
+  }
 }
 
 // Each damage stops the walk of that student's chain at the bad link; the

@@ -1,0 +1,50 @@
+// qeb-class: the teacher's tool for the terms of a class. "status" tells
+// how far a data directory has filled; "archive" keeps its saved tests in an
+// archive and starts a new term in it, with the students and their keys kept.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "class_archive.h"
+#include "class_status.h"
+#include "course/tool_command_line.h"
+#include "course/tool_exit_codes.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"A new term for a Velmor QEB data directory: how full it is, and its saved tests archived."};
+  app.footer(
+      "  qeb-class status DATADIR\n"
+      "  qeb-class archive DATADIR ARCHIVEDIR [--keep-last N]\n"
+      "archive refuses while a program uses DATADIR, and never writes over an ARCHIVEDIR that exists.\n"
+      "Exit codes: 0 success, 1 problems found (or DATADIR in use), 2 usage error, 3 data cannot be read.");
+  app.set_version_flag("--version", std::string("qeb-class ") + QEB_VERSION);
+  app.require_subcommand(1, 1);
+  int exitCode = qeb::course::kExitOk;
+
+  auto statusDir = std::make_shared<std::string>();
+  CLI::App* status = app.add_subcommand(
+      "status",
+      "Students, saved tests, how full the files are, the oldest and newest saved test, programs using it.");
+  status->add_option("DATADIR", *statusDir, "data directory")->required();
+  status->callback(
+      [statusDir, &exitCode] { exitCode = qeb::class_tool::ShowStatus(*statusDir, std::cout, std::cerr); });
+
+  auto request = std::make_shared<qeb::class_tool::ArchiveRequest>();
+  CLI::App* archive = app.add_subcommand("archive",
+                                         "Write DATADIR's saved tests to ARCHIVEDIR (a data directory of its "
+                                         "own, with the CSV and JSON exports and the "
+                                         "class report), then take them out of DATADIR.");
+  archive->add_option("DATADIR", request->dataDir, "data directory")->required();
+  archive->add_option("ARCHIVEDIR", request->archiveDir, "the archive to make; it must not exist")
+      ->required();
+  archive
+      ->add_option("--keep-last", request->keepLast,
+                   "keep each student's last N tests of each section in DATADIR (default 0: none)")
+      ->check(CLI::Range(0, 32767));
+  archive->callback([request, &exitCode] {
+    qeb::platform::FileSystem disk(std::filesystem::current_path().string());
+    exitCode = qeb::class_tool::ArchiveClass(disk, *request, std::cout, std::cerr);
+  });
+  return qeb::course::RunCommandLine(app, argc, argv, "qeb-class", exitCode);
+}
