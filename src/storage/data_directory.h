@@ -40,16 +40,19 @@
 //     the files hold exactly the state after the last committed
 //     transaction. The write-protected inspector repairs nothing: it reports
 //     what it found and shows the files as they are.
-//  7. A course replacement writes its new files in a working directory,
-//     syncs them and that directory's entries, moves them in under temporary
-//     names, and commits by renaming a synced draft of the rename manifest
-//     into place and syncing the directory (see rename_manifest.h). A first
-//     build syncs its directory's parent once the directory is renamed into
-//     place.
-// The stop tests hold every write transaction, the journal, the manifest
-// and qeb-make to these rules: stopped after each change, the program
-// killed there or the power cut (platform/power_cut.h), the next opener
-// finds the old state or the new one.
+//  7. A directory keeps its changes in no promised order until it is
+//     synced. A replacement of files (a course by qeb-make, the students'
+//     files by qeb-class) writes its new files in a working directory and
+//     syncs them and that directory's entries; writes a draft of the rename
+//     manifest and syncs it and its name; moves the new files in under
+//     temporary names and syncs the directory; then commits by renaming the
+//     draft into place and syncing the directory (see rename_manifest.h).
+//     A first build syncs its directory's parent once the directory is
+//     renamed into place.
+// The stop tests hold every write transaction, the journal, the manifest,
+// qeb-make and qeb-class to these rules: stopped after each change, the
+// program killed there or the power cut (platform/power_cut.h), the next
+// opener finds the old state or the new one.
 #pragma once
 
 #include <cstdint>
