@@ -96,5 +96,50 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
   }
 }
 
+// The next opener's repair of a stopped swap can itself be stopped at any
+// step, the power cut there too: the opener after it still finds the old
+// course or the new one, and nothing the swap left behind.
+TEST(RenameManifestTest, ARepairStoppedAnywhereIsFinishedByTheNextOpener) {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(12)) {
+    SCOPED_TRACE(way.name);
+    bool swapDone = false;
+    for (int first = 0; first < 30 && !swapDone; ++first) {
+      SCOPED_TRACE("swap stopped after " + std::to_string(first) + " steps");
+      bool repairDone = false;
+      for (int allowed = 0; allowed < 30 && !repairDone; ++allowed) {
+        SCOPED_TRACE("repair stopped after " + std::to_string(allowed) + " steps");
+        ScratchDir dir;
+        WriteOldCourseAndNewFiles(dir);
+        {
+          platform::FileSystem fs(dir.PathOf("data"));
+          fs.SetFlushesReachDisk(false);
+          const auto tried = support::StopAfterChanges(fs, first);
+          (void)CommitRenames(fs, NewCoursePlan(dir));
+          swapDone = *tried <= first;
+        }
+        {
+          platform::FileSystem fs(dir.PathOf("data"));
+          fs.SetFlushesReachDisk(false);
+          support::PrepareSwitchOff(fs, way);
+          const auto tried = support::StopAfterChanges(fs, allowed);
+          bool done = false;
+          (void)FinishLeftRenames(fs, done);
+          repairDone = *tried <= allowed;
+          support::SwitchedOff(fs, way, allowed);
+        }
+        platform::FileSystem fs(dir.PathOf("data"));
+        DirectoryLock lock(fs);
+        lock.Acquire(platform::LockMode::kShared);
+        lock.Release();
+        const auto now = Course(dir);
+        EXPECT_TRUE(now == kOld || now == kNew);
+        EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
+        EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
+        for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qeb::storage
