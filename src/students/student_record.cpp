@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/little_endian.h"
+#include "students/record_text.h"
 
 namespace qeb::students {
 
@@ -22,20 +23,6 @@ constexpr std::size_t kResponseSectionKey = 14;
 constexpr std::size_t kResponseNext = 28;
 constexpr std::size_t kResponseBase = 30;
 constexpr std::size_t kResponseAnswers = 32;
-
-void PutText(std::span<std::uint8_t> bytes, std::size_t offset, std::size_t capacity,
-             const std::string& text) {
-  const std::size_t length = std::min(text.size(), capacity);
-  bytes[offset] = static_cast<std::uint8_t>(length);
-  std::copy_n(text.begin(), length, bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1));
-  // The bytes behind the length stay zero (the caller starts from zeros).
-}
-
-std::string GetText(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t capacity) {
-  const std::size_t length = std::min<std::size_t>(bytes[offset], capacity);
-  const auto* first = bytes.data() + offset + 1;
-  return std::string(first, first + length);
-}
 
 void PutInt(std::span<std::uint8_t> bytes, std::size_t offset, std::int16_t value) {
   platform::WriteInt16(&bytes[offset], value);

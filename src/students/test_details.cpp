@@ -1,11 +1,11 @@
 #include "students/test_details.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/checksum.h"
 #include "platform/io_error.h"
 #include "platform/little_endian.h"
+#include "students/record_text.h"
 
 namespace qeb::students {
 
@@ -39,9 +39,7 @@ DetailsBytes PackDetails(const TestDetails& details, const ResponseRecord& recor
   platform::WriteUnsigned(&bytes[kSaved], static_cast<std::uint64_t>(details.Saved), 8);
   platform::WriteUnsigned(&bytes[kFingerprint], details.Fingerprint, 8);
   platform::WriteUnsigned(&bytes[kRecordCheck], RecordCheck(record), 4);
-  const std::size_t length = std::min(details.Account.size(), kAccountCapacity);
-  bytes[kAccount] = static_cast<std::uint8_t>(length);
-  std::memcpy(&bytes[kAccount + 1], details.Account.data(), length);
+  PutText(bytes, kAccount, kAccountCapacity, details.Account);
   platform::WriteUnsigned(&bytes[kEntryCheck], EntryCheck(bytes), 4);
   return bytes;
 }
@@ -58,8 +56,7 @@ DetailsEntry UnpackDetails(const DetailsBytes& bytes) {
   entry.details.Saved = static_cast<std::int64_t>(platform::ReadUnsigned(&bytes[kSaved], 8));
   entry.details.Fingerprint = platform::ReadUnsigned(&bytes[kFingerprint], 8);
   entry.recordCheck = static_cast<std::uint32_t>(platform::ReadUnsigned(&bytes[kRecordCheck], 4));
-  const auto* account = reinterpret_cast<const char*>(&bytes[kAccount + 1]);
-  entry.details.Account.assign(account, bytes[kAccount]);
+  entry.details.Account = GetText(bytes, kAccount, kAccountCapacity);
   return entry;
 }
 
