@@ -61,6 +61,22 @@ const std::map<std::string, std::string> kNew = {{"qeb~key.fil", "new key"},
                                                  {"NEW.BNK", "new bank"},
                                                  {"QEB~STU.DAT", "students"}};
 
+// The next program locks the directory, which finishes what was committed
+// and clears away what was not; then it finds the old course or the new one
+// and nothing of the swap. Returns the course found.
+std::map<std::string, std::string> OpenAsTheNextProgram(const ScratchDir& dir) {
+  platform::FileSystem fs(dir.PathOf("data"));
+  DirectoryLock lock(fs);
+  lock.Acquire(platform::LockMode::kShared);
+  lock.Release();
+  const auto now = Course(dir);
+  EXPECT_TRUE(now == kOld || now == kNew);
+  EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
+  EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
+  for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
+  return now;
+}
+
 TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNew) {
   // Many torn cuts: a cut only shows an order the swap failed to force when
   // it keeps a later change of the directory and loses an earlier one.
@@ -81,16 +97,7 @@ TEST(RenameManifestTest, StoppedAfterAnyStepTheNextOpenerSeesTheOldCourseOrTheNe
         ranToTheEnd = *tried <= allowed;
         support::SwitchedOff(fs, way, allowed);
       }
-      platform::FileSystem fs(dir.PathOf("data"));
-      DirectoryLock lock(fs);
-      lock.Acquire(platform::LockMode::kShared);  // finishes what was committed
-      lock.Release();
-      const auto now = Course(dir);
-      EXPECT_TRUE(now == kOld || now == kNew);
-      EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
-      EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
-      for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
-      sawNew = now == kNew;
+      sawNew = OpenAsTheNextProgram(dir) == kNew;
     }
     EXPECT_TRUE(sawNew);
   }
@@ -127,15 +134,7 @@ TEST(RenameManifestTest, ARepairStoppedAnywhereIsFinishedByTheNextOpener) {
           repairDone = *tried <= allowed;
           support::SwitchedOff(fs, way, allowed);
         }
-        platform::FileSystem fs(dir.PathOf("data"));
-        DirectoryLock lock(fs);
-        lock.Acquire(platform::LockMode::kShared);
-        lock.Release();
-        const auto now = Course(dir);
-        EXPECT_TRUE(now == kOld || now == kNew);
-        EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestName));
-        EXPECT_FALSE(dir.Exists(std::string("data/") + kManifestDraftName));
-        for (int n = 0; n < 3; ++n) EXPECT_FALSE(dir.Exists("data/" + TemporaryName(n))) << n;
+        OpenAsTheNextProgram(dir);
       }
     }
   }
