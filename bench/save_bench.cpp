@@ -15,11 +15,11 @@
 #include <string>
 
 #include "course/course_build.h"
-#include "course/diagnostics.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
+#include "shared/diagnostics.h"
 #include "storage/data_directory.h"
 #include "students/student_file.h"
 #include "students/student_record.h"

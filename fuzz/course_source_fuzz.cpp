@@ -5,10 +5,10 @@
 // Input, parts cut at "\n@@\n": course.toml, then questions.txt.
 #include <cstdint>
 
-#include "course/course_layout.h"
 #include "course/course_reader.h"
-#include "course/diagnostics.h"
 #include "fuzz_support.h"
+#include "shared/course_layout.h"
+#include "shared/diagnostics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qeb;

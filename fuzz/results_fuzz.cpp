@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "class_analysis.h"
-#include "course/data_dir.h"
 #include "fuzz_support.h"
 #include "html_report.h"
 #include "item_report.h"
@@ -24,6 +23,7 @@
 #include "results_export.h"
 #include "results_reader.h"
 #include "sample_course.h"
+#include "shared/data_dir.h"
 #include "students/test_details.h"
 
 namespace {

@@ -2,6 +2,9 @@
 # Fails when an include breaks the direction of the layers: each folder of
 # src/ may include only itself and the folders listed for it (those below
 # it); the tools may use every layer but the program and its entry point.
+# Inside tools/, the same for its folders: what every tool shares, the
+# learning-management systems' banks above it, the course compiler above
+# both, and the tools themselves on top.
 # A folder's private headers stay inside it and its unit tests.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -20,7 +23,28 @@ declare -A allowed=(
   [tools]="itemdb storage screen students results taking common platform"
 )
 
+declare -A tool_allowed=(
+  [shared]="shared"
+  [lms]="lms shared"
+  [course]="course lms shared"
+)
+
 status=0
+check_tool_folder() {  # file, its folder under tools/
+  local file="$1" folder="$2" line target
+  [[ -z "${tool_allowed[$folder]+set}" ]] && return 0  # a tool: may use every folder
+  while IFS= read -r line; do
+    target="${line#*\"}"
+    target="${target%%/*}"
+    [[ "$line" =~ \"[^/\"]+\" ]] && continue
+    [[ -d "$root/tools/$target" ]] || continue
+    if [[ " ${tool_allowed[$folder]} " != *" $target "* ]]; then
+      echo "$file: tools/$folder may not include $target (${line})"
+      status=1
+    fi
+  done < <(grep -E '^#include "' "$file" || true)
+}
+
 check() {  # file, the layer it belongs to
   local file="$1" layer="$2" line target
   while IFS= read -r line; do
@@ -46,6 +70,10 @@ for dir in "$root"/src/*/; do
   while IFS= read -r file; do check "$file" "$layer"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
 done
 while IFS= read -r file; do check "$file" tools; done < <(find "$root/tools" -name '*.h' -o -name '*.cpp')
+for dir in "$root"/tools/*/; do
+  folder="$(basename "$dir")"
+  while IFS= read -r file; do check_tool_folder "$file" "$folder"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
+done
 
 # Headers private to their folder: only the files matching the patterns
 # (the folder's own sources and its unit tests) may include them. A public

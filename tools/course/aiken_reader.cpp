@@ -1,7 +1,7 @@
 #include "course/aiken_reader.h"
 
-#include "course/text_normalise.h"
 #include "platform/letter_case.h"
+#include "shared/text_normalise.h"
 
 namespace qeb::course {
 

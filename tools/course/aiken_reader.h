@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "course/course_model.h"
-#include "course/diagnostics.h"
+#include "shared/course_model.h"
+#include "shared/diagnostics.h"
 
 namespace qeb::course {
 

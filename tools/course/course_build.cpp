@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "course/course_layout.h"
 #include "course/course_reader.h"
 #include "platform/cp437.h"
+#include "shared/course_layout.h"
 
 namespace qeb::course {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "course/data_dir_writer.h"
-#include "course/diagnostics.h"
+#include "shared/diagnostics.h"
 
 namespace qeb::course {
 

@@ -7,8 +7,9 @@
 #include <set>
 
 #include "course/question_file.h"
-#include "course/text_normalise.h"
-#include "course/whole_file.h"
+#include "shared/data_dir.h"
+#include "shared/text_normalise.h"
+#include "shared/whole_file.h"
 
 namespace qeb::course {
 

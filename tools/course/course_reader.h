@@ -4,12 +4,10 @@
 
 #include <string>
 
-#include "course/course_model.h"
-#include "course/diagnostics.h"
+#include "shared/course_model.h"
+#include "shared/diagnostics.h"
 
 namespace qeb::course {
-
-inline constexpr const char* kCourseFileName = "course.toml";
 
 // Everything that can be read is returned; problems go to diag.
 Course ReadCourseSource(const std::string& directory, Diagnostics& diag);

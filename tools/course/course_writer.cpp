@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "course/aiken_writer.h"
-#include "course/gift_writer.h"
-#include "course/whole_file.h"
+#include "lms/gift_writer.h"
 #include "platform/cp437.h"
+#include "shared/whole_file.h"
 
 namespace qeb::course {
 

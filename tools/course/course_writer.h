@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "course/course_model.h"
-#include "course/diagnostics.h"
 #include "course/question_file.h"
+#include "shared/course_model.h"
+#include "shared/diagnostics.h"
 
 namespace qeb::course {
 

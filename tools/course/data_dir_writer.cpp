@@ -6,11 +6,7 @@
 #include <set>
 
 #include "course/bank_encoder.h"
-#include "course/course_swap.h"
-#include "course/text_normalise.h"
-#include "course/whole_file.h"
 #include "course/word_table_builder.h"
-#include "course/work_directory.h"
 #include "itemdb/item_db.h"
 #include "itemdb/key_file.h"
 #include "itemdb/word_code.h"
@@ -18,6 +14,10 @@
 #include "platform/letter_case.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
+#include "shared/course_swap.h"
+#include "shared/text_normalise.h"
+#include "shared/whole_file.h"
+#include "shared/work_directory.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 

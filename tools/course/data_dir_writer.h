@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "course/course_layout.h"
-#include "course/diagnostics.h"
 #include "platform/file_system.h"
+#include "shared/course_layout.h"
+#include "shared/diagnostics.h"
 
 namespace qeb::course {
 

@@ -1,8 +1,8 @@
 #include "course/question_file.h"
 
 #include "course/aiken_reader.h"
-#include "course/gift_reader.h"
-#include "course/moodle_xml_reader.h"
+#include "lms/gift_reader.h"
+#include "lms/moodle_xml_reader.h"
 #include "platform/letter_case.h"
 
 namespace qeb::course {

@@ -5,11 +5,6 @@
 #include <sstream>
 #include <vector>
 
-#include "course/course_swap.h"
-#include "course/data_dir.h"
-#include "course/tool_exit_codes.h"
-#include "course/whole_file.h"
-#include "course/work_directory.h"
 #include "new_term.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
@@ -17,6 +12,11 @@
 #include "qeb-results/results_commands.h"
 #include "qeb-results/results_export.h"
 #include "qeb-results/results_reader.h"
+#include "shared/course_swap.h"
+#include "shared/data_dir.h"
+#include "shared/tool_exit_codes.h"
+#include "shared/whole_file.h"
+#include "shared/work_directory.h"
 #include "storage/directory_lock.h"
 #include "storage/rename_manifest.h"
 #include "storage/rollback_journal.h"

@@ -3,12 +3,12 @@
 #include <limits>
 #include <optional>
 
-#include "course/data_dir.h"
-#include "course/file_fill.h"
-#include "course/tool_exit_codes.h"
 #include "local_time.h"
 #include "platform/record_file.h"
 #include "qeb-results/results_reader.h"
+#include "shared/data_dir.h"
+#include "shared/file_fill.h"
+#include "shared/tool_exit_codes.h"
 #include "storage/directory_lock.h"
 #include "storage/rename_manifest.h"
 #include "storage/rollback_journal.h"

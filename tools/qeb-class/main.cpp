@@ -8,8 +8,8 @@
 
 #include "class_archive.h"
 #include "class_status.h"
-#include "course/tool_command_line.h"
-#include "course/tool_exit_codes.h"
+#include "shared/tool_command_line.h"
+#include "shared/tool_exit_codes.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"A new term for a Velmor QEB data directory: how full it is, and its saved tests archived."};

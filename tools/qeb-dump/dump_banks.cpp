@@ -2,9 +2,9 @@
 #include <iostream>
 #include <memory>
 
-#include "course/data_dir.h"
 #include "dump_commands.h"
 #include "platform/cp437.h"
+#include "shared/data_dir.h"
 
 namespace qeb::dump {
 

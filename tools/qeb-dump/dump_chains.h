@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "course/data_dir.h"
+#include "shared/data_dir.h"
 
 namespace qeb::dump {
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "course/data_dir.h"
-#include "course/file_fill.h"
 #include "dump_chains.h"
 #include "dump_commands.h"
 #include "itemdb/key_walk.h"
@@ -15,6 +13,8 @@
 #include "platform/io_error.h"
 #include "platform/record_file.h"
 #include "qeb-results/results_reader.h"
+#include "shared/data_dir.h"
+#include "shared/file_fill.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 #include "students/test_details.h"

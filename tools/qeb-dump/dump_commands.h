@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "course/tool_exit_codes.h"
+#include "shared/tool_exit_codes.h"
 
 namespace qeb::dump {
 

@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "course/course_writer.h"
-#include "course/data_dir_reader.h"
-#include "course/tool_command_line.h"
 #include "dump_commands.h"
+#include "shared/data_dir_reader.h"
+#include "shared/tool_command_line.h"
 
 namespace qeb::dump {
 

@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <string_view>
 
-#include "course/tool_command_line.h"
 #include "dump_commands.h"
+#include "shared/tool_command_line.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--source") return qeb::dump::RunSourceExport(argc, argv);

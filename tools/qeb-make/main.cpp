@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "course/course_build.h"
-#include "course/tool_exit_codes.h"
-#include "course/whole_file.h"
+#include "shared/tool_exit_codes.h"
+#include "shared/whole_file.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Compiles a course source directory into a data directory for qeb."};

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "class_results.h"
-#include "course/data_dir.h"
 #include "question_analysis.h"
+#include "shared/data_dir.h"
 #include "test_selection.h"
 
 namespace qeb::results_export {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "answer_count.h"
-#include "course/file_fill.h"
+#include "shared/file_fill.h"
 #include "students/test_details.h"
 
 namespace qeb::results_export {

@@ -3,9 +3,9 @@
 // section, or an HTML class report. It reads the data and changes nothing.
 #include <CLI/CLI.hpp>
 
-#include "course/tool_command_line.h"
-#include "course/tool_exit_codes.h"
 #include "results_commands.h"
+#include "shared/tool_command_line.h"
+#include "shared/tool_exit_codes.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Export the saved tests of a Velmor QEB data directory: one row per test."};

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "course/whole_file.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "shared/whole_file.h"
 
 namespace qeb::results_export {
 

@@ -10,8 +10,6 @@
 #include <optional>
 
 #include "class_analysis.h"
-#include "course/data_dir.h"
-#include "course/tool_exit_codes.h"
 #include "html_report.h"
 #include "item_report.h"
 #include "local_time.h"
@@ -20,6 +18,8 @@
 #include "results_export.h"
 #include "results_reader.h"
 #include "section_summary.h"
+#include "shared/data_dir.h"
+#include "shared/tool_exit_codes.h"
 #include "test_selection.h"
 
 namespace qeb::results_export {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "class_results.h"
-#include "course/data_dir.h"
+#include "shared/data_dir.h"
 
 namespace qeb::results_export {
 

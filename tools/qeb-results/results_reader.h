@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "class_results.h"
-#include "course/data_dir.h"
+#include "shared/data_dir.h"
 
 namespace qeb::results_export {
 

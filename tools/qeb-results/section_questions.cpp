@@ -1,9 +1,9 @@
 #include "section_questions.h"
 
-#include "course/question_shape.h"
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
+#include "shared/question_shape.h"
 #include "students/test_details.h"
 #include "taking/question_order.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "course/course_build.h"
-#include "course/data_dir.h"
 #include "platform/letter_case.h"
 #include "section_catalogue.h"
 #include "section_questions.h"
+#include "shared/data_dir.h"
 #include "support/class_builder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "course/course_build.h"
 #include "course/course_reader.h"
 #include "course/course_writer.h"
-#include "course/data_dir_reader.h"
+#include "shared/data_dir_reader.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::course {

@@ -4,7 +4,7 @@
 // refusal of the format on its own.
 #include <gtest/gtest.h>
 
-#include "course/gift_reader.h"
+#include "lms/gift_reader.h"
 #include "question_texts.h"
 #include "support/scratch_dir.h"
 

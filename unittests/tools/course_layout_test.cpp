@@ -1,5 +1,5 @@
 // The layout of questions and menus as the program will draw them.
-#include "course/course_layout.h"
+#include "shared/course_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include <map>
 #include <set>
 
-#include "course/choice_mix.h"
 #include "course/course_build.h"
-#include "course/course_layout.h"
 #include "course/course_reader.h"
 #include "course/course_writer.h"
-#include "course/data_dir_reader.h"
-#include "course/moodle_xml_reader.h"
+#include "lms/moodle_xml_reader.h"
+#include "shared/choice_mix.h"
+#include "shared/course_layout.h"
+#include "shared/data_dir_reader.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::course {

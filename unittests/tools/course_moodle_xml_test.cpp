@@ -4,7 +4,7 @@
 // with a warning, and a malformed file is refused at its line.
 #include <gtest/gtest.h>
 
-#include "course/moodle_xml_reader.h"
+#include "lms/moodle_xml_reader.h"
 #include "question_texts.h"
 
 namespace qeb::course {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "course/course_build.h"
-#include "course/course_layout.h"
+#include "shared/course_layout.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::course {

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "course/course_build.h"
-#include "course/course_layout.h"
 #include "course/course_reader.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_walk.h"
 #include "platform/record_file.h"
+#include "shared/course_layout.h"
 #include "storage/directory_lock.h"
 #include "students/response_walk.h"
 #include "students/student_file.h"

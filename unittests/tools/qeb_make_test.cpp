@@ -9,14 +9,14 @@
 #include <map>
 
 #include "course/course_build.h"
-#include "course/course_layout.h"
 #include "course/course_reader.h"
 #include "course/course_writer.h"
-#include "course/data_dir_reader.h"
-#include "course/whole_file.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "platform/io_error.h"
+#include "shared/course_layout.h"
+#include "shared/data_dir_reader.h"
+#include "shared/whole_file.h"
 #include "storage/directory_lock.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "course/data_dir.h"
 #include "question_analysis.h"
 #include "results_reader.h"
 #include "section_questions.h"
+#include "shared/data_dir.h"
 #include "students/test_details.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"

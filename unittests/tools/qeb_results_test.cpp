@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "answer_count.h"
-#include "course/data_dir.h"
 #include "platform/io_error.h"
 #include "results_reader.h"
+#include "shared/data_dir.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"

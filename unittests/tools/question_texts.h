@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "course/course_model.h"
+#include "shared/course_model.h"
 
 namespace qeb::course {
 

@@ -1,0 +1,39 @@
+// Putting new files into an existing data directory (a newly built course
+// from qeb-make, the students' files of a new term from qeb-class): only
+// while no program uses the directory, under its exclusive lock, and all
+// files at once (a rename manifest that the next opener finishes if the tool
+// is stopped half-way).
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/file_system.h"
+#include "shared/diagnostics.h"
+#include "storage/data_directory.h"
+
+namespace qeb::course {
+
+class CourseSwap {
+ public:
+  // The data directory target, which exists, seen on disk.
+  CourseSwap(const std::string& target, const platform::FileSystem& disk);
+  // Keeps programs out and takes the exclusive lock (which rolls back what
+  // a dead program left). False with an error in diag, which tells to run
+  // tool again, when a program uses the directory now.
+  bool Claim(const std::string& where, Diagnostics& diag, const std::string& tool = "qeb-make");
+  // The directory's files, for reading under the claim.
+  platform::FileSystem& Files() { return fs_; }
+  // Once claimed: moves the files of built (a directory on the same file
+  // system) into the target, replacing files of the same name whatever their case, and
+  // removes the banks named in oldBanks that the new course does not have.
+  // Returns 0 or an I/O error number.
+  int Replace(const std::string& built, const std::set<std::string>& oldBanks);
+
+ private:
+  platform::FileSystem fs_;
+  storage::DataDirectory dir_;
+};
+
+}  // namespace qeb::course
