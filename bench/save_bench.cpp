@@ -89,7 +89,7 @@ struct Terminal {
     chain->Record.Name = kStudent;
     chain->Record.SectionKey = "geo-1";
     chain->Record.Answers.fill('1');
-    qeb::students::SaveResponses(screen, pc.machine.files, db, students, chain, {});
+    qeb::students::SaveResponses(pc.machine.files, db, students, chain, {});
     qeb::students::FreeResponseChain(students.ResponsePool, chain);
   }
   std::string home;

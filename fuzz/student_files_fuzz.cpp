@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tail = &(*tail)->Next;
       }
       const students::TestDetails details{1, 2, 3, "fuzz"};
-      students::SaveResponses(screen, pc.machine.files, db, st, chain, details);
+      students::SaveResponses(pc.machine.files, db, st, chain, details);
       CheckDetails(pc.machine.files, chain, details);
       students::FreeResponseChain(st.ResponsePool, chain);
     }

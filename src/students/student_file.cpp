@@ -61,18 +61,19 @@ bool OpenDetailsFile(platform::FileSystem& fs, platform::RecordFile& details) {
 // Writes the chain behind the response file's last record and links it to
 // the student's earlier responses; the student record is the transaction's
 // commit write, and the details entries of the new records are written
-// before the records themselves. False when the file would grow past its
-// last record number (nothing is written then).
-bool AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& fs, itemdb::ItemDb& db,
-                   StudentState& st, ResponseChain chain, const TestDetails& testDetails,
-                   platform::RecordFile& file) {
+// before the records themselves. Nothing is written when there is no
+// student record to link to, or when the file would grow past its last
+// record number.
+SaveOutcome AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& fs, itemdb::ItemDb& db,
+                          StudentState& st, ResponseChain chain, const TestDetails& testDetails,
+                          platform::RecordFile& file) {
   std::int32_t next = file.Size();
   const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
   // A key past the end of the student file has no record to link to.
-  if (studentRec == kNoRecord || studentRec >= st.StudentFile.Size()) return true;
+  if (studentRec == kNoRecord || studentRec >= st.StudentFile.Size()) return SaveOutcome::kNoStudentRecord;
   // Record numbers are 16-bit: a chain that would pass the last one is not
   // saved at all, rather than partly or at wrapped numbers.
-  if (next + ChainLength(chain) > kMaxRecords) return false;
+  if (next + ChainLength(chain) > kMaxRecords) return SaveOutcome::kResponseFileFull;
 
   // The stored record is read again so that the buffer mirrors the file.
   ReadStudentRecord(st, studentRec);
@@ -119,7 +120,7 @@ bool AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& fs, item
     previous.NextRecord = chain->RecNo;
     WriteResponseRecord(file, tail, previous);
   }
-  return true;
+  return SaveOutcome::kSaved;
 }
 
 int TryOpenResponseFile(platform::FileSystem& fs, platform::RecordFile& file) {
@@ -193,29 +194,25 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
   file.Write(bytes.data());
 }
 
-void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                   ResponseChain& chain, const TestDetails& details) {
-  if (chain == nullptr) return;
-  bool opened = false;
-  bool full = false;
-  {
-    // Record numbers come from the files as they are under the lock, so
-    // that two tests saved at the same moment never share one; the journal
-    // leaves the old chain or the new one, never a part of it.
-    storage::WriteTransaction tx(fs, st.Directory);
-    platform::RecordFile file;
-    opened = TryOpenResponseFile(fs, file) == platform::kIoOk;
-    if (opened) {
-      full = !AppendAndLink(tx, fs, db, st, chain, details, file);
-      file.Close();
-      // The commit point: once it returns, the test survives a crash.
-      tx.Commit();
-    }
-  }
-  // Told only once the lock is let go: the other terminals must not wait
-  // for this student's key.
-  if (!opened) EndForTheResponseFile(s);
-  if (full) ShowNotice(s, kResponseFileFull);
+SaveOutcome SaveResponses(platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
+                          ResponseChain& chain, const TestDetails& details) {
+  if (chain == nullptr) return SaveOutcome::kSaved;
+  // Record numbers come from the files as they are under the lock, so that
+  // two tests saved at the same moment never share one; the journal leaves
+  // the old chain or the new one, never a part of it.
+  storage::WriteTransaction tx(fs, st.Directory);
+  platform::RecordFile file;
+  if (TryOpenResponseFile(fs, file) != platform::kIoOk) return SaveOutcome::kNoResponseFile;
+  const SaveOutcome outcome = AppendAndLink(tx, fs, db, st, chain, details, file);
+  file.Close();
+  // The commit point: once it returns, the test survives a crash.
+  tx.Commit();
+  return outcome;
+}
+
+void TellUnsaved(screen::Screen& s, SaveOutcome outcome) {
+  if (outcome == SaveOutcome::kNoResponseFile) EndForTheResponseFile(s);
+  if (outcome == SaveOutcome::kResponseFileFull) ShowNotice(s, kResponseFileFull);
 }
 
 void SetAnswer(std::int16_t question, ResponseChain chain, std::uint8_t code) {

@@ -44,15 +44,27 @@ void WriteStudentRecord(StudentState& st, std::int16_t recNo);
 ResponseRecord ReadResponseRecord(platform::RecordFile& file, std::int16_t recNo);
 void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const ResponseRecord& record);
 
+// What became of a finished test when it was to be saved.
+enum class SaveOutcome {
+  kSaved,
+  kNoStudentRecord,   // the name is not (exactly) in the key file: nothing saved
+  kResponseFileFull,  // the file would grow past its last record number: nothing saved
+  kNoResponseFile,    // the response file can be neither opened nor created
+};
+
 // Appends a finished test's chain to the response file at consecutive
 // record numbers and links it behind the student's earlier responses; the
 // details file gets the test's details at the same record numbers, in the
-// same transaction. Nothing is saved when the student's name is not
-// (exactly) in the key file, or when the file would grow past its last
-// record number (the student is told). A details file that can be neither
-// opened nor created leaves the test's details unknown; the test is saved.
-void SaveResponses(screen::Screen& s, platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                   ResponseChain& chain, const TestDetails& details);
+// same transaction. A details file that can be neither opened nor created
+// leaves the test's details unknown; the test is saved. The caller tells
+// the student about a test that was not saved (TellUnsaved), once the
+// directory's lock is let go.
+SaveOutcome SaveResponses(platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
+                          ResponseChain& chain, const TestDetails& details);
+// What the student is told of a save that kept nothing: a full response
+// file is a notice; a response file that cannot be opened ends the run
+// (common::ExitRequest).
+void TellUnsaved(screen::Screen& s, SaveOutcome outcome);
 
 // Stores code for question (counted from 1) in the node that covers it;
 // a question that no node covers is ignored.

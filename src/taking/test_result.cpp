@@ -26,7 +26,9 @@ void SaveScore(const TestSession& t, students::ResponseChain& chain, const stude
   students::TestDetails details = started;
   details.Saved = t.clock.UtcSeconds();
   details.Account = t.students.Account;
-  students::SaveResponses(s, t.files, t.db, t.students, chain, details);
+  // Told only once the save's lock is let go: the other terminals must not
+  // wait for this student's key.
+  students::TellUnsaved(s, students::SaveResponses(t.files, t.db, t.students, chain, details));
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
 

@@ -83,7 +83,7 @@ struct ClassRig : support::QebRig {
       (*tail)->Record.Answers[0] = '1';
       tail = &(*tail)->Next;
     }
-    SaveResponses(q.screen, q.m.files, q.db, q.students, chain, {100, 160, 0xF1A9, "kim"});
+    SaveResponses(q.m.files, q.db, q.students, chain, {100, 160, 0xF1A9, "kim"});
   }
 };
 

@@ -47,7 +47,7 @@ struct Terminal {
     ResponseChain chain = NewResponseNode(q.students.ResponsePool);
     chain->Record.Name = q.students.StudentName;
     chain->Record.SectionKey = "SEC1";
-    SaveResponses(q.screen, q.m.files, q.db, q.students, chain, {});
+    SaveResponses(q.m.files, q.db, q.students, chain, {});
   }
   platform::HeadlessMachine pc;
   Qeb q{pc.machine};

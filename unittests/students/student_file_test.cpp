@@ -134,7 +134,7 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   SetAnswer(1, chain, '1');
   SetAnswer(67, chain, 'B');
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {});
 
   ASSERT_EQ(ResponseCount(rig), 7u);
   EXPECT_EQ(chain->RecNo, 5);
@@ -161,12 +161,12 @@ TEST(SaveResponses, AppendsTheFirstTestAndLinksTheStudentToIt) {
 TEST(SaveResponses, ExtendsTheChainOfEarlierTests) {
   SaveRig rig;
   ResponseChain first = Chain(rig.q.students.ResponsePool, {0, 66});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first, {});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, first, {});
   // Two records of other students come in between.
   rig.dir.WriteFile(kResponseFileName, rig.dir.ReadFile(kResponseFileName) + OtherResponses(2));
 
   ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next, {});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, next, {});
   ASSERT_EQ(ResponseCount(rig), 10u);
   EXPECT_EQ(ResponseAt(rig, 9).NextRecord, -1);
   EXPECT_EQ(ResponseAt(rig, 6).NextRecord, 9);
@@ -213,7 +213,7 @@ TEST(SaveResponses, WritesTheDetailsOfEveryRecordOfTheTestAtItsNumber) {
     SaveRig rig;
     if (c.before) rig.dir.WriteFile(kDetailsFileName, *c.before);
     ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
-    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, details);
+    SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, details);
     const std::string file = DetailsOf(rig);
     ASSERT_GE(file.size(), 7 * kDetailsEntrySize) << c.name;
     for (int entry = 0; entry < 5; ++entry)
@@ -234,7 +234,7 @@ TEST(SaveResponses, WritesTheDetailsOfEveryRecordOfTheTestAtItsNumber) {
 TEST(SaveResponses, DetailsOfALinkedRecordStayAndGoFirst) {
   SaveRig rig;
   ResponseChain first = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, first, {1, 2, 3, "a"});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, first, {1, 2, 3, "a"});
   std::vector<std::string> writes;
   rig.pc.machine.files.SetFaultHook([&writes](const platform::FileOp& op) {
     if (op.kind == platform::FileOpKind::kWrite && op.name != "QEB~JNL.DAT" && op.name != "QEB~LCK.DAT")
@@ -242,7 +242,7 @@ TEST(SaveResponses, DetailsOfALinkedRecordStayAndGoFirst) {
     return 0;
   });
   ResponseChain next = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, next, {4, 5, 6, "b"});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, next, {4, 5, 6, "b"});
   rig.pc.machine.files.SetFaultHook(nullptr);
   EXPECT_EQ(writes, (std::vector<std::string>{kDetailsFileName, kResponseFileName, kResponseFileName,
                                               kStudentFileName}));
@@ -261,7 +261,7 @@ TEST(SaveResponses, ADetailsFileThatCannotBeOpenedLeavesOnlyTheDetailsUnknown) {
                                                                                  : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {1, 2, 3, "a"});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {1, 2, 3, "a"});
   EXPECT_EQ(ResponseCount(rig), 6u);
   EXPECT_EQ(StudentAt(rig, 1).LastResponse, 5);
   EXPECT_FALSE(rig.dir.Exists(kDetailsFileName));
@@ -301,7 +301,7 @@ TEST_P(SaveOnADamagedChain, LinksTheTestBehindTheLastGoodRecord) {
   rig.dir.WriteFile(kStudentFileName, Bytes(Student("BOB ROY")) + Bytes(ann));
 
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+  SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {});
   const std::int16_t added = static_cast<std::int16_t>(c.links.size());
   EXPECT_EQ(chain->RecNo, added);
   std::vector<std::int16_t> walked;
@@ -334,7 +334,9 @@ TEST(SaveResponses, SavesNothingForANameNotExactlyInTheKeyFile) {
     SaveRig rig;
     rig.q.students.StudentBuffer.Name = name;
     ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-    SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+    EXPECT_EQ(SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {}),
+              SaveOutcome::kNoStudentRecord)
+        << name;
     EXPECT_EQ(ResponseCount(rig), 5u) << name;
     EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1) << name;
     FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -346,15 +348,17 @@ TEST(SaveResponses, AFileThatWouldPassTheLastRecordNumberSavesNothing) {
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 1));
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0, 66});
   rig.Type("<SNAP:full>x");
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+  const SaveOutcome outcome = SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+  EXPECT_EQ(outcome, SaveOutcome::kResponseFileFull);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords - 1));
   EXPECT_EQ(StudentAt(rig, 1).FirstResponse, -1);
+  TellUnsaved(rig.q.screen, outcome);
   EXPECT_NE(platform::ScreenRow(rig.Snap("full"), 21).find(kResponseFileFull), std::string::npos);
   EXPECT_EQ(rig.Row(21), std::string(80, ' ')) << "the message goes once a key is pressed";
 
   // One record fewer and the chain ends exactly on record 32766.
   rig.dir.WriteFile(kResponseFileName, OtherResponses(kMaxRecords - 2));
-  SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {});
+  EXPECT_EQ(SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {}), SaveOutcome::kSaved);
   EXPECT_EQ(ResponseCount(rig), static_cast<std::size_t>(kMaxRecords));
   EXPECT_EQ(StudentAt(rig, 1).LastResponse, 32766);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
@@ -367,8 +371,7 @@ TEST(SaveResponses, AFailedWriteIsAnIoError) {
                                                                                    : 0;
   });
   ResponseChain chain = Chain(rig.q.students.ResponsePool, {0});
-  EXPECT_THROW(SaveResponses(rig.q.screen, rig.q.m.files, rig.q.db, rig.q.students, chain, {}),
-               platform::IoError);
+  EXPECT_THROW(SaveResponses(rig.q.m.files, rig.q.db, rig.q.students, chain, {}), platform::IoError);
   FreeResponseChain(rig.q.students.ResponsePool, chain);
 }
 
