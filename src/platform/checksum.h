@@ -8,8 +8,12 @@
 
 namespace qeb::platform {
 
-inline std::uint32_t Fnv1a32(const std::uint8_t* data, std::size_t length) {
-  std::uint32_t h = 2166136261u;
+inline constexpr std::uint32_t kFnv1a32Start = 2166136261u;
+
+// From = the hash of the bytes before these, to hash a piece that follows.
+inline std::uint32_t Fnv1a32(const std::uint8_t* data, std::size_t length,
+                             std::uint32_t from = kFnv1a32Start) {
+  std::uint32_t h = from;
   for (std::size_t i = 0; i < length; ++i) {
     h ^= data[i];
     h *= 16777619u;

@@ -77,9 +77,19 @@ void RemoveTree(const std::string& path) {
 }
 
 // A small repeatable generator for the draws of a torn cut.
+// A step of a linear congruential generator, its state mixed before a bit
+// is taken: seeds in an arithmetic progression (the stop tests draw from
+// the seed and the stop's number) would otherwise give the same few
+// patterns of old and new sectors again and again.
 bool Draw(std::uint32_t& state) {
   state = state * 1664525u + 1013904223u;
-  return (state >> 16) & 1u;
+  std::uint32_t x = state;
+  x ^= x >> 16;
+  x *= 0x85ebca6bu;
+  x ^= x >> 13;
+  x *= 0xc2b2ae35u;
+  x ^= x >> 16;
+  return (x & 1u) != 0;
 }
 
 }  // namespace

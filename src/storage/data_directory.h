@@ -16,34 +16,42 @@
 //  3. Before a transaction's first write to a data file, the old image of
 //     every byte it announced and the old size of every file it will change
 //     are in the journal, and the journal is on the disk: its bytes synced
-//     once, and its name in the directory synced when it was made (which
-//     also makes every data file made before it stay). A write that was not
-//     announced has its image appended and synced before it goes ahead.
+//     once. The journal file stays in place between transactions, its name
+//     synced once when it was first made, and each transaction writes over
+//     the last one's from the start of the file, under a new salt that its
+//     entries' checks include, so that no entry of an earlier transaction
+//     passes for one of its own. A data file made because it was missing
+//     has its name synced at once, so no transaction syncs a directory. A
+//     write that was not announced has its image appended and synced
+//     before it goes ahead.
 //  4. The commit, with a commit write (a save: the student record): every
 //     other written file is synced, then the commit write is made and its
-//     file synced. Its new bytes are in the journal, so a journal whose
-//     commit write is found in its file belongs to a committed transaction;
-//     the journal is removed without a sync. Without a commit write (adding
-//     a student): every written file is synced, then the journal is
-//     invalidated (its magic overwritten and synced) and removed. Either
-//     way, once the commit returns the transaction survives a crash or a
-//     power cut.
+//     file synced. Its new bytes are in the journal, in the journal's first
+//     sector with the header, so a journal whose commit write is found in
+//     its file belongs to a committed transaction; its header is then
+//     overwritten without a sync. Without a commit write (adding a
+//     student): every written file is synced, then the journal is
+//     invalidated (its magic overwritten and synced). Either way, once the
+//     commit returns the transaction survives a crash or a power cut.
 //  5. The next program or tool that locks the directory finds what a dead
 //     writer left and repairs it before anything is read: a live journal
 //     that did not commit is rolled back (old images back newest first,
 //     files cut to their old sizes, synced, then the journal invalidated and
-//     removed), a committed one is removed; then a committed rename manifest
-//     is carried out to its end, or a draft with its temporary files is
-//     removed. Every repair may stop and be started again any number of
-//     times.
+//     synced), a committed one is invalidated; then a committed rename
+//     manifest is carried out to its end, or a draft with its temporary
+//     files is removed. Every repair may stop and be started again any
+//     number of times.
 //  6. A reader that holds a lock and finds no live journal may assume that
 //     the files hold exactly the state after the last committed
 //     transaction. The write-protected inspector repairs nothing: it reports
 //     what it found and shows the files as they are.
 //  7. A directory keeps its changes in no promised order until it is
 //     synced. A replacement of files (a course by qeb-make, the students'
-//     files by qeb-class) writes its new files in a working directory and
-//     syncs them and that directory's entries; writes a draft of the rename
+//     files by qeb-class) first syncs the journal file, so that a committed
+//     journal's invalidation is on the disk before the files its commit
+//     write would be looked for in are replaced. It writes its new files in
+//     a working directory and syncs them and that directory's entries;
+//     writes a draft of the rename
 //     manifest and syncs it and its name; moves the new files in under
 //     temporary names and syncs the directory; then commits by renaming the
 //     draft into place and syncing the directory (see rename_manifest.h).

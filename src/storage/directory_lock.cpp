@@ -76,7 +76,9 @@ void DirectoryLock::RecoverIfNeeded() {
   const std::uint32_t count = ChangeCount();
   if (checkedAtCount_ && *checkedAtCount_ == count) return;
   std::string path;
-  const bool journal = fs_.Resolve(kJournalName, true, path) == 0;
+  // The journal file stays between transactions; only a live one is work.
+  const JournalState journalState = InspectJournal(fs_);
+  const bool journal = journalState == JournalState::kLive || journalState == JournalState::kCommitted;
   const bool committed = fs_.Resolve(kManifestName, true, path) == 0;
   const bool manifest = committed || fs_.Resolve(kManifestDraftName, true, path) == 0;
   if (!journal && !manifest) {
@@ -84,7 +86,7 @@ void DirectoryLock::RecoverIfNeeded() {
     return;
   }
   if (readOnly_) {
-    journalUnrolled_ = (journal && LiveJournalLeft(fs_)) || committed;
+    journalUnrolled_ = journalState == JournalState::kLive || committed;
     return;
   }
   // Rolling back writes: the shared lock is let go first, so that two

@@ -2,6 +2,7 @@
 
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
+#include "storage/rollback_journal.h"
 
 namespace qeb::storage {
 
@@ -110,6 +111,9 @@ std::string TemporaryName(int n) {
 }
 
 int CommitRenames(platform::FileSystem& fs, const RenamePlan& plan) {
+  // A committed journal whose invalidation is not on the disk would, after
+  // a power cut, no longer find its commit write in a replaced file.
+  if (int e = SettleJournal(fs)) return e;
   // A directory keeps its changes in no promised order until it is
   // synced: the draft's name is on the disk before any temporary that only
   // the draft can clear away, and every temporary before the manifest that

@@ -13,8 +13,13 @@ namespace qeb::storage {
 
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '1'};
+constexpr std::array<char, 8> kMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '2'};
+// The first form: no salt, the file removed after each commit.
+constexpr std::array<char, 8> kFirstMagic = {'Q', 'E', 'B', '~', 'J', 'N', 'L', '1'};
 constexpr std::size_t kHeaderSize = 16;
+constexpr std::size_t kSaltOffset = 8;
+// A power cut leaves each sector of a write old or new, never a mix.
+constexpr std::size_t kSectorSize = 512;
 constexpr std::uint8_t kOldSize = 1;
 constexpr std::uint8_t kOldImage = 2;
 constexpr std::uint8_t kCommitImage = 3;
@@ -31,8 +36,30 @@ struct Entry {
   std::vector<std::uint8_t> bytes;
 };
 
-// The entries of a live journal up to the first torn one.
+enum class Form { kNotLive, kFirst, kSalted };
+
+Form FormOf(const std::vector<std::uint8_t>& data) {
+  if (data.size() < kHeaderSize) return Form::kNotLive;
+  if (std::equal(kMagic.begin(), kMagic.end(), data.begin())) return Form::kSalted;
+  if (std::equal(kFirstMagic.begin(), kFirstMagic.end(), data.begin())) return Form::kFirst;
+  return Form::kNotLive;
+}
+
+// Where an entry's check starts: the salt of its journal, if it has one.
+std::uint32_t CheckStart(std::uint32_t salt, bool salted) {
+  if (!salted) return platform::kFnv1a32Start;
+  std::array<std::uint8_t, 4> bytes{};
+  platform::WriteUnsigned(bytes.data(), salt, 4);
+  return platform::Fnv1a32(bytes.data(), bytes.size());
+}
+
+// The entries of a live journal up to the first torn one (or the first of
+// an earlier transaction).
 std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
+  if (FormOf(data) == Form::kNotLive) return {};
+  const bool salted = FormOf(data) == Form::kSalted;
+  const std::uint32_t checkFrom =
+      CheckStart(static_cast<std::uint32_t>(platform::ReadUnsigned(&data[kSaltOffset], 4)), salted);
   std::vector<Entry> entries;
   std::size_t at = kHeaderSize;
   while (at + 2 <= data.size()) {
@@ -51,7 +78,7 @@ std::vector<Entry> ParseEntries(const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
                                     data.begin() + static_cast<std::ptrdiff_t>(at + length));
     at += length;
-    if (platform::Fnv1a32(&data[start], at - start) != platform::ReadUnsigned(&data[at], 4)) break;
+    if (platform::Fnv1a32(&data[start], at - start, checkFrom) != platform::ReadUnsigned(&data[at], 4)) break;
     at += 4;
     entries.push_back(Entry{kind, std::move(name), offset, std::move(bytes)});
   }
@@ -69,7 +96,7 @@ int ReadWhole(platform::FileSystem& fs, int handle, std::vector<std::uint8_t>& d
 }
 
 bool IsLive(const std::vector<std::uint8_t>& data) {
-  return data.size() >= kHeaderSize && std::equal(kMagic.begin(), kMagic.end(), data.begin());
+  return FormOf(data) != Form::kNotLive;
 }
 
 // True when the journal's commit write is in its file: the transaction
@@ -117,13 +144,23 @@ int ApplyEntries(platform::FileSystem& fs, const std::vector<Entry>& entries) {
   return 0;
 }
 
-// Overwrites the magic and forces it out: from here on the journal says
-// nothing, whatever its entries hold.
-int Invalidate(platform::FileSystem& fs, int handle) {
+// Overwrites the magic: from here on the journal says nothing, whatever
+// its entries hold. The salt stays, for the next transaction to pass.
+int OverwriteMagic(platform::FileSystem& fs, int handle) {
   const std::array<std::uint8_t, kMagic.size()> zeros{};
   if (int e = fs.Seek(handle, 0)) return e;
-  if (int e = fs.Write(handle, zeros.data(), zeros.size())) return e;
+  return fs.Write(handle, zeros.data(), zeros.size());
+}
+
+// The same, forced out.
+int Invalidate(platform::FileSystem& fs, int handle) {
+  if (int e = OverwriteMagic(fs, handle)) return e;
   return fs.Sync(handle);
+}
+
+JournalState StateOf(platform::FileSystem& fs, const std::vector<std::uint8_t>& data) {
+  if (!IsLive(data)) return JournalState::kIdle;
+  return CommitWriteDone(fs, ParseEntries(data)) ? JournalState::kCommitted : JournalState::kLive;
 }
 
 }  // namespace
@@ -145,13 +182,22 @@ void RollbackJournal::Detach() {
 
 int RollbackJournal::EnsureFile() {
   if (handle_ >= 0) return 0;
-  if (int e = fs_.Open(kJournalName, platform::OpenMode::kCreate, handle_)) return e;
-  std::array<std::uint8_t, kHeaderSize> header{};
-  std::memcpy(header.data(), kMagic.data(), kMagic.size());
-  if (int e = fs_.Write(handle_, header.data(), header.size())) return e;
-  end_ = static_cast<std::int64_t>(header.size());
-  // The new journal's name must survive a crash as well as its bytes.
-  return fs_.SyncDirectory();
+  const int opened = fs_.Open(kJournalName, platform::OpenMode::kReadWrite, handle_);
+  if (opened == platform::kFileNotFound) {
+    if (int e = fs_.Open(kJournalName, platform::OpenMode::kCreate, handle_)) return e;
+    // The journal's name must survive a crash as well as its bytes; made
+    // once, it serves every later transaction.
+    if (int e = fs_.SyncDirectory()) return e;
+  } else if (opened != 0) {
+    return opened;
+  }
+  std::array<std::uint8_t, kHeaderSize> last{};
+  std::size_t got = 0;
+  if (int e = fs_.ReadAt(handle_, 0, last.data(), last.size(), got)) return e;
+  const std::uint32_t lastSalt =
+      got == last.size() ? static_cast<std::uint32_t>(platform::ReadUnsigned(&last[kSaltOffset], 4)) : 0;
+  salt_ = lastSalt + 1;
+  return 0;
 }
 
 int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int64_t offset,
@@ -164,11 +210,19 @@ int RollbackJournal::Append(std::uint8_t kind, const std::string& name, std::int
   PutUnsigned(entry, static_cast<std::uint64_t>(offset), 8);
   PutUnsigned(entry, length, 4);
   entry.insert(entry.end(), data, data + length);
-  PutUnsigned(entry, platform::Fnv1a32(entry.data(), entry.size()), 4);
+  PutUnsigned(entry, platform::Fnv1a32(entry.data(), entry.size(), CheckStart(salt_, true)), 4);
+  unsynced_ = true;
+  if (kind == kCommitImage) {
+    commitEntry_ = std::move(entry);
+    return 0;
+  }
+  if (!onDisk_) {
+    waiting_.insert(waiting_.end(), entry.begin(), entry.end());
+    return 0;
+  }
   if (int e = fs_.Seek(handle_, end_)) return e;
   if (int e = fs_.Write(handle_, entry.data(), entry.size())) return e;
   end_ += static_cast<std::int64_t>(entry.size());
-  unsynced_ = true;
   return 0;
 }
 
@@ -202,15 +256,19 @@ int RollbackJournal::SetCommitWrite(int handle, std::int64_t offset, const std::
                                     std::size_t count) {
   platform::FileSystem::JournalWork own(fs_);
   if (int e = Protect(handle, offset, count)) return e;
+  // Its entry must go out with the header, in the journal's first sector.
+  const std::string name = fs_.NameOf(handle);
+  const std::size_t entrySize = 2 + std::min<std::size_t>(name.size(), 255) + 12 + count + 4;
+  if (onDisk_ || kHeaderSize + entrySize > kSectorSize) return 0;
   std::vector<std::uint8_t> now(count);
   std::size_t got = 0;
   if (int e = fs_.ReadAt(handle, offset, now.data(), now.size(), got)) return e;
   // Bytes that are there already would look committed before anything was
   // written: such a transaction commits by invalidating its journal.
   if (got == count && std::equal(now.begin(), now.end(), bytes)) return 0;
-  if (int e = Append(kCommitImage, fs_.NameOf(handle), offset, bytes, count)) return e;
+  if (int e = Append(kCommitImage, name, offset, bytes, count)) return e;
   commitWrite_ = true;
-  commitFile_ = platform::UpperLetters(fs_.NameOf(handle));
+  commitFile_ = platform::UpperLetters(name);
   commitOffset_ = offset;
   commitCount_ = count;
   return 0;
@@ -218,6 +276,20 @@ int RollbackJournal::SetCommitWrite(int handle, std::int64_t offset, const std::
 
 int RollbackJournal::SyncJournal() {
   if (!unsynced_) return 0;
+  if (!onDisk_) {
+    // The header, the commit write's entry and every image announced so
+    // far, over whatever an earlier transaction left, in one write.
+    std::vector<std::uint8_t> first(kHeaderSize, 0);
+    std::memcpy(first.data(), kMagic.data(), kMagic.size());
+    platform::WriteUnsigned(&first[kSaltOffset], salt_, 4);
+    first.insert(first.end(), commitEntry_.begin(), commitEntry_.end());
+    first.insert(first.end(), waiting_.begin(), waiting_.end());
+    if (int e = fs_.Seek(handle_, 0)) return e;
+    if (int e = fs_.Write(handle_, first.data(), first.size())) return e;
+    end_ = static_cast<std::int64_t>(first.size());
+    waiting_.clear();
+    onDisk_ = true;
+  }
   if (int e = fs_.Sync(handle_)) return e;
   unsynced_ = false;
   return 0;
@@ -263,27 +335,34 @@ int RollbackJournal::Commit() {
   platform::FileSystem::JournalWork own(fs_);
   if (int e = SyncWrittenFiles()) return e;
   Detach();
-  if (handle_ < 0) return 0;  // nothing was written
-  // The commit write on the disk committed: the journal is only removed.
-  if (!commitWrite_) {
-    if (int e = Invalidate(fs_, handle_)) return e;
+  if (handle_ < 0) return 0;
+  int e = 0;
+  if (onDisk_) {
+    // The commit write on the disk committed: the header needs no sync,
+    // since a journal found live with its commit write done is a committed
+    // one. Without a commit write the invalidation is the commit.
+    e = commitWrite_ ? OverwriteMagic(fs_, handle_) : Invalidate(fs_, handle_);
   }
   const int closed = fs_.Close(handle_);
   handle_ = -1;
-  if (closed != 0) return closed;
-  // An invalid journal left by a failed remove does no harm: the next
-  // opener removes it.
-  (void)fs_.Remove(kJournalName);
-  return 0;
+  return e != 0 ? e : closed;
 }
 
-bool LiveJournalLeft(platform::FileSystem& fs) {
+JournalState InspectJournal(platform::FileSystem& fs) {
   int handle = -1;
-  if (fs.Open(kJournalName, platform::OpenMode::kReadOnly, handle) != 0) return false;
+  const int opened = fs.Open(kJournalName, platform::OpenMode::kReadOnly, handle);
+  if (opened == platform::kFileNotFound) return JournalState::kNone;
+  // One that cannot be read is left to the roll-back, which says why.
+  if (opened != 0) return JournalState::kLive;
   std::vector<std::uint8_t> data;
   const int e = ReadWhole(fs, handle, data);
   fs.Close(handle);
-  return e == 0 && IsLive(data) && !CommitWriteDone(fs, ParseEntries(data));
+  if (e != 0) return JournalState::kLive;
+  return StateOf(fs, data);
+}
+
+bool LiveJournalLeft(platform::FileSystem& fs) {
+  return InspectJournal(fs) == JournalState::kLive;
 }
 
 int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
@@ -294,18 +373,29 @@ int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
   if (opened != 0) return opened;
   std::vector<std::uint8_t> data;
   int e = ReadWhole(fs, handle, data);
-  if (e == 0 && IsLive(data)) {
-    const std::vector<Entry> entries = ParseEntries(data);
-    if (!CommitWriteDone(fs, entries)) {
-      e = ApplyEntries(fs, entries);
-      if (e == 0) e = Invalidate(fs, handle);
-      rolledBack = e == 0;
+  if (e == 0) {
+    switch (StateOf(fs, data)) {
+      case JournalState::kLive:
+        e = ApplyEntries(fs, ParseEntries(data));
+        if (e == 0) e = Invalidate(fs, handle);
+        rolledBack = e == 0;
+        break;
+      case JournalState::kCommitted: e = Invalidate(fs, handle); break;
+      default: break;
     }
   }
   const int closed = fs.Close(handle);
-  if (e != 0) return e;
-  if (closed != 0) return closed;
-  return fs.Remove(kJournalName);
+  return e != 0 ? e : closed;
+}
+
+int SettleJournal(platform::FileSystem& fs) {
+  int handle = -1;
+  const int opened = fs.Open(kJournalName, platform::OpenMode::kReadWrite, handle);
+  if (opened == platform::kFileNotFound) return 0;
+  if (opened != 0) return opened;
+  const int e = fs.Sync(handle);
+  const int closed = fs.Close(handle);
+  return e != 0 ? e : closed;
 }
 
 }  // namespace qeb::storage

@@ -4,6 +4,7 @@
 #include "itemdb/key_file.h"
 #include "platform/io_error.h"
 #include "screen/screen_primitives.h"
+#include "storage/data_file.h"
 #include "storage/write_transaction.h"
 #include "students/response_walk.h"
 #include "students/student_notice.h"
@@ -55,7 +56,7 @@ std::int16_t ChainTail(platform::RecordFile& file, const StudentRecord& student)
 // and the test is saved without its details.
 bool OpenDetailsFile(platform::FileSystem& fs, platform::RecordFile& details) {
   details.Assign(fs, kDetailsFileName, kDetailsEntrySize);
-  return details.TryOpenOrCreate() == platform::kIoOk;
+  return storage::TryOpenOrCreateDataFile(fs, details) == platform::kIoOk;
 }
 
 // Writes the chain behind the response file's last record and links it to
@@ -125,7 +126,7 @@ SaveOutcome AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& f
 
 int TryOpenResponseFile(platform::FileSystem& fs, platform::RecordFile& file) {
   file.Assign(fs, kResponseFileName, kResponseRecordSize);
-  return file.TryOpenOrCreate();
+  return storage::TryOpenOrCreateDataFile(fs, file);
 }
 
 [[noreturn]] void EndForTheResponseFile(screen::Screen& s) {
@@ -139,7 +140,7 @@ int TryOpenResponseFile(platform::FileSystem& fs, platform::RecordFile& file) {
 void OpenStudentFile(platform::FileSystem& fs, StudentState& st) {
   platform::RecordFile& file = st.StudentFile;
   file.Assign(fs, kStudentFileName, kStudentRecordSize);
-  file.OpenOrCreate();
+  storage::OpenOrCreateDataFile(fs, file);
 }
 
 void OpenResponseFile(screen::Screen& s, platform::FileSystem& fs, platform::RecordFile& file) {

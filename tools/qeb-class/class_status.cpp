@@ -58,7 +58,8 @@ std::string Thousands(std::size_t n) {
 std::string LeftBehind(platform::FileSystem& fs) {
   std::string host;
   std::string left;
-  if (fs.Resolve(storage::kJournalName, true, host) == 0)
+  // The journal file stays between transactions: only a live one is left work.
+  if (storage::InspectJournal(fs) == storage::JournalState::kLive)
     left = std::string("a write that did not finish (") + storage::kJournalName + ")";
   if (fs.Resolve(storage::kManifestName, true, host) == 0 ||
       fs.Resolve(storage::kManifestDraftName, true, host) == 0)

@@ -96,7 +96,7 @@ TEST(KeyFileSharingTest, AnAddStoppedAfterAnyWriteRollsBackToASoundTree) {
       EXPECT_TRUE(found == -1 || found == 500);
       EXPECT_EQ(CheckKeyTree(next.kf), std::vector<std::string>{});
       for (int i = 0; i < kEarlier; ++i) EXPECT_EQ(next.Find(Name(i)), i) << Name(i);
-      EXPECT_FALSE(dir.Exists(storage::kJournalName));
+      EXPECT_TRUE(support::JournalSaysNothing(dir.path()));
       sawAfter = found == 500;
     }
     EXPECT_TRUE(sawAfter);

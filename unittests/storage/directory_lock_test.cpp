@@ -115,7 +115,7 @@ TEST(DirectoryLockTest, AJournalLeftByADeadWriterIsRolledBackBeforeAnyRead) {
   EXPECT_EQ(lock.Held(), platform::LockMode::kShared);
   lock.Release();
   EXPECT_EQ(dir.ReadFile("A.DAT"), "old!");
-  EXPECT_FALSE(dir.Exists(kJournalName));
+  EXPECT_EQ(InspectJournal(fs), JournalState::kIdle);
   EXPECT_GT(lock.ChangeCount(), before);  // readers drop what they cached
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "storage/directory_lock.h"
+#include "storage/rollback_journal.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 
@@ -137,6 +138,69 @@ TEST(RenameManifestTest, ARepairStoppedAnywhereIsFinishedByTheNextOpener) {
         OpenAsTheNextProgram(dir);
       }
     }
+  }
+}
+
+// A save commits by its commit write and leaves its journal's invalidation
+// unsynced; then a new term replaces the students' files. Were the journal
+// found live after a cut, its commit write would not be found in the new
+// student file, and its old images would be written over the new files.
+TEST(RenameManifestTest, AJournalCommittedBeforeASwapIsNeverRolledBackOntoTheNewFiles) {
+  const std::map<std::string, std::string> saved = {{"QEB~STU.DAT", "STUDENTS"},
+                                                    {"QEB~RSP.DAT", "RESPONSES"}};
+  const std::map<std::string, std::string> newTerm = {{"QEB~STU.DAT", "new students"}, {"QEB~RSP.DAT", ""}};
+  const auto files = [](const ScratchDir& dir) {
+    std::map<std::string, std::string> now;
+    for (const char* name : {"QEB~STU.DAT", "QEB~RSP.DAT"})
+      now[name] = dir.ReadFile(std::string("data/") + name);
+    return now;
+  };
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(6)) {
+    SCOPED_TRACE(way.name);
+    bool ranToTheEnd = false;
+    for (int allowed = 0; allowed < 30 && !ranToTheEnd; ++allowed) {
+      SCOPED_TRACE("swap stopped after " + std::to_string(allowed) + " steps");
+      ScratchDir dir;
+      dir.WriteFile("data/QEB~STU.DAT", "students");
+      dir.WriteFile("data/QEB~RSP.DAT", "responses");
+      dir.WriteFile("built/QEB~STU.DAT", "new students");
+      dir.WriteFile("built/QEB~RSP.DAT", "");
+      {
+        platform::FileSystem fs(dir.PathOf("data"));
+        fs.SetFlushesReachDisk(false);
+        support::PrepareSwitchOff(fs, way);
+        {
+          RollbackJournal journal(fs);
+          int students = -1;
+          int responses = -1;
+          ASSERT_EQ(fs.Open("QEB~STU.DAT", platform::OpenMode::kReadWrite, students), 0);
+          ASSERT_EQ(fs.Open("QEB~RSP.DAT", platform::OpenMode::kReadWrite, responses), 0);
+          const std::string commit = "STUDENTS";
+          ASSERT_EQ(journal.Protect(responses, 0, 9), 0);
+          ASSERT_EQ(journal.SetCommitWrite(students, 0, reinterpret_cast<const std::uint8_t*>(commit.data()),
+                                           commit.size()),
+                    0);
+          ASSERT_EQ(fs.Write(responses, "RESPONSES", 9), 0);
+          ASSERT_EQ(journal.BeforeCommitWrite(), 0);
+          ASSERT_EQ(fs.Write(students, commit.data(), commit.size()), 0);
+          ASSERT_EQ(journal.Commit(), 0);
+          fs.Close(students);
+          fs.Close(responses);
+        }
+        RenamePlan plan;
+        plan.staging = {{dir.PathOf("built/QEB~STU.DAT"), TemporaryName(0)},
+                        {dir.PathOf("built/QEB~RSP.DAT"), TemporaryName(1)}};
+        plan.renames = {{TemporaryName(0), "QEB~STU.DAT"}, {TemporaryName(1), "QEB~RSP.DAT"}};
+        const auto tried = support::StopAfterChanges(fs, allowed);
+        (void)CommitRenames(fs, plan);
+        ranToTheEnd = *tried <= allowed;
+        support::SwitchedOff(fs, way, allowed);
+      }
+      support::OpenAsTheNextProgram(dir.PathOf("data"));
+      const auto now = files(dir);
+      EXPECT_TRUE(now == saved || now == newTerm) << now.at("QEB~STU.DAT") << " / " << now.at("QEB~RSP.DAT");
+    }
+    EXPECT_TRUE(ranToTheEnd);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "support/scratch_dir.h"
@@ -53,13 +54,20 @@ bool Holds(const ScratchDir& dir, const char* a, const char* b) {
   return dir.ReadFile("A.DAT") == a && dir.ReadFile("B.DAT") == b;
 }
 
-TEST(RollbackJournalTest, CommittedTransactionKeepsItsWritesAndLeavesNoJournal) {
+// The journal file may stay for the next transaction, but says nothing.
+bool JournalSaysNothing(const ScratchDir& dir) {
+  platform::FileSystem fs(dir.path());
+  const JournalState state = InspectJournal(fs);
+  return state == JournalState::kNone || state == JournalState::kIdle;
+}
+
+TEST(RollbackJournalTest, CommittedTransactionKeepsItsWritesAndLeavesAnIdleJournal) {
   ScratchDir dir;
   WriteBefore(dir);
   platform::FileSystem fs(dir.path());
   ASSERT_EQ(Transaction(fs, true), 0);
   EXPECT_TRUE(Holds(dir, kAfterA, kAfterB));
-  EXPECT_FALSE(dir.Exists(kJournalName));
+  EXPECT_TRUE(JournalSaysNothing(dir));
 }
 
 TEST(RollbackJournalTest, UncommittedTransactionIsRolledBackByTheNextOpener) {
@@ -76,7 +84,7 @@ TEST(RollbackJournalTest, UncommittedTransactionIsRolledBackByTheNextOpener) {
   ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
   EXPECT_TRUE(rolledBack);
   EXPECT_TRUE(Holds(dir, kBeforeA, kBeforeB));
-  EXPECT_FALSE(dir.Exists(kJournalName));
+  EXPECT_TRUE(JournalSaysNothing(dir));
 }
 
 // A later write that overlaps an earlier one at another offset saves an
@@ -124,7 +132,7 @@ TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetwe
       ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0) << allowed;
       const bool after = Holds(dir, kAfterA, kAfterB);
       EXPECT_TRUE(after || Holds(dir, kBeforeA, kBeforeB)) << "stopped after " << allowed << " writes";
-      EXPECT_FALSE(dir.Exists(kJournalName)) << allowed;
+      EXPECT_TRUE(JournalSaysNothing(dir)) << allowed;
       sawAfter = after;
     }
     EXPECT_TRUE(sawAfter);  // the loop reached a transaction that ran to its end
@@ -133,7 +141,8 @@ TEST(RollbackJournalTest, StoppedAfterAnyWriteTheFilesAreBeforeOrAfterNeverBetwe
 
 // A transaction that announces its writes and ends with a commit write,
 // A.DAT still open at the commit: whatever the stop, the files are as
-// before or as after, and the journal is gone once the next opener looked.
+// before or as after, and the journal says nothing once the next opener
+// looked.
 int TransactionWithACommitWrite(platform::FileSystem& fs) {
   RollbackJournal journal(fs);
   int a = -1;
@@ -180,7 +189,7 @@ TEST(RollbackJournalTest, ACommitWriteCommitsOnlyOnceEveryOtherWriteIsOnTheDisk)
       ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
       const bool after = Holds(dir, kAfterA, kAfterB);
       EXPECT_TRUE(after || Holds(dir, kBeforeA, kBeforeB));
-      EXPECT_FALSE(dir.Exists(kJournalName));
+      EXPECT_TRUE(JournalSaysNothing(dir));
       sawAfter = after;
     }
     EXPECT_TRUE(sawAfter);
@@ -216,9 +225,109 @@ TEST(RollbackJournalTest, ARollBackStoppedAnywhereIsFinishedByTheNextOpener) {
       bool rolledBack = false;
       ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
       EXPECT_TRUE(Holds(dir, kBeforeA, kBeforeB));
-      EXPECT_FALSE(dir.Exists(kJournalName));
+      EXPECT_TRUE(JournalSaysNothing(dir));
     }
     EXPECT_TRUE(ranToTheEnd);
+  }
+}
+
+struct WriteToA {
+  std::int64_t offset;
+  std::string bytes;
+};
+
+// A transaction with a commit write to B.DAT and writes to A.DAT; the
+// first write to A.DAT is announced before the commit write, the others
+// after it.
+int CommittedTransaction(platform::FileSystem& fs, const std::string& commit,
+                         const std::vector<WriteToA>& writes) {
+  RollbackJournal journal(fs);
+  int a = -1;
+  int b = -1;
+  int e = fs.Open("A.DAT", platform::OpenMode::kReadWrite, a);
+  if (e == 0) e = fs.Open("B.DAT", platform::OpenMode::kReadWrite, b);
+  for (std::size_t w = 0; w < writes.size() && e == 0; ++w) {
+    if (w == 1)
+      e = journal.SetCommitWrite(b, 0, reinterpret_cast<const std::uint8_t*>(commit.data()), commit.size());
+    if (e == 0) e = journal.Protect(a, writes[w].offset, writes[w].bytes.size());
+  }
+  if (e == 0 && writes.size() == 1)
+    e = journal.SetCommitWrite(b, 0, reinterpret_cast<const std::uint8_t*>(commit.data()), commit.size());
+  for (const WriteToA& write : writes)
+    if (e == 0) e = WriteAt(fs, a, write.offset, write.bytes);
+  if (e == 0) e = journal.BeforeCommitWrite();
+  if (e == 0) e = WriteAt(fs, b, 0, commit);
+  if (e == 0) e = journal.Commit();
+  if (a >= 0) fs.Close(a);
+  if (b >= 0) fs.Close(b);
+  return e;
+}
+
+std::string Applied(std::string file, const std::vector<WriteToA>& writes) {
+  for (const WriteToA& write : writes)
+    file.replace(static_cast<std::size_t>(write.offset), write.bytes.size(), write.bytes);
+  return file;
+}
+
+struct JournalOverJournalCase {
+  const char* name;
+  std::vector<WriteToA> first;
+  std::vector<WriteToA> second;
+};
+
+// The journal file stays: the second transaction writes its journal over
+// the first one's, whose invalidation may not have reached the disk.
+// Stopped anywhere, the second transaction is whole or not there; the
+// first one is never rolled back, and no entry of its journal passes for
+// one of the second's.
+TEST(RollbackJournalTest, AJournalWrittenOverAnEarlierOneNeverUndoesTheEarlierTransaction) {
+  const JournalOverJournalCase cases[] = {
+      // The first journal's last entry begins exactly where the second's end.
+      {"an earlier entry behind the new ones",
+       {{0, std::string(100, 'x')}, {500, std::string(100, 'z')}},
+       {{0, std::string(100, 'y')}}},
+      // The first journal's commit write, were it not in the first sector,
+      // would lie in the second sector, behind whole images, where the
+      // second journal's entries go.
+      {"an earlier commit write under the new entries",
+       {{0, std::string(400, 'x')}},
+       {{0, std::string(600, 'y')}}},
+  };
+  const std::string start(3000, '0');
+  for (const JournalOverJournalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = Applied(start, c.first);
+    const std::string second = Applied(first, c.second);
+    for (const support::SwitchOff& way : support::WaysToSwitchOff(12)) {
+      SCOPED_TRACE(way.name);
+      bool sawSecond = false;
+      bool ranToTheEnd = false;
+      for (int allowed = 0; allowed < 40 && !ranToTheEnd; ++allowed) {
+        SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
+        ScratchDir dir;
+        dir.WriteFile("A.DAT", start);
+        dir.WriteFile("B.DAT", kBeforeB);
+        {
+          platform::FileSystem fs(dir.path());
+          fs.SetFlushesReachDisk(false);
+          support::PrepareSwitchOff(fs, way);
+          ASSERT_EQ(CommittedTransaction(fs, "1111", c.first), 0);
+          const auto tried = support::StopAfterChanges(fs, allowed);
+          (void)CommittedTransaction(fs, "2222", c.second);
+          ranToTheEnd = *tried <= allowed;
+          support::SwitchedOff(fs, way, allowed);
+        }
+        platform::FileSystem fs(dir.path());
+        bool rolledBack = false;
+        ASSERT_EQ(RollBackLeftJournal(fs, rolledBack), 0);
+        const bool afterSecond = dir.ReadFile("A.DAT") == second && dir.ReadFile("B.DAT") == "2222bb";
+        const bool afterFirst = dir.ReadFile("A.DAT") == first && dir.ReadFile("B.DAT") == "1111bb";
+        EXPECT_TRUE(afterFirst || afterSecond);
+        EXPECT_TRUE(JournalSaysNothing(dir));
+        sawSecond = afterSecond;
+      }
+      EXPECT_TRUE(sawSecond);
+    }
   }
 }
 

@@ -90,6 +90,9 @@ struct ClassRig : support::QebRig {
 struct Transaction {
   const char* name;
   std::function<void(ClassRig&)> run;
+  // Done first, whole: a transaction on the watched disk before the one
+  // that is stopped, whose journal that one writes over.
+  std::function<void(ClassRig&)> earlier = nullptr;
 };
 
 const Transaction kTransactions[] = {
@@ -101,6 +104,8 @@ const Transaction kTransactions[] = {
      }},
     {"saving the first test of a student", [](ClassRig& rig) { rig.SaveTestOf(3, 2); }},
     {"saving a test behind earlier ones", [](ClassRig& rig) { rig.SaveTestOf(0, 1); }},
+    {"saving a test over the journal of a longer save", [](ClassRig& rig) { rig.SaveTestOf(0, 1); },
+     [](ClassRig& rig) { rig.SaveTestOf(5, 3); }},
 };
 
 const char* const kDataFiles[] = {"QEB~KEY.FIL", kStudentFileName, kResponseFileName, kDetailsFileName};
@@ -177,6 +182,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
     std::map<std::string, std::string> after;
     {
       ClassRig clean;
+      if (t.earlier) t.earlier(clean);
       before = DataFiles(clean.dir);
       t.run(clean);
       after = DataFiles(clean.dir);
@@ -191,6 +197,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
         SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
         ClassRig rig;
         support::PrepareSwitchOff(rig.pc.machine.files, way);
+        if (t.earlier) t.earlier(rig);
         const auto tried = support::StopAfterChanges(rig.pc.machine.files, allowed);
         try {
           t.run(rig);
@@ -202,7 +209,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
         ExpectSound(rig.dir, names);  // rolls a left journal back
         const std::map<std::string, std::string> now = DataFiles(rig.dir);
         EXPECT_TRUE(now == before || now == after);
-        EXPECT_FALSE(rig.dir.Exists(storage::kJournalName));
+        EXPECT_TRUE(support::JournalSaysNothing(rig.dir.path()));
         reachedAfter = now == after;
       }
       EXPECT_TRUE(reachedAfter);

@@ -109,11 +109,11 @@ int KeyPageReads(Terminal& t, const std::string& name) {
   return reads;
 }
 
-// A save by a student who has saved before makes the journal and its name
-// durable, then the details file, then the response file, then the student
-// record, which commits: five syncs, each needed for a power cut to leave
-// the old or the new test.
-TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheDetailsTheResponsesAndTheStudent) {
+// A save by a student who has saved before makes the journal durable (its
+// file, and its name, stay from the transactions before), then the details
+// file, then the response file, then the student record, which commits:
+// four syncs, each needed for a power cut to leave the old or the new test.
+TEST(SharedDirectory, ASaveSyncsTheJournalTheDetailsTheResponsesAndTheStudent) {
   support::DataSetPlan plan;
   plan.words = {"TEST"};
   support::QebRig setup(plan);
@@ -128,8 +128,8 @@ TEST(SharedDirectory, ASaveSyncsTheJournalItsNameTheDetailsTheResponsesAndTheStu
   });
   one.SaveATest();
   one.q.m.files.SetFaultHook(nullptr);
-  EXPECT_EQ(syncs, (std::vector<std::string>{one.q.m.files.CurrentDirectory(), storage::kJournalName,
-                                             kDetailsFileName, kResponseFileName, kStudentFileName}));
+  EXPECT_EQ(syncs, (std::vector<std::string>{storage::kJournalName, kDetailsFileName, kResponseFileName,
+                                             kStudentFileName}));
 }
 
 // A save advances the directory's change count, which tells the other

@@ -16,6 +16,7 @@
 #include "platform/io_error.h"
 #include "platform/power_cut.h"
 #include "storage/directory_lock.h"
+#include "storage/rollback_journal.h"
 
 namespace qeb::support {
 
@@ -70,6 +71,14 @@ inline void OpenAsTheNextProgram(const std::string& dataDir) {
   storage::DirectoryLock lock(files);
   lock.Acquire(platform::LockMode::kShared);
   lock.Release();
+}
+
+// The journal file stays between transactions; once a transaction is done,
+// or repaired by the next opener, it says nothing.
+inline bool JournalSaysNothing(const std::string& dataDir) {
+  platform::FileSystem files(dataDir);
+  const storage::JournalState state = storage::InspectJournal(files);
+  return state == storage::JournalState::kNone || state == storage::JournalState::kIdle;
 }
 
 }  // namespace qeb::support
