@@ -37,10 +37,10 @@
 //     writer left and repairs it before anything is read: a live journal
 //     that did not commit is rolled back (old images back newest first,
 //     files cut to their old sizes, synced, then the journal invalidated and
-//     synced), a committed one is invalidated; then a committed rename
-//     manifest is carried out to its end, or a draft with its temporary
-//     files is removed. Every repair may stop and be started again any
-//     number of times.
+//     synced), a committed one is invalidated as at its commit; then a
+//     committed rename manifest is carried out to its end, or a draft with
+//     its temporary files is removed. Every repair may stop and be started
+//     again any number of times.
 //  6. A reader that holds a lock and finds no live journal may assume that
 //     the files hold exactly the state after the last committed
 //     transaction. The write-protected inspector repairs nothing: it reports
@@ -51,12 +51,11 @@
 //     journal's invalidation is on the disk before the files its commit
 //     write would be looked for in are replaced. It writes its new files in
 //     a working directory and syncs them and that directory's entries;
-//     writes a draft of the rename
-//     manifest and syncs it and its name; moves the new files in under
-//     temporary names and syncs the directory; then commits by renaming the
-//     draft into place and syncing the directory (see rename_manifest.h).
-//     A first build syncs its directory's parent once the directory is
-//     renamed into place.
+//     writes a draft of the rename manifest and syncs it and its name; moves
+//     the new files in under temporary names and syncs the directory; then
+//     commits by renaming the draft into place and syncing the directory
+//     (see rename_manifest.h). A first build syncs its directory's parent
+//     once the directory is renamed into place.
 // The stop tests hold every write transaction, the journal, the manifest,
 // qeb-make and qeb-class to these rules: stopped after each change, the
 // program killed there or the power cut (platform/power_cut.h), the next

@@ -8,7 +8,9 @@ int TryOpenOrCreateDataFile(platform::FileSystem& fs, platform::RecordFile& file
   const int opened = file.TryOpen();
   if (opened != platform::kFileNotFound) return opened;
   if (int e = file.TryCreate()) return e;
-  return fs.SyncDirectory();
+  // Made, but the disk failed under it: no file the program could not make.
+  if (int e = fs.SyncDirectory()) platform::RaiseIoError(e, file.Name(), "creating");
+  return 0;
 }
 
 void OpenOrCreateDataFile(platform::FileSystem& fs, platform::RecordFile& file) {

@@ -380,7 +380,11 @@ int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack) {
         if (e == 0) e = Invalidate(fs, handle);
         rolledBack = e == 0;
         break;
-      case JournalState::kCommitted: e = Invalidate(fs, handle); break;
+      case JournalState::kCommitted:
+        // Needs no sync, as at the commit: lost, the journal is still found
+        // committed.
+        e = OverwriteMagic(fs, handle);
+        break;
       default: break;
     }
   }

@@ -132,7 +132,8 @@ JournalState InspectJournal(platform::FileSystem& fs);
 
 // Rolls back a journal left behind by a transaction that did not commit;
 // rolledBack tells whether there was one to roll back. A committed journal
-// whose invalidation did not reach the disk is invalidated. The file stays
+// whose invalidation did not reach the disk is invalidated (again without a
+// sync). The file stays
 // for the next transaction. Returns 0 or an error number.
 int RollBackLeftJournal(platform::FileSystem& fs, bool& rolledBack);
 // True when a journal that would be rolled back lies in the current

@@ -48,18 +48,21 @@ support::DataSetPlan ClassPlan() {
 }
 
 // A class of students, one of whom (record 0) took a test before, in a
-// directory shared through its lock.
+// directory shared through its lock; or a class that took no test yet and
+// has no response file.
 struct ClassRig : support::QebRig {
-  ClassRig() : QebRig(ClassPlan()) {
+  explicit ClassRig(bool tookATest = true) : QebRig(ClassPlan()) {
     std::string students;
     for (int i = 0; i < kClassSize; ++i) students += Bytes(Student(ClassMember(i)));
     StudentRecord first = Student(ClassMember(0));
-    first.FirstResponse = 0;
-    first.LastResponse = 0;
+    if (tookATest) {
+      first.FirstResponse = 0;
+      first.LastResponse = 0;
+      ResponseRecord earlier;
+      earlier.Name = ClassMember(0);
+      dir.WriteFile(kResponseFileName, Bytes(earlier));
+    }
     dir.WriteFile(kStudentFileName, Bytes(first) + students.substr(kStudentRecordSize));
-    ResponseRecord earlier;
-    earlier.Name = ClassMember(0);
-    dir.WriteFile(kResponseFileName, Bytes(earlier));
     Open();
     pc.machine.files.SetFlushesReachDisk(false);  // the order of writes is tested, not the disk
     q.directory.emplace(pc.machine.files);
@@ -93,6 +96,7 @@ struct Transaction {
   // Done first, whole: a transaction on the watched disk before the one
   // that is stopped, whose journal that one writes over.
   std::function<void(ClassRig&)> earlier = nullptr;
+  bool classTookATest = true;
 };
 
 const Transaction kTransactions[] = {
@@ -106,6 +110,19 @@ const Transaction kTransactions[] = {
     {"saving a test behind earlier ones", [](ClassRig& rig) { rig.SaveTestOf(0, 1); }},
     {"saving a test over the journal of a longer save", [](ClassRig& rig) { rig.SaveTestOf(0, 1); },
      [](ClassRig& rig) { rig.SaveTestOf(5, 3); }},
+    // The files a first save writes are made after the journal: their
+    // names are on the disk before the save commits into them.
+    {"the first test of a class, saved into files made for it",
+     [](ClassRig& rig) {
+       EnsureResponseFile(rig.q.screen, rig.q.m.files);
+       rig.SaveTestOf(3, 2);
+     },
+     [](ClassRig& rig) {
+       rig.SignedOnAs("KIM", "LA77");
+       rig.Type("y<CR>");
+       FindOrAddStudent(rig.q.screen, rig.q.db, rig.q.students);
+     },
+     false},
 };
 
 const char* const kDataFiles[] = {"QEB~KEY.FIL", kStudentFileName, kResponseFileName, kDetailsFileName};
@@ -133,7 +150,8 @@ void ExpectSound(const support::ScratchDir& dir, const std::vector<std::string>&
   kf.Open();
   EXPECT_EQ(itemdb::CheckKeyTree(kf), std::vector<std::string>{});
   const std::string students = dir.ReadFile(kStudentFileName);
-  const std::string responses = dir.ReadFile(kResponseFileName);
+  const std::string responses =
+      dir.Exists(kResponseFileName) ? dir.ReadFile(kResponseFileName) : std::string();
   const auto studentCount = static_cast<std::int16_t>(students.size() / kStudentRecordSize);
   const auto responseCount = static_cast<std::int16_t>(responses.size() / kResponseRecordSize);
   for (const std::string& name : names) {
@@ -181,7 +199,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
     std::map<std::string, std::string> before;
     std::map<std::string, std::string> after;
     {
-      ClassRig clean;
+      ClassRig clean(t.classTookATest);
       if (t.earlier) t.earlier(clean);
       before = DataFiles(clean.dir);
       t.run(clean);
@@ -195,7 +213,7 @@ TEST(CrashSafety, EveryTransactionStoppedAfterAnyWriteLeavesTheStateBeforeOrAfte
       bool ranToTheEnd = false;
       for (int allowed = 0; allowed < 100 && !ranToTheEnd; ++allowed) {
         SCOPED_TRACE("stopped after " + std::to_string(allowed) + " writes");
-        ClassRig rig;
+        ClassRig rig(t.classTookATest);
         support::PrepareSwitchOff(rig.pc.machine.files, way);
         if (t.earlier) t.earlier(rig);
         const auto tried = support::StopAfterChanges(rig.pc.machine.files, allowed);
