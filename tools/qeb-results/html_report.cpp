@@ -36,7 +36,7 @@ h4 { margin-bottom: 0.3em; }
 )";
 
 std::optional<int> Rounded(std::optional<double> value) {
-  if (!value) return std::nullopt;
+  if (!value || !std::isfinite(*value)) return std::nullopt;
   return static_cast<int>(std::lround(*value));
 }
 
@@ -70,7 +70,7 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
       Legend({{kWeakColour, "below 50%"}, {kMiddlingColour, "50% to 74%"}, {kStrongColour, "75% and above"}});
   std::vector<ChartRow> rows;
   for (const SectionSummary* s : tested) {
-    const int average = *Rounded(s->averageLatest);
+    const int average = Rounded(s->averageLatest).value_or(0);
     rows.push_back({SectionName(results.sections[s->section]),
                     {{average, BandColour(average)}},
                     Plural(s->students.size(), "student", "students"),

@@ -10,12 +10,13 @@ namespace qeb::results_export {
 
 namespace {
 
+// A figure, or an empty text where there is none.
 std::string Percent(std::optional<double> value) {
-  return value ? Decimal(*value, 1) : "";
+  return DecimalOf(value, 1).value_or("");
 }
 
 std::string Coefficient(std::optional<double> value) {
-  return value ? Decimal(*value, 3) : "";
+  return DecimalOf(value, 3).value_or("");
 }
 
 std::string OrDash(const std::string& text) {

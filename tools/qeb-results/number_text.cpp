@@ -14,4 +14,9 @@ std::string Decimal(double value, int decimals) {
   return text;
 }
 
+std::optional<std::string> DecimalOf(std::optional<double> value, int decimals) {
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return Decimal(*value, decimals);
+}
+
 }  // namespace qeb::results_export

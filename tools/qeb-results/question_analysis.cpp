@@ -235,7 +235,8 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
     for (std::size_t m : upper)
       if (tests[m].letter[k] != 0) ++q.upperChoices[static_cast<std::size_t>(tests[m].letter[k] - 'A')];
     AddFlags(q, static_cast<int>(group));
-    // KR-20 counts a question not taken as not right.
+    // KR-20 is taken over the tests: a question a test did not take (one
+    // saved before the question was added) counts as not right in it.
     if (!tests.empty()) {
       const double p = static_cast<double>(q.correct) / static_cast<double>(tests.size());
       itemVariances += p * (1 - p);
@@ -245,8 +246,11 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
 
   const double k = static_cast<double>(readable.size());
   if (rawSpread.sd && readable.size() >= 2 && *rawSpread.sd > 1e-9) {
-    analysis.kr20 = k / (k - 1) * (1 - itemVariances / (*rawSpread.sd * *rawSpread.sd));
-    if (analysis.sd) analysis.sem = *analysis.sd * std::sqrt(std::max(0.0, 1 - *analysis.kr20));
+    const double kr20 = k / (k - 1) * (1 - itemVariances / (*rawSpread.sd * *rawSpread.sd));
+    if (std::isfinite(kr20)) {
+      analysis.kr20 = kr20;
+      if (analysis.sd) analysis.sem = *analysis.sd * std::sqrt(std::max(0.0, 1 - kr20));
+    }
   }
   return analysis;
 }

@@ -45,7 +45,7 @@ std::string Cut(const std::string& text, std::size_t characters) {
 }
 
 std::string FacilityBar(std::optional<double> facility) {
-  if (!facility) return "\u2013";
+  if (!DecimalOf(facility, 1)) return "\u2013";
   const double width = kFacilityWidth * std::clamp(*facility, 0.0, 100.0) / 100;
   return "<svg class=\"bar\" width=\"" + std::to_string(kFacilityWidth) + "\" height=\"" +
          std::to_string(kBarHeight) + "\" role=\"img\" aria-label=\"" + Number(*facility) +
@@ -115,8 +115,14 @@ std::string FlagsCell(const QuestionResult& q) {
   return html;
 }
 
+// A figure with its unit, or a dash where there is none.
+std::string FigureText(std::optional<double> value, int decimals, const char* unit) {
+  const std::optional<std::string> figure = DecimalOf(value, decimals);
+  return figure ? *figure + unit : "\u2013";
+}
+
 std::string Figure(const char* name, std::optional<double> value, int decimals, const char* unit) {
-  return std::string(name) + " " + (value ? Decimal(*value, decimals) + unit : "\u2013");
+  return std::string(name) + " " + FigureText(value, decimals, unit);
 }
 
 // The letter a question's choice is named by, with its text when the
@@ -278,10 +284,9 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
     html += std::string(q.flags.empty() ? "<tr>" : "<tr class=\"flagged\">") + "<td>" +
             std::to_string(q.question->position) + "</td><td>" + QuestionCell(*q.question) + "</td><td>" +
             FacilityBar(q.facility) + "<br><small>" + std::to_string(q.correct) + " of " +
-            std::to_string(q.attempts) + "</small></td><td>" +
-            (q.discrimination ? Number(*q.discrimination) + " %" : "\u2013") +
-            "<br><small>upper \u2212 lower " + (q.upperLower ? Number(*q.upperLower) : "\u2013") +
-            "</small></td><td>" + ChoicesBar(q) + "</td><td>" + FlagsCell(q) + "</td></tr>\n";
+            std::to_string(q.attempts) + "</small></td><td>" + FigureText(q.discrimination, 1, " %") +
+            "<br><small>upper \u2212 lower " + FigureText(q.upperLower, 1, "") + "</small></td><td>" +
+            ChoicesBar(q) + "</td><td>" + FlagsCell(q) + "</td></tr>\n";
   }
   return html + "</table>\n";
 }

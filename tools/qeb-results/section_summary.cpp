@@ -30,7 +30,7 @@ std::optional<int> Better(std::optional<int> a, std::optional<int> b) {
 }
 
 std::string OneDecimal(std::optional<double> value) {
-  return value ? Decimal(*value, 1) : "-";
+  return DecimalOf(value, 1).value_or("-");
 }
 
 std::string Whole(std::optional<int> value) {

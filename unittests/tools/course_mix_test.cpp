@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "course/course_build.h"
 #include "course/course_reader.h"
@@ -162,28 +164,45 @@ TEST(ChoiceMix, MoodleXmlMixesWhereTheQuestionShufflesItsAnswers) {
   }
 }
 
-// Hand-written Aiken keeps its order; its letters are still counted.
+// Hand-written Aiken keeps its order; its letters are still counted, and
+// a chapter warns only when more than three quarters of its answers are
+// one letter: three of four are not enough.
 TEST(ChoiceMix, AnAikenChapterOfOneLetterWarnsAndKeepsItsOrder) {
-  support::ScratchDir dir;
-  std::string aiken;
-  for (int q = 1; q <= 5; ++q)
-    aiken += "Question " + std::to_string(q) + "?\nA. right\nB. wrong\nC. wrong\n" +
-             (q == 5 ? "ANSWER: B\n\n" : "ANSWER: A\n\n");
-  dir.WriteFile("src/q.txt", aiken);
-  dir.WriteFile("src/course.toml",
-                "[[test]]\nbank = 1\nfile = \"A.BNK\"\ntitle = \"Aiken test of one "
-                "letter\"\n[[test.chapter]]\nkey = \"ak\"\n"
-                "title = \"Aiken chapter\"\nquestions = \"q.txt\"\nmix_choices = true\n");
-  Diagnostics diag;
-  const DataPlan plan = LayOutCourse(ReadCourseSource(dir.PathOf("src"), diag), diag);
-  ASSERT_TRUE(diag.errors.empty());
-  for (const auto& [key, item] : QuestionItems(plan, "ak"))
-    EXPECT_NE(std::find(item.lines.begin(), item.lines.end(), "A. right"), item.lines.end()) << key;
-  std::vector<std::string> messages;
-  for (const Diagnostic& w : diag.warnings) messages.push_back(w.message);
-  ASSERT_EQ(messages.size(), 2u) << messages.back();
-  EXPECT_NE(messages[0].find("does nothing for an Aiken file"), std::string::npos) << messages[0];
-  EXPECT_EQ(messages[1].find("4 of the 5 answers of the chapter \"Aiken chapter\" are A"), 0u) << messages[1];
+  struct Case {
+    std::string answers;  // the key of each question, in order
+    std::string warning;  // the start of the letter's warning; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"AAAAB", "4 of the 5 answers of the chapter \"Aiken chapter\" are A"},
+      {"AAAB", ""},
+      {"AAA", ""},
+      {"BBBB", "4 of the 4 answers of the chapter \"Aiken chapter\" are B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    support::ScratchDir dir;
+    std::string aiken;
+    for (std::size_t q = 0; q < c.answers.size(); ++q)
+      aiken += "Question " + std::to_string(q + 1) +
+               "?\nA. right\nB. wrong\nC. wrong\nANSWER: " + c.answers[q] + "\n\n";
+    dir.WriteFile("src/q.txt", aiken);
+    dir.WriteFile("src/course.toml",
+                  "[[test]]\nbank = 1\nfile = \"A.BNK\"\ntitle = \"Aiken test of one "
+                  "letter\"\n[[test.chapter]]\nkey = \"ak\"\n"
+                  "title = \"Aiken chapter\"\nquestions = \"q.txt\"\nmix_choices = true\n");
+    Diagnostics diag;
+    const DataPlan plan = LayOutCourse(ReadCourseSource(dir.PathOf("src"), diag), diag);
+    ASSERT_TRUE(diag.errors.empty());
+    for (const auto& [key, item] : QuestionItems(plan, "ak"))
+      EXPECT_NE(std::find(item.lines.begin(), item.lines.end(), "A. right"), item.lines.end()) << key;
+    std::vector<std::string> messages;
+    for (const Diagnostic& w : diag.warnings) messages.push_back(w.message);
+    ASSERT_EQ(messages.size(), c.warning.empty() ? 1u : 2u) << messages.back();
+    EXPECT_NE(messages[0].find("does nothing for an Aiken file"), std::string::npos) << messages[0];
+    if (!c.warning.empty()) {
+      EXPECT_EQ(messages[1].find(c.warning), 0u) << messages[1];
+    }
+  }
 }
 
 }  // namespace

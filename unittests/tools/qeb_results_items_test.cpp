@@ -3,13 +3,18 @@
 // with damaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "item_report.h"
 #include "question_analysis.h"
+#include "report_parts.h"
 #include "results_reader.h"
 #include "section_questions.h"
 #include "shared/data_dir.h"
@@ -27,21 +32,24 @@ support::ItemPlan Question(const std::string& key, const std::string& answer) {
 }
 
 // One test, "Algebra", whose one section "alg" lists questions q1 to q6
-// with the keys A, B, C, D, A and q6Answer; "" leaves q6's item out.
-support::DataSetPlan Course(const std::string& q6Answer = "B") {
+// with the keys A, B, C, D, A and q6Answer; "" leaves q6's item out. With
+// seventh, the section has gained a question q7 (key C).
+support::DataSetPlan Course(const std::string& q6Answer = "B", bool seventh = false) {
   support::DataSetPlan plan;
   plan.words = {"WHICH"};
-  plan.banks.push_back(support::BankPlan{1,
-                                         "alg.bnk",
-                                         {{"balg", "#balg\nAlgebra\nalg\n"},
-                                          {"alg", "#alg\nEquations\n\nq1\nq2\nq3\nq4\nq5\nq6\n"},
-                                          Question("q1", "A"),
-                                          Question("q2", "B"),
-                                          Question("q3", "C"),
-                                          Question("q4", "D"),
-                                          Question("q5", "a")},
-                                         {}});
+  plan.banks.push_back(support::BankPlan{
+      1,
+      "alg.bnk",
+      {{"balg", "#balg\nAlgebra\nalg\n"},
+       {"alg", std::string("#alg\nEquations\n\nq1\nq2\nq3\nq4\nq5\nq6\n") + (seventh ? "q7\n" : "")},
+       Question("q1", "A"),
+       Question("q2", "B"),
+       Question("q3", "C"),
+       Question("q4", "D"),
+       Question("q5", "a")},
+      {}});
   if (!q6Answer.empty()) plan.banks[0].items.push_back(Question("q6", q6Answer));
+  if (seventh) plan.banks[0].items.push_back(Question("q7", "C"));
   return plan;
 }
 
@@ -91,10 +99,21 @@ class QebResultsItems : public ::testing::Test {
     scratch.MakeDir("data");
     data = scratch.PathOf("data");
   }
-  void Write(const support::DataSetPlan& course, const std::vector<support::StudentPlan>& students) {
+  void Write(const support::DataSetPlan& course, const std::vector<support::StudentPlan>& students,
+             const support::DetailsPlan& details = ClassDetails) {
     support::WriteDataSet(data, course);
-    support::WriteClass(data, students, ClassDetails);
+    support::WriteClass(data, students, details);
   }
+  // The analysis of the section "alg" with each student's first test.
+  SectionAnalysis Analyse() {
+    course::DataDir dir(data);
+    EXPECT_EQ(course::OpenDataDir(dir), std::nullopt);
+    const ClassResults results = ReadClassResults(dir);
+    questions = ReadSectionQuestions(dir.db, results.sections[0]);
+    std::vector<UnreadableTest> unreadable;
+    return AnalyseSection(results, 0, questions, Attempts::kFirst, unreadable);
+  }
+  SectionQuestions questions;
   support::ToolRun Run(const std::vector<std::string>& args) {
     return support::RunTool("qeb-results", scratch, args);
   }
@@ -290,6 +309,151 @@ TEST_F(QebResultsItems, UnreadableItemsAndCodesAreNamedAndTheRestAnalysed) {
   EXPECT_NE(r.err.find("section gone: its item cannot be fetched from the data disk"), std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("\r\nAlgebra,Equations,alg,8,"), std::string::npos) << r.out;
+}
+
+// The flags' thresholds hold at their boundaries: right in 9 of 10 tests
+// is too easy (90 % or more), right in 3 of 10 is not too hard (below 30 %
+// only).
+TEST_F(QebResultsItems, FlagsHoldAtTheirBoundaries) {
+  const std::vector<std::string> answers = {"123412", "12341A", "123A1A", "1A34BA", "1A3A1A",
+                                            "1AA4B2", "1A3ABA", "1AAA1A", "1AA4BA", "BAAABA"};
+  std::vector<support::StudentPlan> students;
+  for (std::size_t s = 0; s < answers.size(); ++s)
+    students.push_back(
+        {"S" + std::string(1, static_cast<char>('A' + s)) + " LEE", std::nullopt, {{"alg", answers[s]}}});
+  Write(Course(), students, [](std::size_t student, std::size_t) {
+    const std::int64_t saved = 1'780'000'000 + static_cast<std::int64_t>(student * 3600);
+    return std::optional<students::TestDetails>({saved - 600, saved, kNow, "acct"});
+  });
+  const SectionAnalysis a = Analyse();
+  ASSERT_EQ(a.tests, 10);
+  auto has = [](const QuestionResult& q, FlagKind kind) {
+    return std::any_of(q.flags.begin(), q.flags.end(), [kind](const Flag& f) { return f.kind == kind; });
+  };
+  struct Case {
+    std::size_t question;  // from 0
+    int correct;
+    FlagKind kind;
+    bool flagged;
+  };
+  for (const Case& c : std::vector<Case>{{0, 9, FlagKind::kTooEasy, true},
+                                         {1, 3, FlagKind::kTooHard, false},
+                                         {5, 2, FlagKind::kTooHard, true},
+                                         {2, 6, FlagKind::kTooEasy, false}}) {
+    SCOPED_TRACE("question " + std::to_string(c.question + 1));
+    EXPECT_EQ(a.questions[c.question].correct, c.correct);
+    EXPECT_EQ(has(a.questions[c.question], c.kind), c.flagged);
+  }
+  ASSERT_FALSE(a.questions[0].flags.empty());
+  EXPECT_EQ(a.questions[0].flags[0].numbers, "90.0 % right, at or above 90 %");
+}
+
+// KR-20 is taken over the tests counted, not over each question's
+// attempts: a test saved without details before the section gained q7
+// counts q7 as not right. Worked by hand (right answers per test; p per
+// question over the 5 or 3 tests):
+//   mixed:  L1 6 (q1-q6 only), N1 5, N2 4, N3 2, N4 1: variance 3.44;
+//           p q summed 1.52 (q7: 3 of 5 right); KR-20 7/6 (1 - 1.52/3.44).
+//   legacy: L1 6, L2 3, L3 3: variance 2; p q summed 10/9 (q7: none of 3);
+//           KR-20 7/6 (1 - 5/9).
+TEST_F(QebResultsItems, KrTwentyIsTakenOverTheTestsWhenAnOldTestLacksANewQuestion) {
+  const std::uint64_t seven = support::SectionFingerprintOf({"q1", "q2", "q3", "q4", "q5", "q6", "q7"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> legacy;  // saved without details, before q7
+    std::vector<std::string> current;
+    int q7Attempts;
+    double kr20;
+    const char* json;
+  };
+  const std::vector<Case> cases = {
+      {"mixed",
+       {"123412"},
+       {"1234BA3", "12AA1A3", "1AA4BAA", "BAAABA3"},
+       4,
+       7.0 / 6 * (1 - 1.52 / 3.44),
+       "\"kr20\": 0.651"},
+      {"legacy", {"123412", "123ABA", "BA341A"}, {}, 0, 7.0 / 6 * (1 - 5.0 / 9), "\"kr20\": 0.519"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<support::StudentPlan> students;
+    for (const std::string& answers : c.legacy)
+      students.push_back({std::string(1, static_cast<char>('A' + students.size())) + " OLD",
+                          std::nullopt,
+                          {{"alg", answers}}});
+    for (const std::string& answers : c.current)
+      students.push_back({std::string(1, static_cast<char>('A' + students.size())) + " NEW",
+                          std::nullopt,
+                          {{"alg", answers}}});
+    const std::size_t legacy = c.legacy.size();
+    Write(Course("B", true), students, [legacy, seven](std::size_t student, std::size_t) {
+      if (student < legacy) return std::optional<students::TestDetails>();
+      return std::optional<students::TestDetails>({1'780'000'000 - 600, 1'780'000'000, seven, "acct"});
+    });
+    const SectionAnalysis a = Analyse();
+    EXPECT_EQ(a.tests, static_cast<int>(c.legacy.size() + c.current.size()));
+    EXPECT_EQ(a.withoutVersion, static_cast<int>(c.legacy.size()));
+    ASSERT_EQ(a.questions.size(), 7u);
+    EXPECT_EQ(a.questions[6].attempts, c.q7Attempts);
+    ASSERT_TRUE(a.kr20.has_value());
+    EXPECT_NEAR(*a.kr20, c.kr20, 1e-9);
+    const support::ToolRun json = Run({"items", "--format", "json", data});
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+  }
+}
+
+// A figure that is no finite number is written as none in every form:
+// null in JSON, an empty field in CSV, a dash in the table and the page.
+TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  ClassResults results;
+  results.sections.push_back({"alg", "alg", "Algebra", "Equations", true});
+  CourseQuestion question;
+  question.position = 1;
+  question.key = "q1";
+  question.text = "Which one?";
+  question.choices = {"a", "b"};
+  question.answer = 'A';
+  question.readable = true;
+  SectionAnalysis a;
+  a.tests = 2;
+  a.mean = nan;
+  a.median = inf;
+  a.sd = -inf;
+  a.kr20 = nan;
+  a.sem = inf;
+  QuestionResult q;
+  q.question = &question;
+  q.attempts = 2;
+  q.facility = nan;
+  q.discrimination = inf;
+  q.upperLower = -inf;
+  a.questions.push_back(q);
+  const std::vector<SectionAnalysis> sections = {a};
+
+  std::ostringstream jsonOut, csvOut, textOut;
+  WriteItemsJson(jsonOut, results, sections);
+  WriteItemsCsv(csvOut, results, sections);
+  WriteItemsText(textOut, results, sections, Attempts::kFirst);
+  const std::string json = jsonOut.str(), csv = csvOut.str(), text = textOut.str();
+  const std::string page = QuestionsPart(a, Attempts::kFirst);
+  for (const std::string& out : {json, csv, text, page}) {
+    std::string lower = out;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(lower.find("nan"), std::string::npos) << out;
+    EXPECT_EQ(lower.find("inf"), std::string::npos) << out;
+  }
+  EXPECT_NE(json.find("\"mean\": null, \"median\": null, \"sd\": null, \"kr20\": null, \"sem\": null"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"facility\": null, \"discrimination\": null, \"upper_lower\": null"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(csv.find("\r\nAlgebra,Equations,alg,2,,,,,,0,1,q1,Which one?,A,2,0,,,,"), std::string::npos)
+      << csv;
+  EXPECT_NE(text.find("mean - %, median - %, sd -, KR-20 -, SEM -"), std::string::npos) << text;
 }
 
 }  // namespace
