@@ -1,5 +1,6 @@
 #include "item_report.h"
 
+#include <algorithm>
 #include <string>
 
 #include "number_text.h"
@@ -71,6 +72,97 @@ std::string JsonLetters(const std::array<int, kLetters>& counts, int shown) {
   return json + "}";
 }
 
+// Writes text at indent; on a terminal of columns characters, wrapped to
+// them, each further line two characters further in.
+void Say(std::ostream& out, const std::string& text, std::size_t indent, std::optional<std::size_t> columns) {
+  const std::string margin(indent, ' ');
+  if (!columns || *columns <= indent + 2 || indent + TextWidth(text) <= *columns) {
+    out << margin << text << '\n';
+    return;
+  }
+  const std::vector<std::string> lines = WrapText(text, *columns - indent, 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) out << margin << (i > 0 ? "  " : "") << lines[i] << '\n';
+}
+
+constexpr std::size_t kMargin = 2;      // before every line of the table
+constexpr std::size_t kTextIndent = 6;  // a question's own lines below its row, and its flags
+// The columns of the figures, as their headings say them in the full table
+// and in the short one of a narrow terminal.
+const std::vector<std::string> kFullHeadings = {"#",        "Key",      "Answer",      "Tried",   "Right",
+                                                "Facility", "Discrim.", "Upper-lower", "Choices", "Question"};
+const std::vector<std::string> kShortHeadings = {"#",    "Key",   "Ans", "Tried",  "Right",
+                                                 "Fac.", "Disc.", "U-L", "Choices"};
+const std::vector<bool> kRightAligned = {true, false, false, true, true, true, true, true, false, false};
+
+std::vector<std::string> Figures(const QuestionResult& q) {
+  return {std::to_string(q.question->position),
+          q.question->key,
+          std::string(1, q.question->answer),
+          std::to_string(q.attempts),
+          std::to_string(q.correct),
+          OrDash(Percent(q.facility)),
+          OrDash(Percent(q.discrimination)),
+          OrDash(Percent(q.upperLower))};
+}
+
+std::size_t Widest(const std::vector<std::string>& lines) {
+  std::size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, kMargin + TextWidth(line));
+  return widest;
+}
+
+void WriteFlags(std::ostream& out, const QuestionResult& q, std::optional<std::size_t> columns) {
+  for (const Flag& flag : q.flags)
+    Say(out, std::string("! ") + FlagName(flag.kind) + ": " + flag.numbers, kTextIndent + 2, columns);
+}
+
+// The questions of a as one table, a row each with its text last; or, when
+// that is wider than the terminal, with short headings and each
+// question's text (and, if they do not fit either, its choices) on lines
+// of their own below its row.
+void WriteQuestionsTable(std::ostream& out, const SectionAnalysis& a, std::optional<std::size_t> columns) {
+  std::vector<std::vector<std::string>> rows = {kFullHeadings};
+  for (const QuestionResult& q : a.questions) {
+    rows.push_back(Figures(q));
+    rows.back().push_back(ChoicesCell(q));
+    rows.back().push_back(q.question->text);
+  }
+  std::vector<std::string> lines = TableLines(rows, kRightAligned);
+  if (!columns || Widest(lines) <= *columns) {
+    out << '\n' << std::string(kMargin, ' ') << lines[0] << '\n';
+    for (std::size_t i = 0; i < a.questions.size(); ++i) {
+      out << std::string(kMargin, ' ') << lines[i + 1] << '\n';
+      WriteFlags(out, a.questions[i], columns);
+    }
+    return;
+  }
+  rows = {kShortHeadings};
+  for (const QuestionResult& q : a.questions) {
+    rows.push_back(Figures(q));
+    rows.back().push_back(ChoicesCell(q));
+  }
+  lines = TableLines(rows, kRightAligned);
+  const bool choicesInRow = Widest(lines) <= *columns;
+  if (!choicesInRow) {
+    for (auto& row : rows) row.pop_back();
+    lines = TableLines(rows, kRightAligned);
+  }
+  out << '\n';
+  Say(out,
+      "Fac. = facility (% right), Disc. = discrimination (%), U-L = upper minus lower group (% points); "
+      "each question's text below its row.",
+      kMargin, columns);
+  out << std::string(kMargin, ' ') << lines[0] << '\n';
+  const std::size_t textWidth = *columns > kTextIndent + 1 ? *columns - kTextIndent : 1;
+  for (std::size_t i = 0; i < a.questions.size(); ++i) {
+    const QuestionResult& q = a.questions[i];
+    out << std::string(kMargin, ' ') << lines[i + 1] << '\n';
+    out << std::string(kTextIndent, ' ') << CutText(q.question->text, textWidth) << '\n';
+    if (!choicesInRow) Say(out, ChoicesCell(q), kTextIndent, columns);
+    WriteFlags(out, q, columns);
+  }
+}
+
 }  // namespace
 
 int LettersShown(const QuestionResult& q) {
@@ -81,42 +173,36 @@ int LettersShown(const QuestionResult& q) {
 }
 
 void WriteItemsText(std::ostream& out, const ClassResults& results,
-                    const std::vector<SectionAnalysis>& sections, Attempts attempts) {
+                    const std::vector<SectionAnalysis>& sections, Attempts attempts,
+                    std::optional<std::size_t> columns) {
   const char* between = "";
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
-    out << between << section.testTitle << " \u2014 " << section.sectionTitle << " (" << section.key << ")\n";
+    out << between;
     between = "\n";
-    out << "  " << Plural(a.tests, "test", "tests") << " (" << Which(attempts) << "); mean "
-        << OrDash(Percent(a.mean)) << " %, median " << OrDash(Percent(a.median)) << " %, sd "
-        << OrDash(Percent(a.sd)) << ", KR-20 " << OrDash(Coefficient(a.kr20)) << ", SEM "
-        << OrDash(Percent(a.sem)) << "\n";
+    Say(out, section.testTitle + " \u2014 " + section.sectionTitle + " (" + section.key + ")", 0, columns);
+    Say(out,
+        Plural(a.tests, "test", "tests") + " (" + Which(attempts) + "); mean " + OrDash(Percent(a.mean)) +
+            " %, median " + OrDash(Percent(a.median)) + " %, sd " + OrDash(Percent(a.sd)) + ", KR-20 " +
+            OrDash(Coefficient(a.kr20)) + ", SEM " + OrDash(Percent(a.sem)),
+        kMargin, columns);
     if (a.leftOut > 0)
-      out << "  " << Plural(a.leftOut, "test", "tests")
-          << " left out: taken on another version of the section.\n";
+      Say(out, Plural(a.leftOut, "test", "tests") + " left out: taken on another version of the section.",
+          kMargin, columns);
     if (a.withoutVersion > 0)
-      out << "  " << Plural(a.withoutVersion, "test", "tests")
-          << " counted though saved without the section's version (before it was recorded).\n";
+      Say(out,
+          Plural(a.withoutVersion, "test", "tests") +
+              " counted though saved without the section's version (before it was recorded).",
+          kMargin, columns);
     if (a.unreadable > 0)
-      out << "  " << Plural(a.unreadable, "test", "tests") << " left out: damaged answer codes.\n";
+      Say(out, Plural(a.unreadable, "test", "tests") + " left out: damaged answer codes.", kMargin, columns);
+    if (const std::optional<int> most = TooFewToJudge(a))
+      Say(out,
+          "flags need at least " + std::to_string(kMinAttemptsToJudge) + " tests; " + std::to_string(*most) +
+              " here" + (attempts == Attempts::kAll ? "" : "; try --attempts all"),
+          kMargin, columns);
     if (a.tests == 0) continue;
-
-    std::vector<std::vector<std::string>> rows = {{"#", "Key", "Answer", "Tried", "Right", "Facility",
-                                                   "Discrim.", "Upper-lower", "Choices", "Question"}};
-    for (const QuestionResult& q : a.questions)
-      rows.push_back({std::to_string(q.question->position), q.question->key,
-                      std::string(1, q.question->answer), std::to_string(q.attempts),
-                      std::to_string(q.correct), OrDash(Percent(q.facility)),
-                      OrDash(Percent(q.discrimination)), OrDash(Percent(q.upperLower)), ChoicesCell(q),
-                      q.question->text});
-    const std::vector<std::string> lines =
-        TableLines(rows, {true, false, false, true, true, true, true, true, false, false});
-    out << "\n  " << lines[0] << '\n';
-    for (std::size_t i = 0; i < a.questions.size(); ++i) {
-      out << "  " << lines[i + 1] << '\n';
-      for (const Flag& flag : a.questions[i].flags)
-        out << "        ! " << FlagName(flag.kind) << ": " << flag.numbers << '\n';
-    }
+    WriteQuestionsTable(out, a, columns);
   }
 }
 

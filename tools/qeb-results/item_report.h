@@ -11,6 +11,8 @@
 // from -100), kr20 a coefficient; what cannot be computed is null.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -19,8 +21,12 @@
 
 namespace qeb::results_export {
 
+// The table for a person; with columns, the width of the terminal it goes
+// to: a table wider than that gets short headings and each question's
+// text on a line of its own, and every line fits.
 void WriteItemsText(std::ostream& out, const ClassResults& results,
-                    const std::vector<SectionAnalysis>& sections, Attempts attempts);
+                    const std::vector<SectionAnalysis>& sections, Attempts attempts,
+                    std::optional<std::size_t> columns = std::nullopt);
 void WriteItemsCsv(std::ostream& out, const ClassResults& results,
                    const std::vector<SectionAnalysis>& sections);
 void WriteItemsJson(std::ostream& out, const ClassResults& results,

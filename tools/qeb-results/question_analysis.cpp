@@ -133,6 +133,14 @@ bool OnAnotherVersion(const TestResult& test, const SectionQuestions& questions)
   return false;
 }
 
+std::optional<int> TooFewToJudge(const SectionAnalysis& a) {
+  if (a.tests == 0) return std::nullopt;
+  int most = 0;
+  for (const QuestionResult& q : a.questions) most = std::max(most, q.attempts);
+  if (most >= kMinAttemptsToJudge) return std::nullopt;
+  return most;
+}
+
 bool IsAnswerCode(unsigned char code) {
   return code == ' ' || code == 'S' || (code >= 'A' && code <= 'J') || (code >= '1' && code <= ':');
 }

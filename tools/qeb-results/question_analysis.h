@@ -102,6 +102,11 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
 // the section no longer has.
 bool OnAnotherVersion(const TestResult& test, const SectionQuestions& questions);
 
+// When a has tests but none of its questions can be flagged (none was
+// answered in kMinAttemptsToJudge tests), the most tests any was answered
+// in; else none.
+std::optional<int> TooFewToJudge(const SectionAnalysis& a);
+
 // Whether code is one the program writes into a saved test.
 bool IsAnswerCode(unsigned char code);
 // The letter a code names ('A' to 'J'), or 0 for a blank or a skip.

@@ -33,17 +33,6 @@ std::string Letter(char letter) {
   return std::string(1, letter);
 }
 
-std::string Cut(const std::string& text, std::size_t characters) {
-  if (TextWidth(text) <= characters) return text;
-  std::string cut;
-  std::size_t pos = 0;
-  for (std::size_t n = 0; n < characters && pos < text.size(); ++n) {
-    const std::size_t from = pos;
-    if (!platform::DecodeUtf8(text, pos)) pos = from + 1;
-  }
-  return text.substr(0, pos) + "\u2026";
-}
-
 std::string FacilityBar(std::optional<double> facility) {
   if (!DecimalOf(facility, 1)) return "\u2013";
   const double width = kFacilityWidth * std::clamp(*facility, 0.0, 100.0) / 100;
@@ -96,7 +85,7 @@ std::string ChoicesBar(const QuestionResult& q) {
 
 std::string QuestionCell(const CourseQuestion& question) {
   std::string html = "<details><summary><span class=\"key\">" + HtmlText(question.key) + "</span> " +
-                     HtmlText(Cut(question.text, kSummaryCharacters)) + "</summary>\n";
+                     HtmlText(CutText(question.text, kSummaryCharacters)) + "</summary>\n";
   for (const std::string& line : question.textLines) html += "<p>" + HtmlText(line) + "</p>\n";
   html += "<ol type=\"A\">";
   for (std::size_t c = 0; c < question.choices.size(); ++c) {
@@ -130,7 +119,7 @@ std::string Figure(const char* name, std::optional<double> value, int decimals, 
 std::string Choice(const CourseQuestion& question, char letter) {
   const auto index = static_cast<std::size_t>(letter - 'A');
   if (index >= question.choices.size()) return Letter(letter);
-  return Letter(letter) + " (" + HtmlText(Cut(question.choices[index], kSummaryCharacters)) + ")";
+  return Letter(letter) + " (" + HtmlText(CutText(question.choices[index], kSummaryCharacters)) + ")";
 }
 
 // The questions test missed, as list items; or why they cannot be named.
@@ -153,7 +142,7 @@ std::string MissedQuestions(const TestResult& test, const SectionQuestions& ques
     const char letter = ChosenLetter(code);
     if (letter == q.answer) continue;
     ++missed;
-    items += "<li>" + std::to_string(q.position) + ". " + HtmlText(Cut(q.text, kSummaryCharacters)) +
+    items += "<li>" + std::to_string(q.position) + ". " + HtmlText(CutText(q.text, kSummaryCharacters)) +
              " \u2014 " + (letter == 0 ? std::string("skipped") : "answered " + Choice(q, letter)) +
              "; right: " + Choice(q, q.answer) + "</li>\n";
   }
@@ -275,6 +264,10 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
   if (a.unreadable > 0)
     html += " " + Plural(static_cast<std::size_t>(a.unreadable), "test", "tests") +
             " left out: damaged answer codes.";
+  if (const std::optional<int> most = TooFewToJudge(a))
+    html += " Flags need at least " + std::to_string(kMinAttemptsToJudge) + " tests; " +
+            std::to_string(*most) + " here" +
+            (attempts == Attempts::kAll ? "." : " (the report with --attempts all counts every test).");
   html += "</p>\n";
   if (a.tests == 0) return html;
   html +=

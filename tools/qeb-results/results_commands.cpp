@@ -1,7 +1,9 @@
 #include "results_commands.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -53,9 +55,32 @@ void AddReadOptions(CLI::App& command, ReadOptions& options) {
       ->check(CheckDay);
 }
 
+// The days of --since and --until in words: "saved on 2020-01-01 or earlier".
+std::string WindowText(const ReadOptions& options) {
+  if (options.since.empty()) return "saved on " + options.until + " or earlier";
+  if (options.until.empty()) return "saved on " + options.since + " or later";
+  return "saved from " + options.since + " to " + options.until;
+}
+
+// The width of the terminal standard output goes to; none when it goes
+// to a file or a pipe.
+std::optional<std::size_t> TerminalColumns() {
+  if (!::isatty(STDOUT_FILENO)) return std::nullopt;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
 // The class, or the one student asked for, with the tests saved within the
 // days asked for; none once the reason is on stderr and in exitCode.
 std::optional<ClassResults> Read(const ReadOptions& options, course::DataDir& data, int& exitCode) {
+  // Days written YYYY-MM-DD compare as their texts do.
+  if (!options.since.empty() && !options.until.empty() && options.since > options.until) {
+    std::cerr << kProgram << ": --since " << options.since << " comes after --until " << options.until
+              << ": no day lies between them\n";
+    exitCode = course::kExitUsage;
+    return std::nullopt;
+  }
   if (!course::OpenDataDirOrSay(data, kProgram, exitCode)) return std::nullopt;
   std::optional<ClassResults> results;
   if (options.student.empty()) {
@@ -72,6 +97,11 @@ std::optional<ClassResults> Read(const ReadOptions& options, course::DataDir& da
   if (!options.since.empty()) from = LocalDayStart(options.since);
   if (!options.until.empty()) until = LocalDayStart(options.until, 1);
   KeepSavedWithin(*results, from, until);
+  if (from || until) {
+    const bool any = std::any_of(results->students.begin(), results->students.end(),
+                                 [](const StudentResults& student) { return !student.tests.empty(); });
+    if (!any) results->notes.push_back("no saved test falls in the window (" + WindowText(options) + ")");
+  }
   return results;
 }
 
@@ -187,13 +217,14 @@ void AddItemsCommand(CLI::App& app, int& exitCode) {
       return;
     }
     // A table for a person at a terminal; piped or redirected, rows for a program.
-    const std::string chosen = !format->empty() ? *format : ::isatty(STDOUT_FILENO) ? "text" : "csv";
+    const std::optional<std::size_t> columns = TerminalColumns();
+    const std::string chosen = !format->empty() ? *format : columns ? "text" : "csv";
     if (chosen == "json") {
       WriteItemsJson(std::cout, *results, analysis.sections);
     } else if (chosen == "csv") {
       WriteItemsCsv(std::cout, *results, analysis.sections);
     } else {
-      WriteItemsText(std::cout, *results, analysis.sections, which);
+      WriteItemsText(std::cout, *results, analysis.sections, which, columns);
     }
     std::cout.flush();
     Finish(*results, exitCode);

@@ -15,4 +15,12 @@ std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>&
 // Characters on the screen: every code point of the text is one.
 std::size_t TextWidth(const std::string& text);
 
+// text cut to at most width characters, its last one "…" where it was cut.
+std::string CutText(const std::string& text, std::size_t width);
+
+// text in lines of at most width characters, broken at blanks (never
+// before a "%"); a word longer than a line is cut where the line ends.
+// Lines after the first are hanging characters shorter, for an indent.
+std::vector<std::string> WrapText(const std::string& text, std::size_t width, std::size_t hanging = 0);
+
 }  // namespace qeb::results_export

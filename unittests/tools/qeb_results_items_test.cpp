@@ -2,6 +2,9 @@
 // worked out by hand below, and what it does with a changed section and
 // with damaged data.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +26,7 @@
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
+#include "text_table.h"
 
 namespace qeb::results_export {
 namespace {
@@ -89,6 +93,38 @@ std::optional<students::TestDetails> ClassDetails(std::size_t student, std::size
   if (student == 7 || student == 9) return std::nullopt;
   const std::int64_t saved = 1'780'000'000 + static_cast<std::int64_t>(student * 3600 + test * 86400);
   return students::TestDetails{saved - 600, saved, student == 8 ? kBefore : kNow, "acct"};
+}
+
+// Runs qeb-results with its standard output on a terminal columns wide;
+// what it wrote there, without the terminal's carriage returns.
+std::string RunOnTerminal(const std::vector<std::string>& args, unsigned short columns) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 25;
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) return "openpty failed";
+  const std::string tool = std::string(QEB_BINARY_DIR) + "/tools/qeb-results";
+  std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(slave, STDOUT_FILENO);
+    ::close(master);
+    ::close(slave);
+    ::setenv("TZ", support::kToolZone, 1);
+    ::execv(tool.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(slave);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  ::close(master);
+  ::waitpid(child, nullptr, 0);
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  return out;
 }
 
 class QebResultsItems : public ::testing::Test {
@@ -454,6 +490,63 @@ TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
   EXPECT_NE(csv.find("\r\nAlgebra,Equations,alg,2,,,,,,0,1,q1,Which one?,A,2,0,,,,"), std::string::npos)
       << csv;
   EXPECT_NE(text.find("mean - %, median - %, sd -, KR-20 -, SEM -"), std::string::npos) << text;
+}
+
+// On a terminal narrower than the table, every line fits it: short
+// headings, each question's text on its own line (cut to the width);
+// a terminal wide enough gets the one-line rows of the full table.
+TEST_F(QebResultsItems, TheTableFitsTheTerminal) {
+  support::DataSetPlan course = Course();
+  const std::string longText =
+      "Which one of the following equations has a solution that is a whole number, if any?";
+  course.banks[0].items[2].text = "#q1\nA\n\n" + longText + "\n\nA. a\nB. b\nC. c\nD. d\n";
+  Write(course, Class());
+  const std::string narrow = RunOnTerminal({"items", data}, 80);
+  std::size_t widest = 0;
+  std::istringstream lines(narrow);
+  for (std::string line; std::getline(lines, line);) widest = std::max(widest, TextWidth(line));
+  EXPECT_LE(widest, 80u) << narrow;
+  EXPECT_NE(narrow.find("\n  #  Key  Ans  Tried  Right   Fac.  Disc.    U-L  Choices\n"), std::string::npos)
+      << narrow;
+  EXPECT_NE(narrow.find("\n      Which one is q2?\n"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("\n      " + longText.substr(0, 73) + "\u2026\n"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("\n        ! probable wrong key: the upper group (2 tests) chose D twice, the key C\n"
+                        "          0 times\n"),
+            std::string::npos)
+      << narrow;
+
+  const std::string wide = RunOnTerminal({"items", data}, 200);
+  EXPECT_NE(wide.find("Upper-lower  Choices            Question\n"), std::string::npos) << wide;
+  EXPECT_NE(wide.find("[B=0] C=2 D=1  Which one is q2?\n"), std::string::npos) << wide;
+  EXPECT_NE(wide.find("KR-20 0.304, SEM 15.5\n"), std::string::npos) << wide;
+}
+
+// When no question can be flagged the table says so in one line, and a
+// window of days without a saved test says that instead of nothing.
+TEST_F(QebResultsItems, SaysWhenNothingCanBeJudgedOrNoTestIsInTheWindow) {
+  std::vector<support::StudentPlan> three = Class();
+  three.resize(3);
+  three[0].tests.resize(1);
+  Write(Course(), three);
+  for (const auto& [attempts, line] : std::vector<std::pair<std::string, std::string>>{
+           {"first", "\n  flags need at least 5 tests; 3 here; try --attempts all\n"},
+           {"all", "\n  flags need at least 5 tests; 3 here\n"}}) {
+    const support::ToolRun r = Run({"items", "--format", "text", "--attempts", attempts, data});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("! "), std::string::npos) << r.out;
+  }
+  Write(Course(), Class());
+  EXPECT_EQ(Run({"items", "--format", "text", data}).out.find("flags need"), std::string::npos);
+
+  const support::ToolRun none = Run({"items", "--format", "text", "--until", "2020-01-01", data});
+  EXPECT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("no saved test falls in the window (saved on 2020-01-01 or earlier)"),
+            std::string::npos)
+      << none.err;
+  const support::ToolRun some = Run({"items", "--format", "text", "--since", "2020-01-01", data});
+  EXPECT_EQ(some.err.find("no saved test"), std::string::npos) << some.err;
 }
 
 }  // namespace

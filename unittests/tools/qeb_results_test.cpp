@@ -424,6 +424,15 @@ TEST_F(QebResults, UsageErrors) {
   EXPECT_EQ(Run({"summary"}).exitCode, 2);
   EXPECT_EQ(Run({"report", data}).exitCode, 2);
   EXPECT_EQ(Run({scratch.PathOf("nothing")}).exitCode, 3);
+  // A window that ends before it begins.
+  for (const std::string command : {"", "items", "summary"}) {
+    std::vector<std::string> args = {"--since", "2026-05-02", "--until", "2026-05-01", data};
+    if (!command.empty()) args.insert(args.begin(), command);
+    const support::ToolRun window = Run(args);
+    EXPECT_EQ(window.exitCode, 2) << command;
+    EXPECT_NE(window.err.find("--since 2026-05-02 comes after --until 2026-05-01"), std::string::npos)
+        << window.err;
+  }
   const support::ToolRun help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("summary"), std::string::npos);
