@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const ClassAnalysis analysis = AnalyseClass(dataDir, results, "", attempts);
       CheckAddsUp(analysis);
       WriteItemsText(out, results, analysis.sections, attempts);
+      WriteItemsText(out, results, analysis.sections, attempts, 80);  // on a terminal of 80 columns
       WriteItemsCsv(out, results, analysis.sections);
       WriteItemsJson(out, results, analysis.sections);
       out << HtmlReport(results, analysis, attempts, {"course", "where", "made"});

@@ -1,11 +1,13 @@
 #include "html_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "bar_chart.h"
 #include "report_parts.h"
 #include "section_summary.h"
+#include "student_part.h"
 #include "text_escape.h"
 
 namespace qeb::results_export {
@@ -33,17 +35,43 @@ h4 { margin-bottom: 0.3em; }
 .flag { background: #c0392b; color: #fff; border-radius: 3px; padding: 0 0.3em; white-space: nowrap; }
 .other { color: #c0392b; font-weight: bold; }
 .bar { vertical-align: middle; }
+.chart .line { fill: none; stroke: #1f6fb2; stroke-width: 2; }
+.chart .dots { stroke: #1f6fb2; stroke-width: 7; stroke-linecap: round; }
+.latest th { font-size: 80%; }
+.latest td { text-align: right; }
+.latest td:first-child { text-align: left; white-space: nowrap; }
+.latest .weak { background: #f5c6c0; }
+.latest .middling { background: #f8e0b5; }
+.latest .strong { background: #c3e6cf; }
+.tests td:first-child { white-space: nowrap; }
+section.student { content-visibility: auto; contain-intrinsic-size: auto 600px; }
 )";
+
+// Above this many students a section's chart shows how the students'
+// latest percentages spread, not a bar per student.
+constexpr std::size_t kStudentsCharted = 40;
+// The problems the page lists; qeb-results names every one on stderr.
+constexpr std::size_t kProblemsListed = 20;
 
 std::optional<int> Rounded(std::optional<double> value) {
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return static_cast<int>(std::lround(*value));
 }
 
+// The band of a percentage: 0 below 50 %, 1 from 50 % to 74 %, 2 above;
+// the overview's bars take its colour, the table of students its class.
+std::size_t BandOf(int percentage) {
+  return percentage < 50 ? 0 : percentage < 75 ? 1 : 2;
+}
+
 const char* BandColour(int percentage) {
-  if (percentage < 50) return kWeakColour;
-  if (percentage < 75) return kMiddlingColour;
-  return kStrongColour;
+  static constexpr std::array<const char*, 3> kColours = {kWeakColour, kMiddlingColour, kStrongColour};
+  return kColours[BandOf(percentage)];
+}
+
+const char* BandClass(int percentage) {
+  static constexpr std::array<const char*, 3> kClasses = {"weak", "middling", "strong"};
+  return kClasses[BandOf(percentage)];
 }
 
 std::string Legend(std::initializer_list<std::pair<const char*, const char*>> entries) {
@@ -79,6 +107,32 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
   return html + BarChartSvg(rows, "Class average of the latest percentage per section");
 }
 
+// How the latest percentages of a section's many students spread: a bar
+// per tenth of the scale, as long as the share of the students in it.
+std::string Spread(const SectionSummary& summary) {
+  std::array<std::size_t, 10> tenths{};
+  std::size_t known = 0;
+  for (const StudentInSection& s : summary.students) {
+    if (!s.latest) continue;
+    ++tenths[static_cast<std::size_t>(std::min(std::clamp(*s.latest, 0, 100) / 10, 9))];
+    ++known;
+  }
+  if (known == 0) return "";
+  std::vector<ChartRow> rows;
+  for (std::size_t tenth = tenths.size(); tenth-- > 0;) {
+    const int share = static_cast<int>(std::lround(100.0 * static_cast<double>(tenths[tenth]) / known));
+    const std::string from = std::to_string(tenth * 10),
+                      to = std::to_string(tenth == 9 ? 100 : tenth * 10 + 9);
+    rows.push_back({"latest " + from + "% to " + to + "%",
+                    {{share, kLatestColour}},
+                    Plural(tenths[tenth], "student", "students"),
+                    ""});
+  }
+  return "<p>The share of the students whose latest percentage lies in each tenth; each student's own is in "
+         "the table of students below.</p>\n" +
+         BarChartSvg(rows, "Share of the students by their latest percentage");
+}
+
 std::string SectionPart(const ClassResults& results, const SectionSummary& summary,
                         const SectionAnalysis* analysis, Attempts attempts) {
   const Section& section = results.sections[summary.section];
@@ -90,6 +144,7 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
           Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; average " +
           PercentText(Rounded(summary.averagePercentage)) + ", best " + PercentText(summary.bestPercentage) +
           ".</p>\n";
+  if (summary.students.size() > kStudentsCharted) return html + Spread(summary) + questions + "</section>\n";
   std::vector<ChartRow> rows;
   for (const StudentInSection& s : summary.students) {
     rows.push_back({StudentName(results.students[s.student]),
@@ -98,6 +153,44 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
                     "#" + StudentAnchor(s.student)});
   }
   return html + BarChartSvg(rows, "Latest and best percentage per student") + questions + "</section>\n";
+}
+
+// Every student's latest percentage in each section taken, a row per
+// student (leading to the student's part) and a column per section with
+// saved tests, coloured as the overview's bars.
+std::string LatestTable(const ClassResults& results, const std::vector<SectionSummary>& summaries) {
+  std::vector<const SectionSummary*> tested;
+  for (const SectionSummary& s : summaries)
+    if (s.tests > 0) tested.push_back(&s);
+  if (tested.empty()) return "";
+  // latest[student][column]: the latest percentage, none where not taken or unknown.
+  std::vector<std::vector<std::optional<int>>> latest(results.students.size(),
+                                                      std::vector<std::optional<int>>(tested.size()));
+  std::vector<std::vector<bool>> taken(results.students.size(), std::vector<bool>(tested.size(), false));
+  for (std::size_t column = 0; column < tested.size(); ++column)
+    for (const StudentInSection& s : tested[column]->students) {
+      latest[s.student][column] = s.latest;
+      taken[s.student][column] = true;
+    }
+  std::string html =
+      "<p>Every student's latest percentage in each section (a blank: not taken).</p>\n"
+      "<table class=\"latest\"><tr><th>Student";
+  for (const SectionSummary* s : tested) html += "<th>" + HtmlText(SectionName(results.sections[s->section]));
+  html += "\n";
+  for (std::size_t student = 0; student < results.students.size(); ++student) {
+    html += "<tr><td><a href=\"#" + StudentAnchor(student) + "\">" +
+            HtmlText(StudentName(results.students[student])) + "</a>";
+    for (std::size_t column = 0; column < tested.size(); ++column) {
+      const std::optional<int> p = latest[student][column];
+      if (!p) {
+        html += taken[student][column] ? "<td>\u2013" : "<td>";
+        continue;
+      }
+      html += "<td class=\"" + std::string(BandClass(*p)) + "\">" + std::to_string(*p) + "%";
+    }
+    html += "\n";
+  }
+  return html + "</table>\n";
 }
 
 // How full the students' files are; a file from kFillWarningPercent on is
@@ -135,7 +228,11 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
     html +=
         "<div class=\"problems\"><p>The data has problems; the results below leave out what could not be "
         "read:</p>\n<ul>\n";
-    for (const std::string& problem : results.problems) html += "<li>" + HtmlText(problem) + "</li>\n";
+    for (std::size_t i = 0; i < results.problems.size() && i < kProblemsListed; ++i)
+      html += "<li>" + HtmlText(results.problems[i]) + "</li>\n";
+    if (results.problems.size() > kProblemsListed)
+      html += "<li>and " + std::to_string(results.problems.size() - kProblemsListed) +
+              " more, which qeb-results names on standard error</li>\n";
     html += "</ul></div>\n";
   }
   html += Overview(results, summaries);
@@ -148,7 +245,12 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
     html +=
         SectionPart(results, summary, analysed != analysis.sections.end() ? &*analysed : nullptr, attempts);
   }
-  html += "<h2>Students</h2>\n";
+  html += "<h2>Students</h2>\n" + LatestTable(results, summaries);
+  html +=
+      "<p>Each student's part lists the last " + std::to_string(kTestsListed) +
+      " tests; every test is in the export (qeb-results DATADIR, or with --student NAME one student's, as "
+      "CSV or with --format json). An account in <span class=\"other\">red</span> is not the one most "
+      "of the student's tests came from.</p>\n";
   for (std::size_t student = 0; student < results.students.size(); ++student)
     html += StudentPart(results, analysis, student);
   return html + "</body>\n</html>\n";

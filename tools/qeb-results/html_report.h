@@ -1,8 +1,10 @@
 // The class report: one self-contained HTML page (inline style and SVG
 // charts, no script, nothing fetched from elsewhere) that shows which
 // sections the class finds hard, each section's students with their latest
-// and best percentages and the analysis of its questions, and each
-// student's tests with their dates and the questions missed.
+// and best percentages and the analysis of its questions, every student's
+// latest percentage per section, and each student's part: the questions
+// missed, counted, and the last tests. It stays readable, and light enough
+// for a browser, for a class that has filled its files.
 #pragma once
 
 #include <string>

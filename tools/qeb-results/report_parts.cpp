@@ -1,10 +1,8 @@
 #include "report_parts.h"
 
 #include <algorithm>
-#include <map>
 
 #include "item_report.h"
-#include "local_time.h"
 #include "number_text.h"
 #include "platform/cp437.h"
 #include "text_escape.h"
@@ -18,12 +16,6 @@ constexpr int kFacilityWidth = 100;
 constexpr int kChoicesWidth = 160;
 constexpr int kBarHeight = 12;
 constexpr std::size_t kSummaryCharacters = 60;
-constexpr int kChartWidth = 640;
-constexpr int kChartHeight = 170;
-constexpr int kChartLeft = 48;  // room for "100%" at its left
-constexpr int kChartRight = 20;
-constexpr int kChartTop = 12;
-constexpr int kChartBottom = 30;
 
 std::string Number(double n) {
   return Decimal(n, 1);
@@ -114,114 +106,6 @@ std::string Figure(const char* name, std::optional<double> value, int decimals, 
   return std::string(name) + " " + FigureText(value, decimals, unit);
 }
 
-// The letter a question's choice is named by, with its text when the
-// question has it: "C (Rome)".
-std::string Choice(const CourseQuestion& question, char letter) {
-  const auto index = static_cast<std::size_t>(letter - 'A');
-  if (index >= question.choices.size()) return Letter(letter);
-  return Letter(letter) + " (" + HtmlText(CutText(question.choices[index], kSummaryCharacters)) + ")";
-}
-
-// The questions test missed, as list items; or why they cannot be named.
-std::string MissedQuestions(const TestResult& test, const SectionQuestions& questions) {
-  if (!questions.fetched)
-    return "<small class=\"muted\">Its questions cannot be named: the section is not on the data "
-           "disk.</small>";
-  if (std::any_of(test.codes.begin(), test.codes.end(),
-                  [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
-    return "<small class=\"muted\">Its answer codes are damaged.</small>";
-  if (OnAnotherVersion(test, questions))
-    return "<small class=\"muted\">Taken on another version of the section: its questions cannot be "
-           "named.</small>";
-  std::string items;
-  int missed = 0;
-  for (const CourseQuestion& q : questions.questions) {
-    const auto at = static_cast<std::size_t>(q.position - 1);
-    const auto code = at < test.codes.size() ? static_cast<unsigned char>(test.codes[at]) : ' ';
-    if (!q.readable || code == ' ') continue;
-    const char letter = ChosenLetter(code);
-    if (letter == q.answer) continue;
-    ++missed;
-    items += "<li>" + std::to_string(q.position) + ". " + HtmlText(CutText(q.text, kSummaryCharacters)) +
-             " \u2014 " + (letter == 0 ? std::string("skipped") : "answered " + Choice(q, letter)) +
-             "; right: " + Choice(q, q.answer) + "</li>\n";
-  }
-  if (missed == 0) return "<small class=\"muted\">No question missed.</small>";
-  return "<details><summary>" +
-         Plural(static_cast<std::size_t>(missed), "question missed", "questions missed") +
-         "</summary><ul>\n" + items + "</ul></details>";
-}
-
-// The student's percentages over time: a point per dated test, joined in
-// the order of time.
-std::string TimeChart(const ClassResults& results, const StudentResults& student) {
-  struct Point {
-    std::int64_t when;
-    int percentage;
-    std::string label;
-  };
-  std::vector<Point> points;
-  for (const TestResult& test : student.tests) {
-    const std::optional<int> percentage = Percentage(test.count);
-    if (!test.details || !percentage || LocalMinute(test.details->Saved).empty()) continue;
-    points.push_back({test.details->Saved, *percentage,
-                      LocalMinute(test.details->Saved) + " \u2014 " +
-                          SectionName(results.sections[test.section]) + ": " + std::to_string(*percentage) +
-                          "%"});
-  }
-  if (points.empty()) return "";
-  std::stable_sort(points.begin(), points.end(),
-                   [](const Point& a, const Point& b) { return a.when < b.when; });
-  const double first = static_cast<double>(points.front().when);
-  const double span = static_cast<double>(points.back().when) - first;
-  const int plotWidth = kChartWidth - kChartLeft - kChartRight;
-  const int plotHeight = kChartHeight - kChartTop - kChartBottom;
-  auto x = [&](std::int64_t when) {
-    return kChartLeft + (span > 0 ? plotWidth * (static_cast<double>(when) - first) / span : plotWidth / 2.0);
-  };
-  auto y = [&](int percentage) { return kChartTop + plotHeight * (100 - percentage) / 100.0; };
-  std::string svg = "<svg class=\"chart\" width=\"" + std::to_string(kChartWidth) + "\" height=\"" +
-                    std::to_string(kChartHeight) +
-                    "\" role=\"img\" aria-label=\"Percentage of each test over time\">\n";
-  for (int level : {0, 50, 100}) {
-    svg += "<line x1=\"" + std::to_string(kChartLeft) + "\" y1=\"" + Number(y(level)) + "\" x2=\"" +
-           std::to_string(kChartWidth - kChartRight) + "\" y2=\"" + Number(y(level)) + "\" class=\"grid\"/>";
-    svg += "<text x=\"" + std::to_string(kChartLeft - 6) + "\" y=\"" + Number(y(level) + 4) +
-           "\" class=\"label\">" + std::to_string(level) + "%</text>\n";
-  }
-  std::string line;
-  for (const Point& p : points)
-    line += (line.empty() ? "" : " ") + Number(x(p.when)) + "," + Number(y(p.percentage));
-  svg += "<polyline points=\"" + line + "\" fill=\"none\" stroke=\"" + kStudentLineColour +
-         "\" stroke-width=\"2\"/>\n";
-  for (const Point& p : points)
-    svg += "<circle cx=\"" + Number(x(p.when)) + "\" cy=\"" + Number(y(p.percentage)) + "\" r=\"4\" fill=\"" +
-           kStudentLineColour + "\"><title>" + HtmlText(p.label) + "</title></circle>\n";
-  const int bottom = kChartHeight - 8;
-  svg += "<text x=\"" + std::to_string(kChartLeft) + "\" y=\"" + std::to_string(bottom) + "\">" +
-         HtmlText(LocalDay(points.front().when)) + "</text>";
-  if (span > 0)
-    svg += "<text x=\"" + std::to_string(kChartWidth - kChartRight) + "\" y=\"" + std::to_string(bottom) +
-           "\" class=\"label\">" + HtmlText(LocalDay(points.back().when)) + "</text>";
-  return svg + "\n</svg>\n";
-}
-
-// The account most of the student's dated tests were saved from: a test
-// saved from another one stands out.
-std::string UsualAccount(const StudentResults& student) {
-  std::map<std::string, int> counts;
-  for (const TestResult& test : student.tests)
-    if (test.details) ++counts[test.details->Account];
-  std::string usual;
-  int most = 0;
-  for (const auto& [account, n] : counts)
-    if (n > most) {
-      usual = account;
-      most = n;
-    }
-  return usual;
-}
-
 }  // namespace
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
@@ -282,40 +166,6 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
             ChoicesBar(q) + "</td><td>" + FlagsCell(q) + "</td></tr>\n";
   }
   return html + "</table>\n";
-}
-
-std::string StudentPart(const ClassResults& results, const ClassAnalysis& analysis, std::size_t index) {
-  const StudentResults& student = results.students[index];
-  std::string html =
-      "<section id=\"" + StudentAnchor(index) + "\">\n<h3>" + HtmlText(StudentName(student)) + "</h3>\n";
-  if (student.tests.empty()) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
-  html += TimeChart(results, student);
-  const std::string usual = UsualAccount(student);
-  html +=
-      "<table "
-      "class=\"tests\">\n<tr><th>Saved</th><th>Section</th><th>Attempt</th><th>Score</th><th>Minutes</th>"
-      "<th>Account</th><th>Questions missed</th></tr>\n";
-  for (const TestResult& test : student.tests) {
-    std::string saved = "date unknown", minutes, account;
-    if (test.details) {
-      saved = LocalMinute(test.details->Saved);
-      if (const std::optional<std::int64_t> m = MinutesTaken(test.details->Started, test.details->Saved))
-        minutes = std::to_string(*m);
-      account = HtmlText(HostText(test.details->Account));
-      if (test.details->Account != usual)
-        account = "<span class=\"other\" title=\"not the account most of this student's tests came from\">" +
-                  account + "</span>";
-    }
-    const SectionQuestions none;
-    const SectionQuestions& questions =
-        test.section < analysis.questions.size() ? analysis.questions[test.section] : none;
-    html += "<tr><td>" + HtmlText(saved) + "</td><td>" +
-            HtmlText(SectionName(results.sections[test.section])) + "</td><td>" +
-            std::to_string(test.attempt) + "</td><td>" + PercentText(Percentage(test.count)) + " (" +
-            std::to_string(test.count.correct) + "/" + std::to_string(test.count.answered) + ")</td><td>" +
-            minutes + "</td><td>" + account + "</td><td>" + MissedQuestions(test, questions) + "</td></tr>\n";
-  }
-  return html + "</table>\n</section>\n";
 }
 
 }  // namespace qeb::results_export

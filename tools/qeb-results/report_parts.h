@@ -1,6 +1,6 @@
-// The parts of the class report beyond its overview: the questions of a
-// section and the part of each student, with the names and anchors the
-// whole page shares. Every text from the data is HTML-escaped here.
+// The parts of the class report that every other part shares: the
+// questions of a section, and the names and anchors the whole page uses.
+// Every text from the data is HTML-escaped here.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,6 @@ inline constexpr const char* kFacilityColour = "#6c5ce7";
 inline constexpr const char* kKeyColour = "#16a085";          // the right answer's share of the choices
 inline constexpr const char* kDistractorColour = "#b2bec3";   // a wrong answer's share
 inline constexpr const char* kDistractorColour2 = "#8395a7";  // the next one, to tell them apart
-inline constexpr const char* kStudentLineColour = "#1f6fb2";
 
 std::string Plural(std::size_t n, const char* one, const char* many);
 std::string PercentText(std::optional<int> percentage);
@@ -30,10 +29,5 @@ std::string StudentAnchor(std::size_t student);
 
 // The Questions part of an analysed section.
 std::string QuestionsPart(const SectionAnalysis& analysis, Attempts attempts);
-
-// The part of student number student: every test with its date and score,
-// a chart of the percentages over time where dates are known, and the
-// questions missed in each test.
-std::string StudentPart(const ClassResults& results, const ClassAnalysis& analysis, std::size_t student);
 
 }  // namespace qeb::results_export

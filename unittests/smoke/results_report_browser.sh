@@ -32,7 +32,7 @@ done < <(cat "$work/students" "$work/sections")
 grep -q '<svg' "$page" || fail "the page has no inline SVG"
 [[ $(grep -c '<h4>Questions</h4>' "$page") -ge 5 ]] || fail "the sections lack their Questions parts"
 grep -q '<a href="#student-1"' "$page" || fail "the students' names lead nowhere"
-grep -q '<section id="student-1">' "$page" || fail "the page has no students' parts"
+grep -q '<section id="student-1"' "$page" || fail "the page has no students' parts"
 ! grep -qi '<script' "$page" || fail "the page holds a script"
 ! grep -Eqi 'https?://' "$page" || fail "the page names a network address"
 
