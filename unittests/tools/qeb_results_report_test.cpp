@@ -122,5 +122,27 @@ TEST(QebResultsReport, ATermOfTestsIsCondensedToWhatAPersonReads) {
   EXPECT_NE(table.find("LEE, ANN</a><td class=\"strong\">83%\n"), std::string::npos) << table;
 }
 
+// Damage in many tests is named in full on stderr; the page lists the
+// first problems and says how many more there are.
+TEST(QebResultsReport, ThePageListsTheFirstProblems) {
+  support::ScratchDir scratch;
+  scratch.MakeDir("data");
+  scratch.MakeDir("out");
+  std::vector<support::StudentPlan> students = Term();
+  for (std::size_t s = 1; s < students.size(); ++s) students[s].tests[0].answers = "12341x";
+  support::WriteDataSet(scratch.PathOf("data"), Course());
+  support::WriteClass(scratch.PathOf("data"), students, TermDetails);
+  const support::ToolRun r = support::RunTool(
+      "qeb-results", scratch, {"report", scratch.PathOf("data"), "-o", scratch.PathOf("out/r.html")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Count(r.err, "answer code 0x78"), kOthers) << r.err;
+  const std::string problems = Between(scratch.ReadFile("out/r.html"), "<div class=\"problems\">", "</div>");
+  EXPECT_EQ(Count(problems, "answer code 0x78"), 20u) << problems;
+  EXPECT_NE(problems.find("<li>and " + std::to_string(kOthers - 20) +
+                          " more, which qeb-results names on standard error</li>"),
+            std::string::npos)
+      << problems;
+}
+
 }  // namespace
 }  // namespace qeb::results_export
