@@ -140,13 +140,13 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
           ", " + Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
           Figure("standard error of measurement", a.sem, 1, "") + ".";
   if (a.leftOut > 0)
-    html += " " + Plural(static_cast<std::size_t>(a.leftOut), "test", "tests") +
+    html += ' ' + Plural(static_cast<std::size_t>(a.leftOut), "test", "tests") +
             " left out: taken on another version of the section.";
   if (a.withoutVersion > 0)
-    html += " " + Plural(static_cast<std::size_t>(a.withoutVersion), "test", "tests") +
+    html += ' ' + Plural(static_cast<std::size_t>(a.withoutVersion), "test", "tests") +
             " counted though saved without the section's version.";
   if (a.unreadable > 0)
-    html += " " + Plural(static_cast<std::size_t>(a.unreadable), "test", "tests") +
+    html += ' ' + Plural(static_cast<std::size_t>(a.unreadable), "test", "tests") +
             " left out: damaged answer codes.";
   if (const std::optional<int> most = TooFewToJudge(a))
     html += " Flags need at least " + std::to_string(kMinAttemptsToJudge) + " tests; " +

@@ -104,8 +104,10 @@ std::string TimeChart(const StudentResults& student, std::size_t listedFrom) {
            std::to_string(level) + "%</text>";
   std::string line, dots;
   for (const Point& p : points) {
-    line += (line.empty() ? "" : " ") + x(p.when) + "," + y(p.percentage);
-    if (p.listed) dots += "M" + x(p.when) + "," + y(p.percentage) + "h0";
+    const std::string at = x(p.when) + "," + y(p.percentage);
+    if (!line.empty()) line += ' ';
+    line += at;
+    if (p.listed) dots += 'M' + at + "h0";
   }
   svg += "<polyline points=\"" + line + "\" class=\"line\"/><path d=\"" + dots + "\" class=\"dots\"/>";
   const std::string bottom = std::to_string(kChartHeight - 8);
