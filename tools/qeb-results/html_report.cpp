@@ -95,7 +95,7 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
     rows.push_back({StudentName(results.students[s.student]),
                     {{s.latest, kLatestColour}, {s.best, kBestColour}},
                     Plural(static_cast<std::size_t>(s.tests), "test", "tests"),
-                    "#" + StudentAnchor(s.student)});
+                    std::string(1, '#').append(StudentAnchor(s.student))});
   }
   return html + BarChartSvg(rows, "Latest and best percentage per student") + questions + "</section>\n";
 }
