@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test (unit tests, whole-program scenarios, fuzz corpora, the
-# real-terminal smoke test).
+# real-terminal smoke test), then builds the release configuration with
+# warnings as errors.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/deps.sh"
@@ -13,3 +14,9 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+# The release build warns where the sanitizer build does not (the optimiser
+# sees more): it too must build without a warning.
+release="$here/build-release-check"
+cmake -S "$here" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEB_TESTS=OFF -DQEB_WERROR=ON >/dev/null
+cmake --build "$release" -j"$(nproc)"

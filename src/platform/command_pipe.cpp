@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/io_error.h"
 
@@ -47,9 +50,20 @@ bool Reaped(pid_t pid, int waitMs, int& status) {
   }
 }
 
+// The program's environment with the job's title in place of any title
+// that was there.
+std::vector<std::string> CommandEnvironment(std::string_view title) {
+  const std::string name = std::string(kPrintTitleVariable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (std::strncmp(*entry, name.c_str(), name.size()) != 0) entries.emplace_back(*entry);
+  entries.push_back(name + std::string(title));
+  return entries;
+}
+
 }  // namespace
 
-int StartCommand(const char* command, int& writeEnd, pid_t& pid) {
+int StartCommand(const char* command, std::string_view title, int& writeEnd, pid_t& pid) {
   writeEnd = -1;
   pid = -1;
   int ends[2];
@@ -74,7 +88,11 @@ int StartCommand(const char* command, int& writeEnd, pid_t& pid) {
   char shell[] = "/bin/sh";
   char dashC[] = "-c";
   char* argv[] = {shell, dashC, const_cast<char*>(command), nullptr};
-  const int e = ::posix_spawn(&pid, shell, &actions, &attributes, argv, environ);
+  std::vector<std::string> environment = CommandEnvironment(title);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int e = ::posix_spawn(&pid, shell, &actions, &attributes, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(ends[0]);

@@ -6,12 +6,20 @@
 
 #include <sys/types.h>
 
+#include <string_view>
+
 namespace qeb::platform {
 
-// Starts /bin/sh -c command with a pipe to its standard input. writeEnd is
-// the pipe's end for the program (close-on-exec, non-blocking). Returns 0,
-// or an I/O error number when the shell cannot be started.
-int StartCommand(const char* command, int& writeEnd, pid_t& pid);
+// The job's title reaches the command in this environment variable (never
+// in the command's text, which is the user's own), so that a command like
+// lp -t "$QEB_PRINT_TITLE" names each job.
+inline constexpr const char* kPrintTitleVariable = "QEB_PRINT_TITLE";
+
+// Starts /bin/sh -c command with a pipe to its standard input and the
+// program's environment, with title (UTF-8) as kPrintTitleVariable. writeEnd
+// is the pipe's end for the program (close-on-exec, non-blocking). Returns
+// 0, or an I/O error number when the shell cannot be started.
+int StartCommand(const char* command, std::string_view title, int& writeEnd, pid_t& pid);
 
 // After the pipe has been closed: waits up to waitMs for the command to
 // end, stops it when it does not, and collects it, so that no process is

@@ -258,12 +258,13 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   return 0;
 }
 
-int FileSystem::OpenCommand(const std::string& command, std::string_view name, int& handle) {
+int FileSystem::OpenCommand(const std::string& command, std::string_view name, int& handle,
+                            std::string_view title) {
   handle = -1;
   if (int e = Check(FileOpKind::kOpen, std::string(name))) return e;
   int fd = -1;
   pid_t pid = -1;
-  if (int e = StartCommand(command.c_str(), fd, pid)) return e;
+  if (int e = StartCommand(command.c_str(), title, fd, pid)) return e;
   handle = nextHandle_++;
   handles_[handle] = Handle{fd, std::string(name), true, OpenMode::kAppend, static_cast<int>(pid)};
   return 0;

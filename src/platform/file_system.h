@@ -104,7 +104,9 @@ class FileSystem {
   // A handle for writing to a command's standard input (see command_pipe.h),
   // written like a device opened with kAppend and known by name to the fault
   // hook. Its close waits for the command and fails as the command does.
-  int OpenCommand(const std::string& command, std::string_view name, int& handle);
+  // title (UTF-8) is the job's title in the command's environment.
+  int OpenCommand(const std::string& command, std::string_view name, int& handle,
+                  std::string_view title = {});
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count);
   int Seek(int handle, std::int64_t offset);

@@ -5,10 +5,10 @@
 
 namespace qeb::platform {
 
-int Printer::Open(FileSystem& fs) {
+int Printer::Open(FileSystem& fs, std::string_view title) {
   command_ = !fs.PrintCommand().empty();
   out_.Assign(fs, kPrinterName);
-  if (command_) return out_.TryOpenCommand(fs.PrintCommand());
+  if (command_) return out_.TryOpenCommand(fs.PrintCommand(), PrintedCp437ToUtf8(title));
   // Only an existing file or device counts: nothing is created, so that a
   // machine without a printer says so instead of filling a stray file.
   std::string host;

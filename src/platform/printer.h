@@ -24,7 +24,9 @@ enum class PrinterEnd { kPrinted, kFailed, kNeverStarted };
 class Printer {
  public:
   // Opens the printer for one printout; returns 0 or an I/O error number.
-  int Open(FileSystem& fs);
+  // A print command's job carries the title (code page 437) in its
+  // environment; a file or device gets the printout alone.
+  int Open(FileSystem& fs, std::string_view title = {});
   // Code page 437 text, without and with its CR LF; 0 or an error number.
   int Write(std::string_view text);
   int WriteLine(std::string_view text);

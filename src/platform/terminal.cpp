@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <stdexcept>
@@ -51,6 +52,20 @@ std::optional<std::uint8_t> ExtendedCodeOf(int key) {
   }
   if (key >= KEY_F(1) && key <= KEY_F(10)) return static_cast<std::uint8_t>(ext::kF1 + (key - KEY_F(1)));
   return std::nullopt;
+}
+
+// Waits for one key. A waiting read that brings no key, for the end of the
+// input or an error other than an interrupted call, means that the terminal
+// is gone (its window closed without a hang-up reaching the program): the
+// run ends as it does on a hang-up, instead of asking again for ever.
+int WaitForCursesKey(wint_t* ch) {
+  errno = 0;
+  const int kind = wget_wch(stdscr, ch);
+  if (kind == ERR && errno != EINTR) {
+    ThrowIfSignalled();  // a signal that came meanwhile is the one to end with
+    throw TerminalSignal{SIGHUP};
+  }
+  return kind;
 }
 
 }  // namespace
@@ -160,7 +175,7 @@ void TerminalBackend::WaitUntilLargeEnough() {
   while (!LargeEnough()) {
     ThrowIfSignalled();
     wint_t ch = 0;
-    if (wget_wch(stdscr, &ch) == KEY_CODE_YES && ch == KEY_RESIZE) ShowTooSmall();
+    if (WaitForCursesKey(&ch) == KEY_CODE_YES && ch == KEY_RESIZE) ShowTooSmall();
   }
   erase();
   drawnValid_ = false;
@@ -240,7 +255,7 @@ void TerminalBackend::Decode(bool wait) {
   ThrowIfSignalled();
   nodelay(stdscr, wait ? FALSE : TRUE);
   wint_t ch = 0;
-  const int kind = wget_wch(stdscr, &ch);
+  const int kind = wait ? WaitForCursesKey(&ch) : wget_wch(stdscr, &ch);
   ThrowIfSignalled();
   if (kind == ERR) return;
   if (kind == KEY_CODE_YES) {

@@ -7,7 +7,8 @@
 // exception (the destructor), and SIGINT, SIGTERM or SIGHUP: their handler
 // only records the signal, and the next key read (a waiting one returns)
 // throws TerminalSignal, which the caller answers by Stop() and the signal's
-// default action.
+// default action. A terminal whose other end went away without a signal
+// (a waiting key read that gets no key) ends the run the same way, as SIGHUP.
 #pragma once
 
 #include <array>

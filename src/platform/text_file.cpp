@@ -46,11 +46,11 @@ int TextFile::TryAppend() {
   return fs_->Open(name_, OpenMode::kAppend, handle_);
 }
 
-int TextFile::TryOpenCommand(const std::string& command) {
+int TextFile::TryOpenCommand(const std::string& command, std::string_view title) {
   if (fs_ == nullptr) return kFileNotAssigned;
   if (handle_ >= 0) TryClose();
   reading_ = false;
-  return fs_->OpenCommand(command, name_, handle_);
+  return fs_->OpenCommand(command, name_, handle_, title);
 }
 
 int TextFile::Fill() {

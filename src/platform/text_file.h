@@ -27,8 +27,8 @@ class TextFile {
   int TryCreate();    // Rewrite: create or empty, for writing
   int TryAppend();    // an existing file or device, for writing at its end
   // For writing to a command's standard input (FileSystem::OpenCommand),
-  // known by the name the file was assigned.
-  int TryOpenCommand(const std::string& command);
+  // known by the name the file was assigned, with the job's title (UTF-8).
+  int TryOpenCommand(const std::string& command, std::string_view title = {});
   // Reads one line into line, cut to maxLength characters (ReadLn of a
   // string of that capacity). At the end of the file the line is empty.
   int TryReadLine(std::string& line, std::size_t maxLength);

@@ -7,6 +7,7 @@
 
 #include "common/busy_indicator.h"
 #include "common/exit_request.h"
+#include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
 #include "itemdb/key_file.h"
 #include "platform/io_error.h"
@@ -19,8 +20,11 @@
 #include "screen/message_sections.h"
 #include "screen/screen_primitives.h"
 #include "storage/data_directory.h"
+#include "storage/rollback_journal.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
+#include "students/student_state.h"
+#include "students/test_details.h"
 #include "taking/test_list.h"
 
 namespace qeb {
@@ -94,8 +98,21 @@ void ShareDataDirectory(Qeb& q) {
   q.students.Directory = &dir;
 }
 
+// A student who may not write the data learns it before the first screen:
+// the directory's lock file has been made or opened for writing, and each
+// data file the program writes that is there already opens for writing.
+void CheckDataWritable(Qeb& q) {
+  for (const char* name : {itemdb::kKeyFileName, itemdb::kItemIndexName, students::kStudentFileName,
+                           students::kResponseFileName, students::kDetailsFileName, storage::kJournalName}) {
+    if (!q.m.files.IsPlainFile(name)) continue;
+    int handle = -1;
+    if (const int code = q.m.files.Open(name, platform::OpenMode::kReadWrite, handle); code != 0)
+      platform::RaiseIoError(code, name, "opening");
+    q.m.files.Close(handle);
+  }
+}
+
 void OpenDatabase(Qeb& q) {
-  ShareDataDirectory(q);
   screen::ShowBusyMessage(q.screen, q.services.Busy, "Please wait.  Opening database... ");
   Tick(q);
   itemdb::OpenItemDb(q.db);
@@ -112,6 +129,8 @@ void StartupAndMainLoop(Qeb& q) {
   screen::SetNormalColours(q.screen);
   MakeProgramDirectoryCurrent(q);
   ResetRunState(q);
+  ShareDataDirectory(q);
+  CheckDataWritable(q);
   screen::WelcomeScreen(q.screen, q.m.files);
   OpenDatabase(q);
   if (!results::LoadPrescriptions(q.m.files, q.results.Codes))

@@ -6,9 +6,9 @@
 
 namespace qeb::results {
 
-bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out) {
+bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out, std::string_view title) {
   out.failed = false;
-  if (out.printer.Open(fs) == 0) return true;
+  if (out.printer.Open(fs, title) == 0) return true;
   s.LastKey = screen::WaitAnyKey(s, kPrinterNotReady);
   return false;
 }

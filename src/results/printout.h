@@ -20,16 +20,20 @@ namespace qeb::results {
 inline constexpr std::string_view kPrinterNotReady = "Printer is not ready.  ";
 inline constexpr std::string_view kPrinterFailed = "Printing stopped: the printer failed.  ";
 inline constexpr char kFormFeed = 12;
+// The print job's titles, followed by the student's name: the printout
+// itself does not always name the student.
+inline constexpr std::string_view kTestResultsJob = "Test Results: ";
+inline constexpr std::string_view kSectionResultsJob = "Section Results: ";
 
 struct Printout {
   platform::Printer printer;
   bool failed = false;  // a write failed; nothing more is sent
 };
 
-// Opens the printer. When it cannot be opened: "Printer is not ready.  "
-// and "Press any key to continue ..." on the status line, the key read
-// into LastKey, and false.
-bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out);
+// Opens the printer for a print job of that title. When it cannot be
+// opened: "Printer is not ready.  " and "Press any key to continue ..." on
+// the status line, the key read into LastKey, and false.
+bool OpenPrintout(screen::Screen& s, platform::FileSystem& fs, Printout& out, std::string_view title);
 // A title centred on an 80-column printed line: 39 - (length div 2)
 // blanks, at least one, then the title.
 std::string CentredPrintLine(std::string_view title);

@@ -160,7 +160,7 @@ void SectionReport(screen::Screen& s, platform::FileSystem& fs, students::Studen
       screen::ChooseKey(s, 'Y', s.con.WhereX(), s.con.WhereY(), "YN");
       printPrescriptions = s.LastKey == 'Y';
       screen::ClearStatusLine(s);
-      if (!OpenPrintout(s, fs, printout)) {
+      if (!OpenPrintout(s, fs, printout, std::string(kSectionResultsJob) + st.StudentName)) {
         produce = false;  // back to the bar; nothing is printed
         continue;
       }

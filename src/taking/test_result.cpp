@@ -52,7 +52,8 @@ void PrintResult(const TestSession& t, const Score& score) {
   screen::ClearInnerRow(s, screen::kStatusRow);
 
   results::Printout out;
-  if (!results::OpenPrintout(s, t.files, out)) return;
+  if (!results::OpenPrintout(s, t.files, out, std::string(results::kTestResultsJob) + t.students.StudentName))
+    return;
   for (const std::string& line : PrintedResult(t.students.StudentName, t.results.CurrentTestTitle,
                                                results::CurrentSectionTitle(t.results), score))
     results::PrintLine(out, line);

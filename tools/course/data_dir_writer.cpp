@@ -221,8 +221,16 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
     if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");
     if (const int e = files.SyncDirectory()) platform::RaiseIoError(e, work, "flushing");
     if (!exists) {
-      if (const int e = disk.Rename(work, finalDir.string()))
-        platform::RaiseIoError(e, finalDir.string(), "creating");
+      if (const int e = disk.Rename(work, finalDir.string())) {
+        // Another build into the same new directory got there first: its
+        // course stays, this one is dropped.
+        if (!disk.IsDirectory(finalDir.string())) platform::RaiseIoError(e, finalDir.string(), "creating");
+        RemoveWorkDirectory(disk, work);
+        diag.Error({outDir, 0}, "another build made " + finalDir.string() +
+                                    " first, while this one ran; nothing was changed (run qeb-make again to "
+                                    "replace its course)");
+        return false;
+      }
       platform::FileSystem parentDir(parent.string(), disk);
       if (const int e = parentDir.SyncDirectory()) platform::RaiseIoError(e, parent.string(), "flushing");
     } else {

@@ -35,8 +35,9 @@ std::vector<FileFill> ReadFill(platform::FileSystem& fs) {
 
 std::string GroupedNumber(std::int64_t n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return (n < 0 ? "-" : "") + digits;
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  if (n < 0) digits.insert(0, 1, '-');
+  return digits;
 }
 
 std::string FillLine(const FileFill& fill) {

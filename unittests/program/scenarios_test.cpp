@@ -288,25 +288,30 @@ TEST(ProgramScenarioTest, AStudentWhoMayNotWriteTheDataIsToldWhatTheTeacherSets)
     int failedOpen;  // which open of the lock file the system refuses
     const char* operation;
     std::string hint;
+    std::string file = "QEB~LCK.DAT";
   };
   ScratchDir data;
   WriteCourse(data, 1);
+  data.WriteFile("QEB~STU.DAT", "");  // as a first student's run leaves it
   const Case cases[] = {
       {1, "opening", "QEB~LCK.DAT in " + data.path() + " cannot be opened for writing"},
       {2, "creating", "QEB~LCK.DAT cannot be created in " + data.path()},
+      {1, "opening", "QEB~STU.DAT in " + data.path() + " cannot be opened for writing", "QEB~STU.DAT"},
   };
   for (const Case& c : cases) {
     ProgramRun run(data.path(), data.path());
     int opens = 0;
     run.hm.machine.files.SetFaultHook([&](const platform::FileOp& op) {
       const bool refused =
-          op.kind == platform::FileOpKind::kOpen && op.name == "QEB~LCK.DAT" && ++opens == c.failedOpen;
+          op.kind == platform::FileOpKind::kOpen && op.name == c.file && ++opens == c.failedOpen;
       return refused ? platform::kAccessDenied : 0;
     });
     RunOutcome out = run.Run(kPastWelcome);
     ASSERT_FALSE(run.scriptRanOut);
     EXPECT_EQ(out.exitCode, platform::kAccessDenied);
-    EXPECT_EQ(out.report, std::string("I/O error 5 (file access denied) ") + c.operation + " QEB~LCK.DAT");
+    EXPECT_EQ(out.report, std::string("I/O error 5 (file access denied) ") + c.operation + " " + c.file);
+    // Told before the welcome page, which would only promise a run.
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.Row(row).find("Welcome"), std::string::npos) << row;
     ASSERT_EQ(out.hints.size(), 2u);
     EXPECT_EQ(out.hints[0],
               c.hint + ": every student's account must be able to write that directory and all its files.");

@@ -113,6 +113,27 @@ TEST(TakingScenarioTest, EachPrintoutIsOneJobOfThePrintCommand) {
   EXPECT_EQ(data.ReadFile("LPT1"), "");
 }
 
+// Each print job has a title that names the student, in the command's
+// environment only: the command's text stays the user's, and a name with
+// an apostrophe cannot change what the shell runs.
+TEST(TakingScenarioTest, EachPrintJobIsTitledWithTheStudentsName) {
+  ScratchDir data;
+  ScratchDir spool;
+  WriteQuiz(data);
+  const std::string command =
+      "{ printf '%s\\n' \"$QEB_PRINT_TITLE\"; cat >/dev/null; } >> '" + spool.PathOf("jobs") + "'";
+  {
+    ProgramRun run(data.path(), data.path());
+    run.hm.machine.files.SetPrintCommand(command);
+    RunToEnd(run, "<SNAP:welcome> ann<CR>o'neil<CR>y<CR>" + kToSections + "a<CR>a<CR>a<CR>c<CR>p<CR>n<CR>" +
+                      kLeave);
+  }
+  ProgramRun run(data.path(), data.path());
+  run.hm.machine.files.SetPrintCommand(command);
+  RunToEnd(run, "<SNAP:welcome> ann<CR>o'neil<CR><CR>s<CR><CR>p<CR>n<CR>" + kLeave);
+  EXPECT_EQ(spool.ReadFile("jobs"), "Test Results: ANN O'NEIL\nSection Results: ANN O'NEIL\n");
+}
+
 TEST(TakingScenarioTest, ASkippedQuestionComesBackAfterAMissingOneIsRemoved) {
   ScratchDir data;
   WriteQuiz(data);

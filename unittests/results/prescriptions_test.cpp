@@ -125,7 +125,7 @@ TEST(ShowPrescriptions, PrintsEachLineAfterThreeBlanks) {
   TwelveLines(rig);
   rig.dir.WriteFile(platform::kPrinterName, "");
   Printout printout;
-  ASSERT_TRUE(OpenPrintout(rig.q.screen, rig.q.m.files, printout));
+  ASSERT_TRUE(OpenPrintout(rig.q.screen, rig.q.m.files, printout, "Test Results: ANN LEE"));
   ShowPrescriptions(rig.q.screen, rig.q.m.files, rig.q.results, PrescriptionTarget::kPrinter, &printout);
   printout.printer.Close();
   std::string expected = "\r\nPrescriptions:\r\n   Line 1: Read chapter 3 of the manual.\r\n";

@@ -48,7 +48,7 @@ TEST(Printout, AFifoThatNobodyReadsIsNotReadyAtOnce) {
   fifo.pc.keys.Type("<SNAP:not_ready>x");
   Printout out;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
+  EXPECT_FALSE(OpenPrintout(fifo.s, fifo.pc.machine.files, out, "Test Results: ANN LEE"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the open does not wait";
   EXPECT_EQ(fifo.Status("not_ready").substr(2, 52), "Printer is not ready.  Press any key to continue ...");
   EXPECT_EQ(fifo.s.LastKey, 'x');
@@ -59,7 +59,7 @@ TEST(Printout, AReaderThatGoesAwayFailsThePrintoutOnceWithoutEndingTheRun) {
   FifoPrinter fifo;
   fifo.OpenReader();
   Printout out;
-  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
+  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out, "Test Results: ANN LEE"));
   PrintLine(out, "first");
   char got[16] = {};
   EXPECT_EQ(::read(fifo.reader, got, sizeof got), 7);
@@ -89,7 +89,7 @@ TEST(Printout, APrinterThatTakesNoDataFailsAfterTheTimeLimit) {
   while (::write(filler, block.data(), block.size()) > 0) {
   }
   Printout out;
-  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out));
+  ASSERT_TRUE(OpenPrintout(fifo.s, fifo.pc.machine.files, out, "Test Results: ANN LEE"));
   const auto start = std::chrono::steady_clock::now();
   PrintLine(out, "stuck");
   EXPECT_TRUE(out.failed);
@@ -107,7 +107,7 @@ TEST(Printout, APrinterFileCollectsLinesAndTheFormFeed) {
   platform::HeadlessMachine pc{dir.path()};
   screen::Screen s{pc.machine.console, pc.keys};
   Printout out;
-  ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out));
+  ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out, "Test Results: ANN LEE"));
   PrintLine(out, "one");
   PrintLine(out);
   ClosePrintout(s, out);
@@ -129,7 +129,7 @@ struct CommandPrinter {
   // One printout of lines, with the message it ends with (if any) snapped.
   void Print(const std::vector<std::string>& lines, bool pauseAfterFirst = false) {
     Printout out;
-    ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out));
+    ASSERT_TRUE(OpenPrintout(s, pc.machine.files, out, "Test Results: ANN LEE"));
     for (const std::string& line : lines) {
       PrintLine(out, line);
       // Time for a command that leaves at once to be gone.
@@ -201,7 +201,7 @@ TEST(Printout, APrintCommandThatCannotStartIsNotReady) {
   printer.pc.machine.files.FailOperation(1, platform::kTooManyOpenFiles);
   printer.pc.keys.Type("<SNAP:not_ready>x");
   Printout out;
-  EXPECT_FALSE(OpenPrintout(printer.s, printer.pc.machine.files, out));
+  EXPECT_FALSE(OpenPrintout(printer.s, printer.pc.machine.files, out, "Test Results: ANN LEE"));
   EXPECT_EQ(printer.Status("not_ready").substr(2, 52),
             "Printer is not ready.  Press any key to continue ...");
   EXPECT_EQ(printer.s.LastKey, 'x');

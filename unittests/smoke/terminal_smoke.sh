@@ -5,7 +5,8 @@
 # field types the letter of its second code, as it always did), a student
 # signs on and reaches the course menu, takes a test of the first section to
 # its result, prints it into a file named LPT1, goes back to sign-on, and
-# the program ends with status 0.
+# the program ends with status 0; the run command built every tool the README
+# names.
 # Usage: terminal_smoke.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -106,4 +107,15 @@ status=$(tmux_exit_status "$session")
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s "$data/course/QEB~STU.DAT" ] || fail "the student was not stored"
 [ -s "$data/course/QEB~RSP.DAT" ] || fail "the test was not saved"
+
+# The run command built every tool that the README tells the teacher to run,
+# and nothing the tests alone need.
+tools=$(grep -o 'build-run/tools/qeb-[a-z]*' "$source_dir/README.md" | sort -u)
+[ -n "$tools" ] || fail "the README names no tool of build-run"
+for tool in $tools; do
+  [ -x "$source_dir/$tool" ] || fail "run.sh did not build $tool, which the README names"
+done
+if cmake --build "$source_dir/build-run" --target help | grep -q '_replay'; then
+  fail "run.sh's build has the fuzz replay programs"
+fi
 echo "terminal smoke test passed"

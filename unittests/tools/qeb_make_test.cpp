@@ -408,6 +408,31 @@ TEST(QebMake, AFirstBuildStoppedAnywhereLeavesNoDirectoryOrAWholeOne) {
   }
 }
 
+// Two first builds into one new directory: the one that finishes second
+// finds the directory made by the other, says so, and changes nothing.
+TEST(QebMake, TheSecondOfTwoFirstBuildsChangesNothing) {
+  support::ScratchDir dir;
+  Build(kSample, dir.PathOf("whole"));
+  const auto whole = Files(dir, "whole");
+  platform::FileSystem disk(dir.path());
+  // The other build finishes just before this one puts its directory in place.
+  disk.SetFaultHook([&](const platform::FileOp& op) {
+    if (op.kind == platform::FileOpKind::kRename && !dir.Exists("data"))
+      fs::rename(dir.PathOf("whole"), dir.PathOf("data"));
+    return 0;
+  });
+  Diagnostics diag;
+  BuildFigures figures;
+  EXPECT_FALSE(BuildCourse(disk, kSample, "data", diag, figures));
+  ASSERT_EQ(diag.errors.size(), 1u);
+  EXPECT_EQ(diag.errors[0].message, "another build made " + dir.PathOf("data") +
+                                        " first, while this one ran; nothing was changed (run qeb-make again "
+                                        "to replace its course)");
+  EXPECT_EQ(Files(dir, "data"), whole);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename(), "data") << "left behind: " << entry.path();
+}
+
 // In a directory a class shares (group-writable, set-group-ID), a rebuild's
 // files are as writable by the class as the ones they replace: the program
 // adds students to the new key file under each student's own account.
