@@ -4,10 +4,13 @@
 # the page's size and the time headless Chromium takes to render it, less
 # the time it takes for an empty page (its own start-up), the median of
 # RUNS runs each.
-# Usage: scripts/bench_report.sh BUILD_DIR [RUNS]   (a build with tests: it holds make_class)
+# Usage: scripts/bench_report.sh BUILD_DIR [RUNS] [QEB_RESULTS]
+#   BUILD_DIR: a build with tests (it holds make_class); QEB_RESULTS: the
+#   qeb-results to time, best a release build's (BUILD_DIR's by default).
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 runs="${2:-5}"
+results="${3:-$bin/tools/qeb-results}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -36,9 +39,9 @@ for tests in 1 10 full; do
   rm -rf "$work/data"
   "$bin/unittests/make_class" "$work/data" 500 "$tests" >/dev/null
   start=$(date +%s.%N)
-  "$bin/tools/qeb-results" report "$work/data" -o "$work/report.html"
+  "$results" report "$work/data" -o "$work/report.html"
   tool=$(echo "$(date +%s.%N) - $start" | bc)
-  saved=$("$bin/tools/qeb-results" "$work/data" | tail -n +2 | wc -l)
+  saved=$("$results" "$work/data" | tail -n +2 | wc -l)
   page=$(for _ in $(seq "$runs"); do render "$work/report.html"; done | median)
   printf '%-8s %-10s %12d %14.2f %14.2f\n' "$saved" 500 "$(stat -c %s "$work/report.html")" "$tool" \
     "$(echo "$page - $empty" | bc)"

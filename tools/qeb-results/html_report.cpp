@@ -44,12 +44,15 @@ h4 { margin-bottom: 0.3em; }
 .latest .middling { background: #f8e0b5; }
 .latest .strong { background: #c3e6cf; }
 .tests td:first-child { white-space: nowrap; }
-section.student { content-visibility: auto; contain-intrinsic-size: auto 600px; }
+section, .lazy { content-visibility: auto; contain-intrinsic-size: auto 600px; }
 )";
 
 // Above this many students a section's chart shows how the students'
 // latest percentages spread, not a bar per student.
 constexpr std::size_t kStudentsCharted = 40;
+// Parts of the page out of sight are laid out only when scrolled to; until
+// then they take the room their rows are thought to need.
+constexpr std::size_t kTableRowPixels = 24;
 // The problems the page lists; qeb-results names every one on stderr.
 constexpr std::size_t kProblemsListed = 20;
 
@@ -174,7 +177,9 @@ std::string LatestTable(const ClassResults& results, const std::vector<SectionSu
     }
   std::string html =
       "<p>Every student's latest percentage in each section (a blank: not taken).</p>\n"
-      "<table class=\"latest\"><tr><th>Student";
+      "<div class=\"lazy\" style=\"contain-intrinsic-size: auto " +
+      std::to_string(kTableRowPixels * (results.students.size() + 1)) +
+      "px\">\n<table class=\"latest\"><tr><th>Student";
   for (const SectionSummary* s : tested) html += "<th>" + HtmlText(SectionName(results.sections[s->section]));
   html += "\n";
   for (std::size_t student = 0; student < results.students.size(); ++student) {
@@ -190,7 +195,7 @@ std::string LatestTable(const ClassResults& results, const std::vector<SectionSu
     }
     html += "\n";
   }
-  return html + "</table>\n";
+  return html + "</table>\n</div>\n";
 }
 
 // How full the students' files are; a file from kFillWarningPercent on is

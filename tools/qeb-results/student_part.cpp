@@ -14,6 +14,8 @@ namespace qeb::results_export {
 
 namespace {
 
+// The questions of a section listed as missed, the most missed first.
+constexpr std::size_t kMissedListed = 10;
 constexpr int kChartWidth = 640;
 constexpr int kChartHeight = 150;
 constexpr int kChartLeft = 48;  // room for "100%" at its left
@@ -165,8 +167,11 @@ std::string SectionsTable(const ClassResults& results, const ClassAnalysis& anal
     std::stable_sort(missed.begin(), missed.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string cell;
-    for (const auto& [position, times] : missed)
-      cell += (cell.empty() ? "" : ", ") + std::to_string(position) + " \u00d7" + std::to_string(times);
+    for (std::size_t i = 0; i < missed.size() && i < kMissedListed; ++i)
+      cell += (cell.empty() ? "" : ", ") + std::to_string(missed[i].first) + " \u00d7" +
+              std::to_string(missed[i].second);
+    if (missed.size() > kMissedListed)
+      cell += " and " + std::to_string(missed.size() - kMissedListed) + " more";
     if (cell.empty() && t.unnamed < t.tests) cell = "none";
     if (t.unnamed > 0)
       cell += std::string(cell.empty() ? "" : "; ") + "<small class=\"muted\">" +

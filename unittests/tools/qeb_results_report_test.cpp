@@ -39,6 +39,14 @@ support::DataSetPlan Course() {
                                           Question("q5", "A"),
                                           Question("q6", "B")},
                                          {}});
+  // "Geometry", one section "geo" of twelve questions, all keyed A.
+  plan.banks.push_back(support::BankPlan{2, "geo.bnk", {{"bgeo", "#bgeo\nGeometry\ngeo\n"}}, {}});
+  std::string list = "#geo\nAngles\n\n";
+  for (int q = 1; q <= 12; ++q) {
+    list += "g" + std::to_string(q) + "\n";
+    plan.banks[1].items.push_back(Question("g" + std::to_string(q), "A"));
+  }
+  plan.banks[1].items.insert(plan.banks[1].items.begin() + 1, {"geo", list});
   return plan;
 }
 
@@ -52,6 +60,9 @@ std::vector<support::StudentPlan> Term() {
   std::vector<support::StudentPlan> students = {{"ANN LEE", std::nullopt, {}}};
   for (std::size_t t = 0; t < kTermTests; ++t)
     students[0].tests.push_back({"alg", t % 2 == 0 ? "12A412" : t % 4 == 1 ? "12A4B2" : "12A4S2"});
+  // Then one test of Geometry that misses every question, the last but one
+  // skipped.
+  students[0].tests.push_back({"geo", "BBBBBBBBBBSB"});
   for (std::size_t s = 0; s < kOthers; ++s) {
     const std::string name = std::string(1, static_cast<char>('A' + s % 26)) +
                              std::string(1, static_cast<char>('A' + s / 26)) + " KING";
@@ -62,8 +73,12 @@ std::vector<support::StudentPlan> Term() {
 
 std::optional<students::TestDetails> TermDetails(std::size_t student, std::size_t test) {
   const std::int64_t saved = 1'780'000'000 + static_cast<std::int64_t>(test * 86400 + student * 60);
-  return students::TestDetails{saved - 600, saved,
-                               support::SectionFingerprintOf({"q1", "q2", "q3", "q4", "q5", "q6"}),
+  std::vector<std::string> keys = {"q1", "q2", "q3", "q4", "q5", "q6"};
+  if (student == 0 && test == kTermTests) {
+    keys.clear();
+    for (int q = 1; q <= 12; ++q) keys.push_back("g" + std::to_string(q));
+  }
+  return students::TestDetails{saved - 600, saved, support::SectionFingerprintOf(keys),
                                student == 0 ? "ann.lee" : "other"};
 }
 
@@ -98,14 +113,25 @@ TEST(QebResultsReport, ATermOfTestsIsCondensedToWhatAPersonReads) {
   EXPECT_NE(ann.find("<td>25<td>83%<td>83%<td>3 \u00d725, 5 \u00d712\n"), std::string::npos) << ann;
   const std::string tests = Between(ann, "<table class=\"tests\">", "</table>");
   EXPECT_EQ(Count(tests, "<tr><td>"), kTestsListed) << tests;
-  EXPECT_NE(ann.find("The last 10 tests (the 15 earlier ones are in the export), the latest first"),
+  EXPECT_NE(ann.find("<td>1<td>0%<td>0%<td>1 \u00d71, 2 \u00d71, 3 \u00d71, 4 \u00d71, 5 \u00d71, 6 \u00d71, "
+                     "7 \u00d71, 8 \u00d71, 9 \u00d71, 10 \u00d71 and 2 more\n"),
+            std::string::npos)
+      << ann;
+  EXPECT_NE(ann.find("The last 10 tests (the 16 earlier ones are in the export), the latest first"),
             std::string::npos);
-  const std::size_t latest = tests.find("<td>25<td>83% (5/6)"), before = tests.find("<td>24<td>66% (4/6)");
-  EXPECT_NE(latest, std::string::npos) << tests;
+  const std::size_t geometry = tests.find("<td>1<td>0% (0/12)"), latest = tests.find("<td>25<td>83% (5/6)"),
+                    before = tests.find("<td>24<td>66% (4/6)");
+  EXPECT_NE(geometry, std::string::npos) << tests;
+  EXPECT_LT(geometry, latest) << tests;
   EXPECT_LT(latest, before) << tests;
+  EXPECT_NE(
+      tests.find("<td>1 (B), 2 (B), 3 (B), 4 (B), 5 (B), 6 (B), 7 (B), 8 (B), 9 (B), 10 (B), 11 (skipped), "
+                 "12 (B)\n"),
+      std::string::npos)
+      << tests;
   EXPECT_NE(tests.find("<td>3 (A), 5 (B)\n"), std::string::npos) << tests;
   EXPECT_NE(tests.find("<td>3 (A), 5 (skipped)\n"), std::string::npos) << tests;
-  EXPECT_EQ(tests.find("<td>15<td>"), std::string::npos) << "an earlier test is listed";
+  EXPECT_EQ(tests.find("<td>16<td>"), std::string::npos) << "an earlier test is listed";
   // Someone with one test has it listed.
   const std::string other = Between(html, "<section id=\"student-2\"", "</section>");
   EXPECT_NE(other.find("Every test, the latest first"), std::string::npos) << other;
@@ -119,7 +145,8 @@ TEST(QebResultsReport, ATermOfTestsIsCondensedToWhatAPersonReads) {
   EXPECT_EQ(section.find("ANN"), std::string::npos) << section;
   const std::string table = Between(html, "<table class=\"latest\">", "</table>");
   EXPECT_EQ(Count(table, "<tr><td><a href=\"#student-"), 1 + kOthers);
-  EXPECT_NE(table.find("LEE, ANN</a><td class=\"strong\">83%\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("LEE, ANN</a><td class=\"strong\">83%<td class=\"weak\">0%\n"), std::string::npos)
+      << table;
 }
 
 // Damage in many tests is named in full on stderr; the page lists the
