@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,21 @@ TEST(PrinterTest, APrintCommandReadsThePrintoutInUtf8) {
   EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
   EXPECT_EQ(dir.ReadFile("job"), "\u2554\u2550\u2557 caf\u00e9\tA\r\n\f");
   EXPECT_EQ(dir.ReadFile("lpt1"), "") << "the command, not LPT1";
+}
+
+// The job's title reaches the command in its environment, in UTF-8, in
+// place of a title the program's own environment had.
+TEST(PrinterTest, APrintCommandGetsTheJobsTitleInItsEnvironment) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  fs.SetPrintCommand("printf '%s' \"$QEB_PRINT_TITLE\" > '" + dir.PathOf("title") + "'; cat >/dev/null");
+  ::setenv("QEB_PRINT_TITLE", "a stale title", 1);
+  Printer out;
+  ASSERT_EQ(out.Open(fs, "Test Results: JOS\x90 M\x9aLLER"), 0);
+  out.Write("\f");
+  EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
+  ::unsetenv("QEB_PRINT_TITLE");
+  EXPECT_EQ(dir.ReadFile("title"), "Test Results: JOSÉ MÜLLER");
 }
 
 }  // namespace
