@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kScreen,
                                nullptr);
     results::Printout printout;
-    if (results::OpenPrintout(screen, pc.machine.files, printout, "Test Results: FUZZ")) {
+    if (results::OpenPrintout(screen, pc.machine.files, printout, "Test Results: ANN LEE")) {
       results::ShowPrescriptions(screen, pc.machine.files, state, results::PrescriptionTarget::kPrinter,
                                  &printout);
       results::ClosePrintout(screen, printout);

@@ -302,4 +302,18 @@ std::optional<std::string> UnescapeToCp437(std::string_view utf8) {
   return out;
 }
 
+bool IsCp437AccentedLetter(std::uint8_t byte) {
+  return (byte >= 0x80 && byte <= 0x9A) || (byte >= 0xA0 && byte <= 0xA5) || (byte >= 0xE0 && byte <= 0xEB) ||
+         byte == 0xED || byte == 0xEE;
+}
+
+std::optional<std::uint8_t> Cp437Capital(std::uint8_t byte) {
+  // Small letter, capital: ç Ç, ü Ü, é É, ä Ä, å Å, æ Æ, ö Ö, ñ Ñ.
+  static constexpr std::uint8_t kPairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                               {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+  for (const auto& pair : kPairs)
+    if (byte == pair[0] || byte == pair[1]) return pair[1];
+  return std::nullopt;
+}
+
 }  // namespace qeb::platform

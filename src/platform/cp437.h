@@ -26,6 +26,13 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // its glyph.
 std::string PrintedCp437ToUtf8(std::string_view bytes);
 
+// The code page's letters beyond A to Z (accented Latin letters, the
+// sharp s, the Greek letters). Eight of them come in both cases: for those
+// the capital (é and É give É, ü and Ü give Ü, and so on for Ö, Ä, Ñ, Ç,
+// Å, Æ); nullopt for every other byte.
+bool IsCp437AccentedLetter(std::uint8_t byte);
+std::optional<std::uint8_t> Cp437Capital(std::uint8_t byte);
+
 // The inspector's text form: bytes 128-255 as their characters, bytes below
 // 32 and 127 as \xNN, a backslash as \\. Escaped text reads back the same way.
 std::string EscapeCp437(std::string_view bytes);

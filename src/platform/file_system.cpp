@@ -79,16 +79,35 @@ bool StatDirectoryOf(const std::string& path, struct stat& st) {
   return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0;
 }
 
-// A file made in a directory that a class shares (group-writable, set up by
-// the teacher) must be writable by every student's account, whatever their
-// umask: a new file gets the read and write permissions its directory
-// grants. In a directory with the sticky bit only its owner may write it.
+mode_t ProcessUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The permissions of a new file (`all` 0666) or directory (0777) made in a
+// directory of mode `parent`. It takes what its directory grants, but
+// nothing of a class is ever writable by every account on the machine: at
+// most the group writes, and the process's umask narrows it further. A
+// set-group-ID directory is a class's group directory (the teacher's
+// recipe): there the group gets what the directory grants whatever the
+// umask, since every student's account must write what another one made,
+// and a new directory keeps the bit. In a directory with the sticky bit (a
+// scratch place shared by everyone, such as /tmp) only the owner writes.
+mode_t NewEntryMode(mode_t parent, mode_t all) {
+  const mode_t owner = all & S_IRWXU;
+  mode_t mode = (parent & all & ~static_cast<mode_t>(S_IWOTH)) | owner;
+  if ((parent & S_ISVTX) != 0) mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
+  const mode_t group = (parent & S_ISGID) != 0 ? (mode & S_IRWXG) : 0;
+  mode = (mode & ~ProcessUmask()) | group | owner;
+  if ((all & S_IXUSR) != 0) mode |= parent & S_ISGID;
+  return mode;
+}
+
 void GrantWhatTheDirectoryGrants(int fd, const std::string& path) {
   struct stat st;
   if (!StatDirectoryOf(path, st)) return;
-  mode_t mode = (st.st_mode & 0666) | 0600;
-  if ((st.st_mode & S_ISVTX) != 0) mode &= ~static_cast<mode_t>(0022);
-  (void)::fchmod(fd, mode);  // the file is ours; a refusal leaves it private
+  (void)::fchmod(fd, NewEntryMode(st.st_mode, 0666));  // the file is ours; a refusal leaves it private
 }
 
 std::vector<std::string> Components(const std::string& path) {
@@ -538,7 +557,7 @@ int FileSystem::MakeDirectory(std::string_view dosName) {
   // It gets the permissions of the directory it is made in (a group's set-
   // group-ID bit too), so that what a class shares stays shared.
   struct stat st;
-  if (StatDirectoryOf(path, st)) (void)::chmod(path.c_str(), st.st_mode & (0777 | S_ISGID));
+  if (StatDirectoryOf(path, st)) (void)::chmod(path.c_str(), NewEntryMode(st.st_mode, 0777));
   return 0;
 }
 

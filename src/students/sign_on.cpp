@@ -1,6 +1,9 @@
 #include "students/sign_on.h"
 
+#include <utility>
+
 #include "itemdb/key_file.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
 #include "screen/screen_primitives.h"
@@ -17,6 +20,17 @@ constexpr std::string_view kAddAnswers = "YN\x1b";
 bool IsNameCharacter(std::uint8_t key) {
   return platform::IsUpperLetter(static_cast<char>(key)) || key == '\'';
 }
+
+// A typed letter as the name field keeps it: A to Z in capitals, and the
+// code page's accented letters that it has in capitals as those capitals.
+std::uint8_t NameLetter(std::uint8_t key) {
+  if (const auto capital = platform::Cp437Capital(key)) return *capital;
+  return platform::UpperLetter(key);
+}
+
+// Where a letter the field cannot take is named, on the status line to the
+// right of the field.
+constexpr int kRefusedLetterColumn = kNameFieldColumn + static_cast<int>(kNameFieldLength) + 2;
 
 // Gives the signed-on name a record of its own: the new record is written
 // first and the key made to carry it after, so that a crash between the two
@@ -65,11 +79,21 @@ bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
 void NameField(screen::Screen& s, std::string& text) {
   s.con.GotoXY(kNameFieldColumn, screen::kStatusRow);
   std::string field;
+  bool refusal = false;   // a refused letter is named on the status line
+  bool extended = false;  // the last code was the 0 of a key without a character
   for (;;) {
     // Keys are read one code at a time: the 0 of an arrow or function key
-    // is ignored and its second code counts like a typed character.
-    const std::uint8_t key = platform::UpperLetter(s.ReadKey());
+    // is ignored and its second code counts like a typed character, though
+    // never as an accented letter (Ctrl-PgUp's 132 is no Ä).
+    const std::uint8_t code = s.ReadKey();
+    const bool second = std::exchange(extended, code == 0);
+    const std::uint8_t key = second ? platform::UpperLetter(code) : NameLetter(code);
     s.LastKey = key;
+    if (refusal) {
+      screen::ClearArea(s, kRefusedLetterColumn, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);
+      s.con.GotoXY(kNameFieldColumn + static_cast<int>(field.size()), screen::kStatusRow);
+      refusal = false;
+    }
     if (key == platform::kEsc) {
       field.clear();
       break;
@@ -80,9 +104,17 @@ void NameField(screen::Screen& s, std::string& text) {
         s.con.Write("\b \b");
         field.pop_back();
       }
-    } else if (IsNameCharacter(key) && field.size() < kNameFieldLength) {
+    } else if ((IsNameCharacter(key) || (!second && platform::Cp437Capital(key))) &&
+               field.size() < kNameFieldLength) {
       s.con.Write(static_cast<char>(key));
       field.push_back(static_cast<char>(key));
+    } else if (!second && platform::IsCp437AccentedLetter(key)) {
+      // Said rather than dropped, so that the student knows why the name
+      // is shorter than typed.
+      screen::WriteAt(s, kRefusedLetterColumn, screen::kStatusRow,
+                      std::string(1, static_cast<char>(key)).append(kLetterNotInNames));
+      s.con.GotoXY(kNameFieldColumn + static_cast<int>(field.size()), screen::kStatusRow);
+      refusal = true;
     }
   }
   screen::FlushKeyboard(s);

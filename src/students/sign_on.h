@@ -15,6 +15,8 @@ namespace qeb::students {
 inline constexpr std::size_t kNameFieldLength = 16;
 inline constexpr std::size_t kMaxStudentNameLength = 12;
 inline constexpr int kNameFieldColumn = 28;
+// After a typed letter that a name cannot hold, named on the status line.
+inline constexpr std::string_view kLetterNotInNames = " cannot be in a name.";
 
 inline constexpr std::string_view kStudentFileFull =
     "The Student file is full.  No new student can be added.";

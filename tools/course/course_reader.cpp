@@ -7,6 +7,7 @@
 #include <set>
 
 #include "course/question_file.h"
+#include "course/source_encoding.h"
 #include "shared/data_dir.h"
 #include "shared/text_normalise.h"
 #include "shared/whole_file.h"
@@ -82,14 +83,16 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
   const std::filesystem::path root(directory);
   platform::FileSystem files(std::filesystem::absolute(root).lexically_normal().string());
   const std::string tomlName = (root / kCourseFileName).string();
-  std::string tomlText;
-  if (const int e = ReadWholeFile(files, kCourseFileName, tomlText)) {
+  std::string tomlBytes;
+  if (const int e = ReadWholeFile(files, kCourseFileName, tomlBytes)) {
     diag.Error(SourcePlace{tomlName, 0}, DescribeFileError("cannot read the file", e));
     return course;
   }
+  const std::optional<std::string> tomlText = SourceTextAsUtf8(tomlBytes, tomlName, diag);
+  if (!tomlText) return course;
   toml::table doc;
   try {
-    doc = toml::parse(tomlText, tomlName);
+    doc = toml::parse(*tomlText, tomlName);
   } catch (const toml::parse_error& e) {
     std::string message(e.description());
     // A text without its quotes is the usual cause; the parser cannot say so.

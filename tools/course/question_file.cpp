@@ -1,6 +1,7 @@
 #include "course/question_file.h"
 
 #include "course/aiken_reader.h"
+#include "course/source_encoding.h"
 #include "lms/gift_reader.h"
 #include "lms/moodle_xml_reader.h"
 #include "platform/letter_case.h"
@@ -26,11 +27,13 @@ std::vector<Question> ReadQuestionFile(std::string_view content, const std::stri
                                        const std::string& category, const SourcePlace& categoryPlace,
                                        Diagnostics& diag) {
   const QuestionFormat format = FormatOfFile(fileName);
+  const std::optional<std::string> text = SourceTextAsUtf8(content, fileName, diag);
+  if (!text) return {};
   std::vector<Question> questions;
   switch (format) {
-    case QuestionFormat::kAiken: questions = ReadAiken(content, fileName, diag); break;
-    case QuestionFormat::kGift: questions = ReadGift(content, fileName, diag, category); break;
-    case QuestionFormat::kMoodleXml: questions = ReadMoodleXml(content, fileName, diag, category); break;
+    case QuestionFormat::kAiken: questions = ReadAiken(*text, fileName, diag); break;
+    case QuestionFormat::kGift: questions = ReadGift(*text, fileName, diag, category); break;
+    case QuestionFormat::kMoodleXml: questions = ReadMoodleXml(*text, fileName, diag, category); break;
   }
   if (category.empty()) return questions;
   if (format == QuestionFormat::kAiken) {

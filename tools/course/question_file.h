@@ -17,8 +17,9 @@ enum class QuestionFormat { kAiken, kGift, kMoodleXml };
 
 QuestionFormat FormatOfFile(std::string_view fileName);
 
-// The questions of the file, of category (and its subcategories) when it is
-// not empty. categoryPlace is where the chapter names the category.
+// The questions of the file (UTF-8 or UTF-16, see source_encoding.h), of
+// category (and its subcategories) when it is not empty. categoryPlace is
+// where the chapter names the category.
 std::vector<Question> ReadQuestionFile(std::string_view content, const std::string& fileName,
                                        const std::string& category, const SourcePlace& categoryPlace,
                                        Diagnostics& diag);

@@ -19,8 +19,10 @@ Question ToQuestion(const ImportedQuestion& imported, Diagnostics& diag) {
   q.place = imported.place;
   q.category = imported.category;
   q.mixChoices = imported.mixChoices;
-  if (const auto title = NormaliseLine(imported.title, imported.place, diag); title && CanBeKey(*title))
+  if (const auto title = NormaliseLine(imported.title, imported.place, diag); title && CanBeKey(*title)) {
     q.key = *title;
+    q.keyFromBank = true;
+  }
   for (const ImportedLine& line : imported.text)
     if (auto text = NormaliseLine(line.text, line.place, diag))
       q.lines.push_back(

@@ -301,6 +301,66 @@ std::vector<std::string> LayOutQuestion(const Question& question, Diagnostics& d
   return lines;
 }
 
+namespace {
+
+std::string ChapterKeyOf(const Test& test, std::size_t c) {
+  const Chapter& chapter = test.chapters[c];
+  return chapter.key.empty() ? TestKeyOf(test.bankFile).substr(1) + "-" + std::to_string(c + 1) : chapter.key;
+}
+
+std::string GivenQuestionKey(const std::string& chapterKey, const Question& question, std::size_t q) {
+  return question.key.empty() ? chapterKey + "-" + std::to_string(q + 1) : question.key;
+}
+
+// The key of every question, by test, chapter and question. A learning-
+// management system names its questions per category (Q1, Q2, ... in every
+// one), so a bank's name that another key of the course also has is
+// qualified by its chapter's key, and each file where that happens is told
+// once. A key the teacher wrote (an Aiken file's KEY line, course.toml) is
+// never changed: a collision of two of those is left for the key check.
+std::vector<std::vector<std::vector<std::string>>> QuestionKeys(const Course& course, Diagnostics& diag) {
+  std::map<std::string, int> uses;
+  for (const Test& test : course.tests) {
+    ++uses[TestKeyOf(test.bankFile)];
+    for (std::size_t c = 0; c < test.chapters.size(); ++c) {
+      const std::string chapterKey = ChapterKeyOf(test, c);
+      ++uses[chapterKey];
+      for (std::size_t q = 0; q < test.chapters[c].questions.size(); ++q)
+        ++uses[GivenQuestionKey(chapterKey, test.chapters[c].questions[q], q)];
+    }
+  }
+  std::set<std::string> told;
+  std::vector<std::vector<std::vector<std::string>>> keys;
+  for (const Test& test : course.tests) {
+    auto& testKeys = keys.emplace_back();
+    for (std::size_t c = 0; c < test.chapters.size(); ++c) {
+      const std::string chapterKey = ChapterKeyOf(test, c);
+      auto& chapterKeys = testKeys.emplace_back();
+      for (std::size_t q = 0; q < test.chapters[c].questions.size(); ++q) {
+        const Question& question = test.chapters[c].questions[q];
+        std::string key = GivenQuestionKey(chapterKey, question, q);
+        if (question.keyFromBank && uses[key] > 1) {
+          std::string qualified = chapterKey + "/" + key;
+          // Too long for a key, or taken as well: the chapter's own numbering.
+          if (qualified.size() > kMaxItemKey || uses.count(qualified) != 0)
+            qualified = chapterKey + "-" + std::to_string(q + 1);
+          if (told.insert(question.place.file).second)
+            diag.Warn(question.place,
+                      "question names of this file that other questions of the course also "
+                      "have are qualified by their chapter's key (\"" +
+                          key + "\" becomes \"" + qualified + "\")");
+          ++uses[qualified];
+          key = qualified;
+        }
+        chapterKeys.push_back(key);
+      }
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
 DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
   DataPlan plan;
   Layout layout{diag, {}, 0, {}};
@@ -310,8 +370,10 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
   std::map<std::string, SourcePlace> bankFiles;
   std::map<std::string, SourcePlace> testTitles;
   CheckCourseMenuWidths(course.tests, diag);
+  const auto questionKeys = QuestionKeys(course, diag);
 
-  for (const Test& test : course.tests) {
+  for (std::size_t t = 0; t < course.tests.size(); ++t) {
+    const Test& test = course.tests[t];
     BankPlan bank;
     bank.bank = test.bank;
     bank.fileName = platform::UpperLetters(test.bankFile);
@@ -340,12 +402,11 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
     Item testItem = layout.NewItem(testKey, test.place);
     testItem.lines.push_back(test.title);
     std::vector<Item> chapterItems;
-    const std::string stem = testKey.substr(1);
     std::map<std::string, SourcePlace> chapterTitles;
     std::size_t sectionItem = test.title.size() + 2;  // the box is at least as wide as its title
     for (std::size_t c = 0; c < test.chapters.size(); ++c) {
       const Chapter& chapter = test.chapters[c];
-      const std::string chapterKey = chapter.key.empty() ? stem + "-" + std::to_string(c + 1) : chapter.key;
+      const std::string chapterKey = ChapterKeyOf(test, c);
       layout.CheckKey(chapterKey, chapter.place, kMaxSectionKey, "the chapter key");
       layout.CheckTitle(chapter.title, chapter.place, "the chapter title", kMaxChapterTitle);
       if (const auto [at, fresh] =
@@ -363,8 +424,7 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
       chapterItem.lines.push_back(chapter.header);
       std::vector<char> answers;
       for (std::size_t q = 0; q < chapter.questions.size(); ++q) {
-        const std::string key = chapter.questions[q].key.empty() ? chapterKey + "-" + std::to_string(q + 1)
-                                                                 : chapter.questions[q].key;
+        const std::string& key = questionKeys[t][c][q];
         const Question question = chapter.mixChoices && chapter.questions[q].mixChoices
                                       ? MixChoices(chapter.questions[q], key)
                                       : chapter.questions[q];

@@ -30,9 +30,10 @@ struct QuestionLine {
 };
 
 struct Question {
-  std::string key;     // empty: generated from the chapter key and the number
-  std::string answer;  // the answer line; its first character is the letter
-  std::string note;    // the item's third line, unused by the program
+  std::string key;           // empty: generated from the chapter key and the number
+  bool keyFromBank = false;  // the key is a question bank's name (GIFT, Moodle XML)
+  std::string answer;        // the answer line; its first character is the letter
+  std::string note;          // the item's third line, unused by the program
   std::vector<QuestionLine> lines;
   SourcePlace place;     // where the question begins
   std::string category;  // the category the question bank filed it under ("" for none)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# cmake --install puts the program, its tools, their manual pages and the
-# course format into a prefix, and the installed tools work from there: each
-# answers --version, qeb-make compiles the sample course, qeb-dump checks it
-# and exports it as GIFT. cpack -G DEB packs the same files.
+# cmake --install puts the program, its tools, their manual pages
+# (compressed), the course format, the copyright and the sample course into a
+# prefix, and the installed tools work from there: each answers --version,
+# qeb-make compiles the installed sample course, qeb-dump checks it and
+# exports it as GIFT. cpack -G DEB packs the same files, and Debian's package
+# checker (lintian) finds no error in the package.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -21,15 +23,20 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "c
 cd "$work"
 for program in qeb qeb-make qeb-dump qeb-results qeb-class; do
   [[ -x "$prefix/bin/$program" ]] || fail "$program is not installed in bin/"
-  [[ -f "$prefix/share/man/man1/$program.1" ]] || fail "the manual page of $program is not installed"
+  page="$prefix/share/man/man1/$program.1.gz"
+  [[ -f "$page" ]] || fail "the compressed manual page of $program is not installed"
+  gzip -t "$page" || fail "the manual page of $program is not gzip"
   version=$("$prefix/bin/$program" --version) || fail "$program --version failed"
   [[ "$version" == "$program "[0-9]* ]] || fail "$program --version printed '$version'"
   if command -v man >/dev/null; then
-    LC_ALL=C.UTF-8 man -l "$prefix/share/man/man1/$program.1" 2>"$work/man.err" | grep -q "$program" ||
+    LC_ALL=C.UTF-8 man -l "$page" 2>"$work/man.err" | grep -q "$program" ||
       fail "the manual page of $program does not show: $(cat "$work/man.err")"
   fi
 done
 [[ -f "$prefix/share/doc/qeb/course-format.md" ]] || fail "the course format is not installed"
+[[ -f "$prefix/share/doc/qeb/copyright" ]] || fail "the copyright file is not installed"
+examples="$prefix/share/doc/qeb/examples/course"
+[[ -f "$examples/course.toml" ]] || fail "the sample course is not installed under share/doc/qeb/examples"
 
 # Started by its installed name, where there is no course: it says where it
 # looked and leaves bin/ as it was.
@@ -40,7 +47,7 @@ status=$?
 grep -q "looked for in $prefix/bin" "$work/nocourse.out" || fail "qeb without a course said: $(cat "$work/nocourse.out")"
 [[ "$(ls -A "$prefix/bin")" == "$before" ]] || fail "qeb without a course left files in bin/: $(ls -A "$prefix/bin")"
 
-"$prefix/bin/qeb-make" -q "$source_dir/sample/course" "$work/data" || fail "the installed qeb-make cannot compile the sample course"
+"$prefix/bin/qeb-make" -q "$examples" "$work/data" || fail "the installed qeb-make cannot compile the installed sample course"
 "$prefix/bin/qeb-dump" check "$work/data" >"$work/check.txt" || fail "qeb-dump check: $(cat "$work/check.txt")"
 "$prefix/bin/qeb-dump" --source "$work/data" "$work/gift" --format gift 2>"$work/dump.err" ||
   fail "qeb-dump --source --format gift: $(cat "$work/dump.err")"
@@ -52,9 +59,13 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   deb=$(ls "$work"/package/*.deb 2>/dev/null | head -1)
   [[ -n "$deb" ]] || fail "cpack made no .deb"
   contents=$(dpkg-deb -c "$deb")
-  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/bin/qeb-results usr/bin/qeb-class usr/share/man/man1/qeb.1 usr/share/man/man1/qeb-class.1; do
+  for path in usr/bin/qeb usr/bin/qeb-make usr/bin/qeb-dump usr/bin/qeb-results usr/bin/qeb-class \
+    usr/share/man/man1/qeb.1.gz usr/share/man/man1/qeb-class.1.gz usr/share/doc/qeb/copyright \
+    usr/share/doc/qeb/examples/course/course.toml; do
     grep -q "\./$path\$" <<<"$contents" || fail "the package lacks $path"
   done
   dpkg-deb -f "$deb" Description | grep -q qeb-results || fail "the package's description leaves out qeb-results"
+  command -v lintian >/dev/null || fail "lintian is not installed (scripts/deps.sh installs it)"
+  lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian finds errors in the package: $(cat "$work/lintian.txt")"
 fi
 echo "install test passed"

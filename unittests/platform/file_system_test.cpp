@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -211,32 +212,60 @@ TEST(FileSystemTest, DirectoriesAreMadeListedAndRemoved) {
   EXPECT_EQ(fs.MakeDirectory("work"), kWriteProtected);
 }
 
-// In a directory a class shares, what one student's program makes must be
-// writable by the others, whatever each account's umask.
+// In a directory a class shares (set-group-ID), what one student's program
+// makes must be writable by the others, whatever each account's umask;
+// nothing made anywhere is writable by every account, not even in a
+// world-writable scratch directory; elsewhere the umask narrows.
 struct GrantCase {
   mode_t directory;
+  mode_t umask;
   mode_t file;
   mode_t subdirectory;
+  mode_t fileInSubdirectory;
+};
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+  ~Umask() { ::umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
 };
 
 TEST(FileSystemTest, NewFilesAndDirectoriesTakeWhatTheirDirectoryGrants) {
-  for (const GrantCase& c : {GrantCase{02770, 0660, 02770}, GrantCase{0755, 0644, 0755},
-                             GrantCase{0700, 0600, 0700}, GrantCase{01777, 0644, 0777}}) {
-    SCOPED_TRACE(c.directory);
+  const GrantCase cases[] = {
+      {02770, 022, 0660, 02770, 0660}, {02770, 000, 0660, 02770, 0660}, {02775, 022, 0664, 02775, 0664},
+      {02775, 077, 0660, 02770, 0660}, {02777, 000, 0664, 02775, 0664}, {0755, 022, 0644, 0755, 0644},
+      {0775, 022, 0644, 0755, 0644},   {0775, 000, 0664, 0775, 0664},   {0700, 000, 0600, 0700, 0600},
+      {01777, 022, 0644, 0755, 0644},  {01777, 000, 0644, 0755, 0644},  {0777, 022, 0644, 0755, 0644},
+      {0777, 000, 0664, 0775, 0664},
+  };
+  for (const GrantCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.directory) + " umask " + std::to_string(c.umask));
     ScratchDir dir;
     dir.MakeDir("data");
     ASSERT_EQ(::chmod(dir.PathOf("data").c_str(), c.directory), 0);
+    const Umask mask(c.umask);
     FileSystem fs(dir.PathOf("data"));
     RecordFile f;
     f.Assign(fs, "QEB~STU.DAT", 1);
     f.Create();
     f.Close();
     ASSERT_EQ(fs.MakeDirectory("work"), 0);
+    RecordFile inner;
+    inner.Assign(fs, "work/QEB~RSP.DAT", 1);
+    inner.Create();
+    inner.Close();
     struct stat st;
     ASSERT_EQ(::stat(dir.PathOf("data/QEB~STU.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.file);
     ASSERT_EQ(::stat(dir.PathOf("data/work").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.subdirectory);
+    ASSERT_EQ(::stat(dir.PathOf("data/work/QEB~RSP.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.fileInSubdirectory);
     // An existing file keeps its permissions when it is made again.
     ASSERT_EQ(::chmod(dir.PathOf("data/QEB~STU.DAT").c_str(), 0640), 0);
     f.Create();
@@ -374,6 +403,21 @@ TEST(PrinterTest, APrintCommandReadsThePrintoutInUtf8) {
   EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
   EXPECT_EQ(dir.ReadFile("job"), "\u2554\u2550\u2557 caf\u00e9\tA\r\n\f");
   EXPECT_EQ(dir.ReadFile("lpt1"), "") << "the command, not LPT1";
+}
+
+// The job's title reaches the command in its environment, in UTF-8, in
+// place of a title the program's own environment had.
+TEST(PrinterTest, APrintCommandGetsTheJobsTitleInItsEnvironment) {
+  ScratchDir dir;
+  FileSystem fs(dir.path());
+  fs.SetPrintCommand("printf '%s' \"$QEB_PRINT_TITLE\" > '" + dir.PathOf("title") + "'; cat >/dev/null");
+  ::setenv("QEB_PRINT_TITLE", "a stale title", 1);
+  Printer out;
+  ASSERT_EQ(out.Open(fs, "Test Results: JOS\x90 M\x9aLLER"), 0);
+  out.Write("\f");
+  EXPECT_EQ(out.Close(), PrinterEnd::kPrinted);
+  ::unsetenv("QEB_PRINT_TITLE");
+  EXPECT_EQ(dir.ReadFile("title"), "Test Results: JOSÉ MÜLLER");
 }
 
 }  // namespace

@@ -70,6 +70,16 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
       // F1 a semicolon (ignored).
       {"<UP>a<DOWN><LEFT><RIGHT><DEL><F1>b<CR>", "HAPKMSB", "HAPKMSB"},
       {"<CR>", "", " "},
+      // The code page's letters that it has in capitals, typed small or
+      // capital, become those capitals.
+      // (The field holds code page bytes; the row reads as UTF-8.)
+      {"josé<CR>", "JOS\x90", "JOSÉ"},
+      {"Müller<CR>", "M\x9aLLER", "MÜLLER"},
+      {"éüöäñçåæÉÜÖÄÑÇÅÆ<CR>", "\x90\x9a\x99\x8e\xa5\x80\x8f\x92\x90\x9a\x99\x8e\xa5\x80\x8f\x92",
+       "ÉÜÖÄÑÇÅÆÉÜÖÄÑÇÅÆ"},
+      // A second code of a key without a character is never such a letter:
+      // Ctrl-PgUp (0, 132), Ctrl-Down (0, 145), F12 (0, 134).
+      {"<C-PGUP><C-DOWN><F12>a<CR>", "A", "A"},
   };
   for (const NameCase& c : cases) {
     QebRig rig{support::DataSetPlan{}};
@@ -81,6 +91,21 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
     EXPECT_EQ(rig.q.screen.LastKey, ' ') << c.script;
     EXPECT_TRUE(rig.pc.keys.Finished()) << c.script;
   }
+}
+
+// A letter the field cannot take is named on the status line, right of the
+// field, until the next key; the cursor stays in the field.
+TEST(NameField, NamesALetterItCannotTake) {
+  QebRig rig{support::DataSetPlan{}};
+  rig.Type("zoë<SNAP:told>e<SNAP:gone><CR>");
+  std::string text;
+  NameField(rig.q.screen, text);
+  EXPECT_EQ(text, "ZOE");
+  const platform::ScreenImage& told = rig.Snap("told");
+  EXPECT_EQ(platform::ScreenRow(told, 23).substr(27, 41), "ZO                ë cannot be in a name.");
+  EXPECT_EQ(told.cursorColumn, 30);
+  EXPECT_EQ(told.cursorRow, 23);
+  EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 40), "ZOE" + std::string(37, ' '));
 }
 
 TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
