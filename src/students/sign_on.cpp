@@ -64,6 +64,14 @@ bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
 
 void NameField(screen::Screen& s, std::string& text) {
   s.con.GotoXY(kNameFieldColumn, screen::kStatusRow);
+  // The cursor shows where the typed name goes, and only there.
+  struct ShownCursor {
+    platform::Console& con;
+    explicit ShownCursor(platform::Console& console) : con(console) { con.ShowCursor(true); }
+    ~ShownCursor() { con.ShowCursor(false); }
+    ShownCursor(const ShownCursor&) = delete;
+    ShownCursor& operator=(const ShownCursor&) = delete;
+  } shown(s.con);
   std::string field;
   for (;;) {
     // Keys are read one code at a time: the 0 of an arrow or function key
