@@ -58,10 +58,10 @@ int Serve(qeb::web::ServerSettings settings, std::string program, bool programGi
   settings.programEnvironment = ProgramEnvironment(std::getenv("QEB_PRINTER"));
 
   std::signal(SIGPIPE, SIG_IGN);
-  // The server outlives the loop: handlers the loop still holds when it is
-  // destroyed give their places back to it.
-  std::optional<WebServer> server;
+  // The loop ends only when no session is left, so what it still holds
+  // when it is destroyed after the server are idle HTTP connections.
   boost::asio::io_context io;
+  std::optional<WebServer> server;
   server.emplace(io, settings, MakePage(CourseTitle(settings.dataDir), settings.idleMinutes));
   try {
     server->Start();

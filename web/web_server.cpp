@@ -67,7 +67,9 @@ void WebServer::Stop() {
 void WebServer::FinishWhenEmpty() {
   const auto now = std::chrono::steady_clock::now();
   if (now >= stopAt_ - (kStopLimit - kHangUpGrace)) roster_.KillAll();
-  if ((roster_.Running() == 0 && sessions_.Empty()) || now >= stopAt_) {
+  // A browser that does not answer the close is cut off.
+  if (now >= stopAt_) sessions_.ForEach([](WebSession& session) { session.Drop(); });
+  if (roster_.Running() == 0 && sessions_.Empty()) {
     roster_.StopWatching();
     io_.stop();
     return;

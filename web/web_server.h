@@ -24,8 +24,8 @@ class WebServer {
   // Binds and listens; throws boost::system::system_error when it cannot.
   void Start();
   // Takes no more connections, ends every session and hangs up its program,
-  // kills what is left after the grace time; when no program is left the
-  // I/O loop runs out.
+  // kills what is left after the grace time, cuts off browsers that do not
+  // answer; when no session and no program is left, the I/O loop stops.
   void Stop();
   unsigned short Port() const;
 

@@ -41,6 +41,8 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   void Run(boost::beast::http::request<boost::beast::http::string_body> request);
   // Ends the session with a reason the page shows.
   void End(const std::string& reason, boost::beast::websocket::close_code code);
+  // Cuts the connection; the program is hung up.
+  void Drop();
 
  private:
   void Begin();
@@ -48,7 +50,6 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   void ReadKeys();
   void WaitForIdle();
   void HangUpProgram();
-  void Drop();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   std::string address_;
