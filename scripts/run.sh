@@ -20,7 +20,7 @@ build="$here/build-run"
 echo "Building qeb and its tools in $build (a first build takes a few minutes) ..."
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEB_TESTS=OFF >/dev/null
 # The build tool's own progress lines show that something happens.
-cmake --build "$build" -j"$(nproc)" --target qeb qeb-make qeb-dump qeb-results
+cmake --build "$build" -j"$(nproc)" --target qeb qeb-make qeb-dump qeb-results qeb-web
 
 data="${QEB_DATA_DIR:-$build/course}"
 if [[ $rebuild == 1 || ! -e "$data/QEB~KEY.FIL" ]]; then
