@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   app.add_option("--per-address", settings.perAddress, "programs for one address at once (default 8)")
       ->check(CLI::Range(1, 10000));
   app.add_option("--idle-minutes", settings.idleMinutes,
-                 "a session where no key is pressed for this long ends (default 30)")
-      ->check(CLI::Range(1, 24 * 60));
+                 "a session where no key is pressed for this many minutes ends (default 30)")
+      ->check(CLI::Range(0.01, 24.0 * 60));
   app.add_option("--program", program, "the program to run (default: the qeb beside qeb-web)")
       ->check(CLI::ExistingFile);
   app.add_option(

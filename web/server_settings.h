@@ -13,7 +13,7 @@ struct ServerSettings {
   unsigned short port = 8080;
   int maxSessions = 64;
   int perAddress = 8;
-  int idleMinutes = 30;
+  double idleMinutes = 30;  // fractions too
   std::vector<std::string> allowedOrigins;
   // The program's whole environment, "NAME=value" each.
   std::vector<std::string> programEnvironment;

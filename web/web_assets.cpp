@@ -1,5 +1,7 @@
 #include "web_assets.h"
 
+#include <cstdio>
+
 #include "text_escape.h"
 #include "web_asset_data.h"
 
@@ -33,10 +35,16 @@ std::optional<Asset> FindAsset(std::string_view target) {
   return std::nullopt;
 }
 
-std::string MakePage(std::string_view courseTitle, int idleMinutes) {
+std::string MinutesText(double minutes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", minutes);
+  return text;
+}
+
+std::string MakePage(std::string_view courseTitle, double idleMinutes) {
   std::string page(assets::kIndexHtml);
   ReplaceAll(page, "@COURSE_TITLE@", results_export::HtmlText(courseTitle));
-  ReplaceAll(page, "@IDLE_MINUTES@", std::to_string(idleMinutes));
+  ReplaceAll(page, "@IDLE_MINUTES@", MinutesText(idleMinutes));
   return page;
 }
 

@@ -18,6 +18,9 @@ struct Asset {
 std::optional<Asset> FindAsset(std::string_view target);
 
 // The page with the course's title line in it (the title HTML-escaped).
-std::string MakePage(std::string_view courseTitle, int idleMinutes);
+std::string MakePage(std::string_view courseTitle, double idleMinutes);
+
+// "30", "1.5": minutes as a person writes them.
+std::string MinutesText(double minutes);
 
 }  // namespace qeb::web

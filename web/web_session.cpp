@@ -7,6 +7,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "client_message.h"
+#include "web_assets.h"
 
 namespace qeb::web {
 
@@ -91,10 +92,11 @@ void WebSession::ReadKeys() {
 }
 
 void WebSession::WaitForIdle() {
-  idle_.expires_after(std::chrono::minutes(place_.settings.idleMinutes));
+  idle_.expires_after(std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double, std::ratio<60>>(place_.settings.idleMinutes)));
   idle_.async_wait([self = shared_from_this()](error_code error) {
     if (error) return;
-    self->End("No key was pressed for " + std::to_string(self->place_.settings.idleMinutes) +
+    self->End("No key was pressed for " + MinutesText(self->place_.settings.idleMinutes) +
                   " minutes; the session has ended.",
               websocket::close_code::going_away);
   });

@@ -195,6 +195,25 @@ TEST(QebWeb, AMessageThatIsNoKeyEndsOnlyItsSession) {
   ASSERT_TRUE(TakeTest(other)) << other.Screen().Text();
 }
 
+TEST(QebWeb, ASessionWithoutKeysEndsAfterTheIdleTime) {
+  SampleCourse course;
+  ServerProcess server({course.Dir(), "--idle-minutes", "0.05"});
+  EXPECT_NE(HttpGet(server.Port(), "/").body.find("no key is pressed for 0.05 minutes ends"),
+            std::string::npos);
+  BrowserTab idle(server.Port()), busy(server.Port());
+  ASSERT_TRUE(idle.WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s));
+  ASSERT_TRUE(busy.WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s));
+  // Keys every second keep the other session; the idle one ends after 3 s.
+  busy.Send("\r");
+  for (int second = 0; second < 5; ++second) {
+    busy.WaitUntil([](const VirtualScreen&) { return false; }, 1s);
+    busy.Send("x");
+  }
+  EXPECT_EQ(idle.WaitForClose(5s), "No key was pressed for 0.05 minutes; the session has ended.");
+  EXPECT_FALSE(busy.Closed());
+  EXPECT_TRUE(ProgramsLeft(server, 1, 2s));
+}
+
 TEST(QebWeb, AClosedTabEndsItsProgramAndSavesNothingOfTheTest) {
   SampleCourse course;
   ServerProcess server({course.Dir()});
