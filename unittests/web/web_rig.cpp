@@ -219,6 +219,11 @@ void BrowserTab::SendBinary(const std::string& bytes) {
   socket_.write(boost::asio::buffer(bytes), ignored);
 }
 
+void BrowserTab::SendRaw(const std::string& bytes) {
+  error_code ignored;
+  boost::asio::write(beast::get_lowest_layer(socket_).socket(), boost::asio::buffer(bytes), ignored);
+}
+
 void BrowserTab::ReadNext() {
   if (reading_ || closed_ || !open_) return;
   reading_ = true;

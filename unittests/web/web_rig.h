@@ -101,6 +101,8 @@ class BrowserTab : public Terminal {
   bool Open() const { return open_; }
   void Send(const std::string& keys) override;
   void SendBinary(const std::string& bytes);
+  // Bytes straight onto the connection, past the WebSocket's framing.
+  void SendRaw(const std::string& bytes);
   bool WaitUntil(const std::function<bool(const VirtualScreen&)>& done,
                  std::chrono::milliseconds limit = 20s) override;
   // Waits until the server ends the session; its close reason.
