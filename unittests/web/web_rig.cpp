@@ -234,6 +234,8 @@ void BrowserTab::ReadNext() {
       return;
     }
     screen_.Feed(beast::buffers_to_string(buffer_.data()));
+    ++messages_;
+    bytes_ += static_cast<long>(buffer_.size());
     buffer_.consume(buffer_.size());
     ReadNext();
   });
@@ -247,8 +249,23 @@ bool BrowserTab::WaitUntil(const std::function<bool(const VirtualScreen&)>& done
     if (closed_ || std::chrono::steady_clock::now() >= until) return false;
     ReadNext();
     io_.restart();
-    io_.run_for(20ms);
+    io_.run_one_for(20ms);
   }
+}
+
+std::optional<std::chrono::nanoseconds> BrowserTab::KeyToScreen(const std::string& keys,
+                                                                std::chrono::milliseconds limit) {
+  const long before = messages_;
+  const auto start = std::chrono::steady_clock::now();
+  Send(keys);
+  while (messages_ == before && !closed_) {
+    if (std::chrono::steady_clock::now() - start >= limit) return std::nullopt;
+    ReadNext();
+    io_.restart();
+    io_.run_one_for(20ms);
+  }
+  if (messages_ == before) return std::nullopt;
+  return std::chrono::steady_clock::now() - start;
 }
 
 std::optional<std::string> BrowserTab::WaitForClose(std::chrono::milliseconds limit) {

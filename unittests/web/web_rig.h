@@ -105,12 +105,18 @@ class BrowserTab : public Terminal {
   void SendRaw(const std::string& bytes);
   bool WaitUntil(const std::function<bool(const VirtualScreen&)>& done,
                  std::chrono::milliseconds limit = 20s) override;
+  // Sends keys and waits for the next message: the time it took.
+  std::optional<std::chrono::nanoseconds> KeyToScreen(const std::string& keys,
+                                                      std::chrono::milliseconds limit = 5s);
   // Waits until the server ends the session; its close reason.
   std::optional<std::string> WaitForClose(std::chrono::milliseconds limit = 20s);
   // Drops the connection with a TCP reset, as a crashed browser or a lost
   // network would.
   void Reset();
   bool Closed() const { return closed_; }
+  // Messages and bytes received so far.
+  long Messages() const { return messages_; }
+  long BytesReceived() const { return bytes_; }
   const std::string& HandshakeError() const { return handshakeError_; }
 
  private:
@@ -121,6 +127,8 @@ class BrowserTab : public Terminal {
   bool open_ = false;
   bool closed_ = false;
   bool reading_ = false;
+  long messages_ = 0;
+  long bytes_ = 0;
   std::string handshakeError_;
 };
 
