@@ -4,7 +4,9 @@
 # it); the tools may use every layer but the program and its entry point.
 # Inside tools/, the same for its folders: what every tool shares, the
 # learning-management systems' banks above it, the course compiler above
-# both, and the tools themselves on top.
+# both, and the tools themselves on top. qeb-web (web/) starts the program
+# and asks it only whether a directory holds a course; it uses the tools'
+# shared folder beside that.
 # A folder's private headers stay inside it and its unit tests.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -21,6 +23,7 @@ declare -A allowed=(
   [program]="program taking results students itemdb storage screen common platform"
   [app]="app program platform"
   [tools]="itemdb storage screen students results taking common platform"
+  [web]="program platform"
 )
 
 declare -A tool_allowed=(
@@ -70,6 +73,7 @@ for dir in "$root"/src/*/; do
   while IFS= read -r file; do check "$file" "$layer"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
 done
 while IFS= read -r file; do check "$file" tools; done < <(find "$root/tools" -name '*.h' -o -name '*.cpp')
+while IFS= read -r file; do check "$file" web; done < <(find "$root/web" -name '*.h' -o -name '*.cpp')
 for dir in "$root"/tools/*/; do
   folder="$(basename "$dir")"
   while IFS= read -r file; do check_tool_folder "$file" "$folder"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')

@@ -14,5 +14,5 @@ qeb_install_missing() {
   fi
 }
 
-QEB_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcli11-dev libtomlplusplus-dev libpugixml-dev)
-QEB_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev tmux locales dpkg-dev man-db lintian chromium imagemagick)
+QEB_BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libncurses-dev libcli11-dev libtomlplusplus-dev libpugixml-dev libboost-dev)
+QEB_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev tmux locales dpkg-dev man-db lintian chromium imagemagick nlohmann-json3-dev libvterm-dev)

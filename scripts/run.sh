@@ -19,8 +19,8 @@ fi
 build="$here/build-run"
 echo "Building qeb and its tools in $build (a first build takes a few minutes) ..."
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQEB_TESTS=OFF >/dev/null
-# The program and every tool (qeb-make, qeb-dump, qeb-results, qeb-class);
-# the build tool's own progress lines show that something happens.
+# The program and every tool (qeb-make, qeb-dump, qeb-results, qeb-class,
+# qeb-web); the build tool's own progress lines show that something happens.
 cmake --build "$build" -j"$(nproc)"
 
 data="${QEB_DATA_DIR:-$build/course}"

@@ -124,6 +124,12 @@ void Console::Scroll() {
   for (int column = x1_; column <= x2_; ++column) image_.At(column, y2_) = Cell{' ', attr_};
 }
 
+void Console::ShowCursor(bool shown) {
+  if (image_.cursorShown == shown) return;
+  image_.cursorShown = shown;
+  Touch();
+}
+
 void Console::Touch() {
   if (display_ != nullptr) display_->Changed(Image());
 }

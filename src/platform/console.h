@@ -28,6 +28,8 @@ struct ScreenImage {
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
   int cursorColumn = 1;
   int cursorRow = 1;
+  // The cursor shows only where the program takes typed text.
+  bool cursorShown = false;
   const Cell& At(int column, int row) const { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
   Cell& At(int column, int row) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
 };
@@ -71,6 +73,9 @@ class Console {
   void Write(char ch);
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
+
+  // Shows or hides the cursor (hidden until shown).
+  void ShowCursor(bool shown);
 
   int BellCount() const { return bells_; }
   const ScreenImage& Image() const;  // the cursor in screen coordinates

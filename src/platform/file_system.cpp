@@ -585,6 +585,19 @@ int FileSystem::RemoveDirectory(std::string_view dosName) {
   return 0;
 }
 
+int FileSystem::MakeLink(const std::string& target, std::string_view dosName) {
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kMakeLink, name)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string path;
+  if (int e = Resolve(name, false, path)) return e;
+  PowerCutModel* cuts = PowerCuts();
+  if (cuts != nullptr) cuts->BeforeEntryChange(path);
+  if (::symlink(target.c_str(), path.c_str()) != 0) return errno == EEXIST ? kAccessDenied : DosError(errno);
+  if (cuts != nullptr) cuts->AfterMade(path);
+  return 0;
+}
+
 int FileSystem::ListDirectory(std::string_view dosName, std::vector<std::string>& names) {
   names.clear();
   const std::string name(dosName);

@@ -48,6 +48,7 @@ enum class FileOpKind {
   kMakeDir,    // creating a directory
   kRemoveDir,  // deleting an empty directory
   kList,       // reading the names in a directory
+  kMakeLink,   // making a symbolic link
 };
 
 // Advisory locks on byte ranges of a file, shared among readers and
@@ -144,6 +145,9 @@ class FileSystem {
   // Makes each missing directory of a path, outermost first.
   int MakeDirectories(std::string_view dosPath);
   int RemoveDirectory(std::string_view dosName);  // an empty one
+  // A symbolic link named dosName to the host path target; kAccessDenied
+  // when the name is taken.
+  int MakeLink(const std::string& target, std::string_view dosName);
   // The names in a directory ("." and ".." left out), sorted.
   int ListDirectory(std::string_view dosName, std::vector<std::string>& names);
   bool IsDirectory(std::string_view dosName) const;

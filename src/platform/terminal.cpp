@@ -87,6 +87,7 @@ TerminalBackend::TerminalBackend() {
     brightColours_ = COLORS >= 16;
   }
   DefineCtrlKeys();
+  curs_set(0);
 
   for (std::size_t i = 0; i < savedSignals_.size(); ++i) {
     struct sigaction action {};
@@ -105,6 +106,7 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Stop() {
   if (!active_) return;
   active_ = false;
+  curs_set(1);  // the shell's cursor back
   endwin();
   for (const SavedSignal& saved : savedSignals_) sigaction(saved.signal, &saved.action, nullptr);
   delscreen(static_cast<SCREEN*>(screen_));
@@ -212,6 +214,11 @@ void TerminalBackend::Draw(bool everything) {
   drawn_ = wanted_;
   drawnValid_ = true;
   move(wanted_.cursorRow - 1, wanted_.cursorColumn - 1);
+  if (wanted_.cursorShown != cursorShown_) {
+    // A terminal that cannot hide its cursor keeps it; nothing else changes.
+    curs_set(wanted_.cursorShown ? 1 : 0);
+    cursorShown_ = wanted_.cursorShown;
+  }
   refresh();
 }
 

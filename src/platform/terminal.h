@@ -73,6 +73,7 @@ class TerminalBackend : public Display, public Keyboard {
   std::array<std::array<short, 8>, 16> pairs_{};  // 0: not yet allocated
   short nextPair_ = 1;
   bool brightColours_ = false;
+  bool cursorShown_ = false;  // what the terminal shows
   std::array<SavedSignal, 3> savedSignals_{};
 };
 

@@ -78,6 +78,14 @@ bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
 
 void NameField(screen::Screen& s, std::string& text) {
   s.con.GotoXY(kNameFieldColumn, screen::kStatusRow);
+  // The cursor shows where the typed name goes, and only there.
+  struct ShownCursor {
+    platform::Console& con;
+    explicit ShownCursor(platform::Console& console) : con(console) { con.ShowCursor(true); }
+    ~ShownCursor() { con.ShowCursor(false); }
+    ShownCursor(const ShownCursor&) = delete;
+    ShownCursor& operator=(const ShownCursor&) = delete;
+  } shown(s.con);
   std::string field;
   bool refusal = false;   // a refused letter is named on the status line
   bool extended = false;  // the last code was the 0 of a key without a character

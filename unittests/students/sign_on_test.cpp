@@ -117,6 +117,18 @@ TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
   EXPECT_EQ(rig.Snap("full").cursorRow, 23);
 }
 
+// The cursor shows while a name is typed and nowhere else: a terminal (or
+// a browser's) would otherwise show a block in the top-left corner.
+TEST(NameField, ShowsTheCursorOnlyWhileANameIsTyped) {
+  QebRig rig{support::DataSetPlan{}};
+  EXPECT_FALSE(rig.q.screen.con.Image().cursorShown);
+  rig.Type("ab<SNAP:typing><CR>");
+  std::string text;
+  NameField(rig.q.screen, text);
+  EXPECT_TRUE(rig.Snap("typing").cursorShown);
+  EXPECT_FALSE(rig.q.screen.con.Image().cursorShown);
+}
+
 TEST(NameField, EscapeEmptiesTheFieldButLeavesTheEcho) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("abc<ESC>");

@@ -1,0 +1,122 @@
+#include "http_connection.h"
+
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "origin_check.h"
+#include "web_assets.h"
+#include "web_server.h"
+
+namespace qeb::web {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+using boost::system::error_code;
+
+namespace {
+
+constexpr std::chrono::seconds kRequestTimeout{30};
+
+http::response<http::string_body> Respond(const http::request<http::string_body>& request,
+                                          http::status status, std::string_view contentType,
+                                          std::string_view body) {
+  http::response<http::string_body> response(status, request.version());
+  response.set(http::field::server, "qeb-web");
+  response.set(http::field::content_type, contentType);
+  response.set(http::field::cache_control, "no-store");
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set(
+      "Content-Security-Policy",
+      "default-src 'self'; connect-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
+  response.set("Referrer-Policy", "no-referrer");
+  response.keep_alive(request.keep_alive());
+  if (request.method() != http::verb::head) response.body() = body;
+  response.prepare_payload();
+  if (request.method() == http::verb::head) response.content_length(body.size());
+  return response;
+}
+
+}  // namespace
+
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, const std::string& page,
+                               SessionPlace place)
+    : stream_(std::move(socket)), page_(page), place_(place) {}
+
+void HttpConnection::Run() {
+  ReadRequest();
+}
+
+void HttpConnection::ReadRequest() {
+  parser_.emplace();
+  parser_->header_limit(kMaxRequestHead);
+  parser_->body_limit(0);
+  stream_.expires_after(kRequestTimeout);
+  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code error, std::size_t) {
+    if (error == http::error::end_of_stream) {
+      error_code ignored;
+      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    if (error) {
+      // A malformed or oversized request is answered, then the connection closes.
+      if (error != beast::error::timeout && error != boost::asio::error::operation_aborted &&
+          error != boost::asio::error::connection_reset && error != boost::asio::error::eof) {
+        auto response = std::make_shared<http::response<http::string_body>>(http::status::bad_request, 11);
+        response->set(http::field::content_type, "text/plain; charset=utf-8");
+        response->body() = "Bad request\n";
+        response->keep_alive(false);
+        response->prepare_payload();
+        http::async_write(self->stream_, *response, [self, response](error_code, std::size_t) {
+          error_code ignored;
+          self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+        });
+      }
+      return;
+    }
+    self->Answer();
+  });
+}
+
+void HttpConnection::Answer() {
+  const http::request<http::string_body>& request = parser_->get();
+  if (beast::websocket::is_upgrade(request) && request.target() == kSessionTarget) return Upgrade();
+  const bool reading = request.method() == http::verb::get || request.method() == http::verb::head;
+  std::optional<Asset> asset;
+  if (reading && request.target() == "/") asset = Asset{"text/html; charset=utf-8", page_};
+  if (reading && !asset) asset = FindAsset(request.target());
+  auto response = std::make_shared<http::response<http::string_body>>(
+      asset ? Respond(request, http::status::ok, asset->contentType, asset->body)
+            : Respond(request, http::status::not_found, "text/plain; charset=utf-8", "Not found\n"));
+  http::async_write(stream_, *response, [self = shared_from_this(), response](error_code error, std::size_t) {
+    if (error) return;
+    if (response->need_eof()) {
+      error_code ignored;
+      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    self->ReadRequest();
+  });
+}
+
+void HttpConnection::Upgrade() {
+  http::request<http::string_body> request = parser_->release();
+  if (!OriginAllowed(request[http::field::origin], request[http::field::host],
+                     place_.settings.allowedOrigins)) {
+    auto response = std::make_shared<http::response<http::string_body>>(Respond(
+        request, http::status::forbidden, "text/plain; charset=utf-8", "This page may not open a session\n"));
+    response->keep_alive(false);
+    http::async_write(stream_, *response, [self = shared_from_this(), response](error_code, std::size_t) {
+      error_code ignored;
+      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    });
+    return;
+  }
+  error_code error;
+  const auto peer = stream_.socket().remote_endpoint(error);
+  if (error) return;
+  auto session = std::make_shared<WebSession>(std::move(stream_), peer.address().to_string(), place_);
+  session->Run(std::move(request));
+}
+
+}  // namespace qeb::web

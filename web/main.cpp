@@ -1,0 +1,121 @@
+// qeb-web: the program served to a browser tab. Each tab that opens the
+// page gets the real program on the data directory, on a terminal of its
+// own, drawn in the page by xterm.js.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "platform/io_error.h"
+#include "program_setup.h"
+#include "shared/tool_command_line.h"
+#include "shared/tool_exit_codes.h"
+#include "web_assets.h"
+#include "web_server.h"
+
+namespace {
+
+std::string SelfPath(const char* argv0) {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::absolute(argv0).string() : self.string();
+}
+
+int Serve(qeb::web::ServerSettings settings, std::string program, bool programGiven, bool allowRoot,
+          const char* argv0) {
+  using namespace qeb::web;
+  if (::geteuid() == 0 && !allowRoot) {
+    std::cerr
+        << "qeb-web: will not run as root: the program would write the class's files as root. Run it as "
+           "the account that owns the data directory, or give --allow-root.\n";
+    return qeb::course::kExitUsage;
+  }
+  std::error_code error;
+  settings.dataDir = std::filesystem::absolute(settings.dataDir, error).lexically_normal().string();
+  if (settings.dataDir.size() > 1 && settings.dataDir.back() == '/') settings.dataDir.pop_back();
+  if (const auto lines = NoCourseLines(settings.dataDir)) {
+    for (const std::string& line : *lines) std::cerr << line << "\n";
+    return qeb::course::kExitDataError;
+  }
+  if (program.empty()) program = FindProgram(SelfPath(argv0));
+  if (program.empty()) {
+    std::cerr << "qeb-web: cannot find the program qeb beside qeb-web; name it with --program.\n";
+    return qeb::course::kExitUsage;
+  }
+  program = std::filesystem::absolute(program, error).string();
+  qeb::platform::FileSystem dataDir(settings.dataDir);
+  if (int failed = LinkProgram(dataDir, program, programGiven)) {
+    std::cerr << "qeb-web: cannot link the program into " << settings.dataDir << " ("
+              << qeb::platform::IoErrorName(failed) << ").\n";
+    return qeb::course::kExitDataError;
+  }
+  settings.programLink = settings.dataDir + "/QEB";
+  settings.programEnvironment = ProgramEnvironment(std::getenv("QEB_PRINTER"));
+
+  std::signal(SIGPIPE, SIG_IGN);
+  // The loop ends only when no session is left, so what it still holds
+  // when it is destroyed after the server are idle HTTP connections.
+  boost::asio::io_context io;
+  std::optional<WebServer> server;
+  server.emplace(io, settings, MakePage(CourseTitle(settings.dataDir), settings.idleMinutes));
+  try {
+    server->Start();
+  } catch (const boost::system::system_error& e) {
+    std::cerr << "qeb-web: cannot listen on " << settings.listen << " port " << settings.port << ": "
+              << e.code().message() << "\n";
+    return qeb::course::kExitProblems;
+  }
+  boost::asio::signal_set stop(io, SIGTERM, SIGINT);
+  stop.async_wait([&](const boost::system::error_code& failed, int) {
+    if (!failed) server->Stop();
+  });
+  std::cout << "qeb-web: serving " << settings.dataDir << " at http://" << settings.listen << ":"
+            << server->Port() << "/" << std::endl;
+  io.run();
+  return qeb::course::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Serves the Velmor QEB program to browsers: each tab runs the program on DATADIR."};
+  app.set_version_flag("--version", std::string("qeb-web ") + QEB_VERSION);
+  app.footer(
+      "Listens on 127.0.0.1:8080 unless told otherwise; --listen 0.0.0.0 opens it to the room.\n"
+      "Exit codes: 0 stopped by SIGTERM or SIGINT, 1 cannot listen, 2 usage error (or root without\n"
+      "--allow-root), 3 DATADIR holds no course.");
+  qeb::web::ServerSettings settings;
+  std::string program;
+  bool allowRoot = false;
+  app.add_option("DATADIR", settings.dataDir, "data directory that qeb-make wrote")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--listen", settings.listen, "address to listen on (default 127.0.0.1)")
+      ->capture_default_str();
+  app.add_option("--port", settings.port, "port to listen on (default 8080; 0 picks a free one)")
+      ->capture_default_str();
+  app.add_option("--max-sessions", settings.maxSessions, "programs running at once (default 64)")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--per-address", settings.perAddress, "programs for one address at once (default 8)")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--idle-minutes", settings.idleMinutes,
+                 "a session where no key is pressed for this many minutes ends (default 30)")
+      ->check(CLI::Range(0.01, 24.0 * 60));
+  app.add_option("--program", program, "the program to run (default: the qeb beside qeb-web)")
+      ->check(CLI::ExistingFile);
+  app.add_option(
+         "--allow-origin", settings.allowedOrigins,
+         "a page origin besides this server's own that may open sessions, e.g. https://qeb.school.example")
+      ->take_all();
+  app.add_flag("--allow-root", allowRoot, "run even as root (the class's files would then belong to root)");
+  int exitCode = 0;
+  app.callback([&] {
+    exitCode = Serve(settings, program, !program.empty(), allowRoot, argc > 0 ? argv[0] : "qeb-web");
+  });
+  return qeb::course::RunCommandLine(app, argc, argv, "qeb-web", exitCode);
+}

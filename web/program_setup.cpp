@@ -1,0 +1,69 @@
+#include "program_setup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/io_error.h"
+#include "program/main_program.h"
+#include "shared/data_dir_reader.h"
+
+namespace qeb::web {
+
+namespace {
+
+constexpr const char* kProgramName = "qeb";
+constexpr const char* kLinkName = "QEB";
+constexpr const char* kProgramTitle = "Velmor QEB Assessment Test";
+
+bool Executable(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string FindProgram(const std::string& selfPath) {
+  const std::filesystem::path folder = std::filesystem::path(selfPath).parent_path();
+  for (const std::filesystem::path& candidate : {folder / kProgramName, folder.parent_path() / kProgramName})
+    if (Executable(candidate)) return candidate.lexically_normal().string();
+  return {};
+}
+
+std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir) {
+  const platform::FileSystem files(dataDir);
+  const std::string link = (std::filesystem::path(dataDir) / kLinkName).string();
+  std::optional<RunOutcome> none = NoCourseOutcome(files, link, {});
+  if (!none) return std::nullopt;
+  // Where it looked; how to link the program is qeb-web's own business.
+  none->hints.clear();
+  return ReportLines(*none);
+}
+
+int LinkProgram(platform::FileSystem& dataDir, const std::string& program, bool replace) {
+  if (replace) {
+    std::string existing;
+    if (dataDir.Resolve(kLinkName, true, existing) == 0)
+      if (int error = dataDir.Remove(kLinkName)) return error;
+  }
+  const int error = dataDir.MakeLink(program, kLinkName);
+  return error == platform::kAccessDenied && !replace ? 0 : error;
+}
+
+std::string CourseTitle(const std::string& dataDir) {
+  course::Diagnostics diag;
+  const course::Course course = course::ReadDataDirectory(dataDir, diag);
+  std::string title = kProgramTitle;
+  for (std::size_t i = 0; i < course.tests.size(); ++i)
+    title += (i == 0 ? ": " : ", ") + course.tests[i].title;
+  return title;
+}
+
+std::vector<std::string> ProgramEnvironment(const char* printCommand) {
+  std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                          "PATH=/usr/local/bin:/usr/bin:/bin"};
+  if (printCommand != nullptr) environment.push_back(std::string("QEB_PRINTER=") + printCommand);
+  return environment;
+}
+
+}  // namespace qeb::web

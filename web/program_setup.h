@@ -1,0 +1,34 @@
+// What qeb-web settles before it serves: which program it runs, the data
+// directory's link to it, whether the directory holds a course, the
+// course's title line, and the program's environment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace qeb::web {
+
+// The program beside qeb-web: in the build tree qeb-web lies in a folder
+// below the program's, once installed in the same folder. selfPath is
+// qeb-web's own file. Empty when neither holds an executable qeb.
+std::string FindProgram(const std::string& selfPath);
+
+// The lines the program itself gives when dataDir holds no course, or none.
+std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir);
+
+// Makes dataDir's link QEB to program when it has none; with replace, a
+// link there is made anew (an explicit --program). 0 or an I/O error number.
+int LinkProgram(platform::FileSystem& dataDir, const std::string& program, bool replace);
+
+// "Velmor QEB Assessment Test: World Geography, General Science" from the
+// tests of the course in dataDir.
+std::string CourseTitle(const std::string& dataDir);
+
+// The program's whole environment: a terminal of xterm's kind, a UTF-8
+// locale, a fixed search path, and the print command when qeb-web has one.
+std::vector<std::string> ProgramEnvironment(const char* printCommand);
+
+}  // namespace qeb::web
