@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "answer_follow.h"
 #include "item_report.h"
 #include "local_time.h"
 #include "number_text.h"
@@ -127,34 +128,51 @@ std::string Choice(const CourseQuestion& question, char letter) {
   return Letter(letter) + " (" + HtmlText(Cut(question.choices[index], kSummaryCharacters)) + ")";
 }
 
-// The questions test missed, as list items; or why they cannot be named.
-std::string MissedQuestions(const TestResult& test, const SectionQuestions& questions) {
+// The questions test missed as it was saved (the score beside it), named
+// as the section holds them today, as list items; or why they cannot be
+// named.
+std::string MissedQuestions(const TestResult& test, const SectionQuestions& questions,
+                            const Versions& versions) {
   if (!questions.fetched)
     return "<small class=\"muted\">Its questions cannot be named: the section is not on the data "
            "disk.</small>";
   if (std::any_of(test.codes.begin(), test.codes.end(),
                   [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
     return "<small class=\"muted\">Its answer codes are damaged.</small>";
-  if (OnAnotherVersion(test, questions))
-    return "<small class=\"muted\">Taken on another version of the section: its questions cannot be "
-           "named.</small>";
+  const FollowedTest followed = FollowTest(test, questions, versions);
+  if (!followed.followable)
+    return "<small class=\"muted\">Taken on another version of the section: none of its questions is in "
+           "the section now.</small>";
   std::string items;
-  int missed = 0;
+  int missed = 0, otherwiseToday = 0;
   for (const CourseQuestion& q : questions.questions) {
-    const auto at = static_cast<std::size_t>(q.position - 1);
-    const auto code = at < test.codes.size() ? static_cast<unsigned char>(test.codes[at]) : ' ';
-    if (!q.readable || code == ' ') continue;
-    const char letter = ChosenLetter(code);
-    if (letter == q.answer) continue;
+    const FollowedAnswer& a = followed.answers[static_cast<std::size_t>(q.position - 1)];
+    if (!q.readable || !(a.taken || a.choiceGone)) continue;
+    if (a.taken && a.rightAsSaved != a.rightToday) ++otherwiseToday;
+    if (a.rightAsSaved) continue;
     ++missed;
+    const std::string answered = a.choiceGone    ? std::string("answered a choice no longer in the question")
+                                 : a.letter == 0 ? std::string("skipped")
+                                                 : "answered " + Choice(q, a.letter);
     items += "<li>" + std::to_string(q.position) + ". " + HtmlText(Cut(q.text, kSummaryCharacters)) +
-             " \u2014 " + (letter == 0 ? std::string("skipped") : "answered " + Choice(q, letter)) +
-             "; right: " + Choice(q, q.answer) + "</li>\n";
+             " \u2014 " + answered + "; right: " + Choice(q, q.answer) +
+             (a.taken && a.rightToday ? " (the key changed since)" : "") + "</li>\n";
   }
-  if (missed == 0) return "<small class=\"muted\">No question missed.</small>";
+  const int gone = followed.removedAnswers - followed.removedRight;
+  if (gone > 0) {
+    missed += gone;
+    items += "<li>" + Plural(static_cast<std::size_t>(gone), "question", "questions") +
+             " no longer in the section</li>\n";
+  }
+  const std::string today = otherwiseToday == 0 ? std::string()
+                                                : "<div><span class=\"flag\">key changed</span> <small>" +
+                                                      Plural(static_cast<std::size_t>(otherwiseToday),
+                                                             "answer scores", "answers score") +
+                                                      " otherwise by today's key</small></div>";
+  if (missed == 0) return "<small class=\"muted\">No question missed.</small>" + today;
   return "<details><summary>" +
          Plural(static_cast<std::size_t>(missed), "question missed", "questions missed") +
-         "</summary><ul>\n" + items + "</ul></details>";
+         "</summary><ul>\n" + items + "</ul></details>" + today;
 }
 
 // The student's percentages over time: a point per dated test, joined in
@@ -315,7 +333,8 @@ std::string StudentPart(const ClassResults& results, const ClassAnalysis& analys
             HtmlText(SectionName(results.sections[test.section])) + "</td><td>" +
             std::to_string(test.attempt) + "</td><td>" + PercentText(Percentage(test.count)) + " (" +
             std::to_string(test.count.correct) + "/" + std::to_string(test.count.answered) + ")</td><td>" +
-            minutes + "</td><td>" + account + "</td><td>" + MissedQuestions(test, questions) + "</td></tr>\n";
+            minutes + "</td><td>" + account + "</td><td>" +
+            MissedQuestions(test, questions, results.versions) + "</td></tr>\n";
   }
   return html + "</table>\n</section>\n";
 }

@@ -135,7 +135,7 @@ TEST(QebMake, TwoBuildsAreByteIdentical) {
   Build(kSample, dir.PathOf("one"));
   Build(kSample, dir.PathOf("two"));
   const auto one = Files(dir, "one");
-  EXPECT_EQ(one.size(), 11u);
+  EXPECT_EQ(one.size(), 12u);
   EXPECT_EQ(one, Files(dir, "two"));
 }
 
