@@ -107,8 +107,8 @@ std::string Answers(int n) {
 void AddVersionFlags(QuestionResult& q) {
   if (q.keyChanged > 0 && q.correct != q.correctToday)
     q.flags.push_back({FlagKind::kKeyChanged,
-                       "key changed since " + std::to_string(q.keyChanged) +
-                           (q.keyChanged == 1 ? " answer was" : " answers were") + " saved: " +
+                       "since " + std::to_string(q.keyChanged) +
+                           (q.keyChanged == 1 ? " answer was" : " answers were") + " saved, " +
                            (q.facility ? Decimal(*q.facility, 1) : std::string("-")) + " % right as saved, " +
                            (q.facilityToday ? Decimal(*q.facilityToday, 1) : std::string("-")) +
                            " % by today's key (qeb-class regrade rescores the tests)"});

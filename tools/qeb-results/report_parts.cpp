@@ -156,7 +156,7 @@ std::string MissedQuestions(const TestResult& test, const SectionQuestions& ques
                                                  : "answered " + Choice(q, a.letter);
     items += "<li>" + std::to_string(q.position) + ". " + HtmlText(Cut(q.text, kSummaryCharacters)) +
              " \u2014 " + answered + "; right: " + Choice(q, q.answer) +
-             (a.taken && a.rightToday ? " (the key changed since)" : "") + "</li>\n";
+             (a.taken && a.rightToday ? " (scored wrong when saved, right by today's key)" : "") + "</li>\n";
   }
   const int gone = followed.removedAnswers - followed.removedRight;
   if (gone > 0) {
