@@ -217,6 +217,11 @@ int RegradeClass(platform::FileSystem& disk, const RegradeRequest& request, std:
           << " changed while it was read; run qeb-class regrade again (nothing was changed)\n";
       return course::kExitProblems;
     }
+    // The claim keeps every program out; its exclusive lock is let go so
+    // that the write transaction takes it as its own, with a journal (a
+    // transaction inside a held exclusive lock would be part of an outer
+    // one, and journal nothing).
+    swap.Directory().Lock().Release();
     Write(swap, plan);
     out << kTool << ": regraded " << plan.changes.size() << (plan.changes.size() == 1 ? " test" : " tests")
         << " in " << request.dataDir << '\n';

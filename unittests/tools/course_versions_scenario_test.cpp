@@ -9,13 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "class_regrade.h"
 #include "program/quiz_fixture.h"
+#include "storage/directory_lock.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
 #include "support/tool_run.h"
 
 namespace qeb {
@@ -333,6 +337,95 @@ TEST_F(CourseVersionsScenario, RegradeDoesWhatItsDryRunSaid) {
   EXPECT_EQ(Tool("qeb-class", {"regrade", "--dry-run"}).out,
             "qeb-class: every saved test scores by today's keys as it was saved; nothing to regrade\n");
   EXPECT_EQ(Tool("qeb-dump", {"check"}).exitCode, 0);
+}
+
+// The students' files and the versions file: what a regrade may change.
+std::map<std::string, std::string> Scores(const ScratchDir& dir, const std::string& sub) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"QEB~STU.DAT", "QEB~RSP.DAT", "QEB~DET.DAT", "QEB~VER.DAT"})
+    files[name] = dir.ReadFile(sub + "/" + name);
+  return files;
+}
+
+// Stopped after any of its changes to the disk (killed, or the power cut),
+// a regrade leaves every test with its old score or all with the new ones,
+// and the next opener finds nothing to repair by hand.
+TEST_F(CourseVersionsScenario, ARegradeStoppedAnywhereLeavesTheOldScoresOrTheNew) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  const auto before = Scores(dir, "data");
+  fs::copy(data(), dir.PathOf("whole"), fs::copy_options::recursive);
+  {
+    platform::FileSystem disk(dir.path());
+    std::ostringstream out, err;
+    ASSERT_EQ(class_tool::RegradeClass(disk, {"whole", false}, out, err), 0) << err.str();
+  }
+  const auto after = Scores(dir, "whole");
+  ASSERT_NE(before, after);
+
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(1)) {
+    SCOPED_TRACE(way.name);
+    bool stopped = true;
+    int sawOld = 0, sawNew = 0;
+    for (int allowed = 0; stopped; ++allowed) {
+      ASSERT_LT(allowed, 500) << "the regrade never finished";
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+      const std::string run = "run" + std::to_string(allowed);
+      fs::copy(data(), dir.PathOf(run), fs::copy_options::recursive);
+      platform::FileSystem disk(dir.path());
+      disk.SetFlushesReachDisk(false);
+      support::PrepareSwitchOff(disk, way);
+      const auto changes = support::StopAfterChanges(disk, allowed);
+      std::ostringstream out, err;
+      const int code = class_tool::RegradeClass(disk, {run, false}, out, err);
+      stopped = *changes > allowed;
+      support::SwitchedOff(disk, way, allowed);
+      support::OpenAsTheNextProgram(dir.PathOf(run));
+      const auto now = Scores(dir, run);
+      EXPECT_TRUE(now == before || now == after) << [&] {
+        std::string d;
+        for (const auto& [name, bytes] : now)
+          d += name +
+               (bytes == before.at(name)  ? " old"
+                : bytes == after.at(name) ? " new"
+                                          : " other") +
+               " " + std::to_string(bytes.size()) + "/" + std::to_string(before.at(name).size()) + "; ";
+        return d;
+      }();
+      sawOld += now == before;
+      sawNew += now == after;
+      EXPECT_TRUE(support::JournalSaysNothing(dir.PathOf(run)));
+      if (!stopped) {
+        EXPECT_EQ(code, 0) << err.str();
+      }
+      fs::remove_all(dir.PathOf(run));
+    }
+    EXPECT_GT(sawOld, 0);
+    // Killed after the commit's last write, and not stopped at all; a power
+    // cut before the commit's last sync loses the commit, rightly.
+    EXPECT_GT(sawNew, way.cut ? 0 : 1);
+  }
+}
+
+// While a program has the directory open a regrade changes nothing; its
+// dry run, which only reads, still tells.
+TEST_F(CourseVersionsScenario, RegradeRefusesWhileAProgramUsesTheDirectory) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  const auto before = Scores(dir, "data");
+  platform::FileSystem files(data());
+  storage::DirectoryLock program(files);
+  program.DeclarePresence();
+  std::ostringstream out, err;
+  platform::FileSystem disk(dir.path());
+  EXPECT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 1);
+  EXPECT_NE(err.str().find("run qeb-class again (nothing was changed)"), std::string::npos) << err.str();
+  EXPECT_EQ(Scores(dir, "data"), before);
+  std::ostringstream dryOut, dryErr;
+  EXPECT_EQ(class_tool::RegradeClass(disk, {data(), true}, dryOut, dryErr), 0) << dryErr.str();
+  EXPECT_NE(dryOut.str().find("7 of 8 tests change"), std::string::npos);
 }
 
 }  // namespace
