@@ -103,7 +103,9 @@ std::string SectionChanges(const SavedSections& before, std::size_t s, const Sec
   if (rechoiced > 0)
     parts.push_back(Count(rechoiced, "question's choices changed", "questions' choices changed"));
   if (reworded > 0) parts.push_back(Count(reworded, "question reworded", "questions reworded"));
-  if (parts.empty()) parts.push_back("questions renamed");
+  // Nothing a saved answer depends on changed (a question only got a name,
+  // say): nothing to tell.
+  if (parts.empty()) return {};
   std::string line;
   for (const std::string& part : parts) line += (line.empty() ? "" : ", ") + part;
   return line;
