@@ -43,8 +43,14 @@ std::string ChoiceText(const results_export::CourseQuestion& q, char letter) {
   return index < q.choices.size() ? " \"" + q.choices[index] + "\"" : "";
 }
 
-// The changes of one section, or nothing when its version is the same.
-std::string SectionChanges(const SavedSections& before, std::size_t s, const SectionQuestions& after) {
+// The changes of one section (none when nothing a saved answer depends on
+// changed), and whether a key changed: only that scores an answer otherwise.
+struct Changes {
+  std::string line;
+  bool keys = false;
+};
+
+Changes SectionChanges(const SavedSections& before, std::size_t s, const SectionQuestions& after) {
   const SectionQuestions& old = before.questions[s];
   if (!old.fetched || !after.fetched || old.versionFingerprint == after.versionFingerprint) return {};
   const std::vector<int> to = results_export::MatchPositions(old.version, after.version);
@@ -106,9 +112,10 @@ std::string SectionChanges(const SavedSections& before, std::size_t s, const Sec
   // Nothing a saved answer depends on changed (a question only got a name,
   // say): nothing to tell.
   if (parts.empty()) return {};
-  std::string line;
-  for (const std::string& part : parts) line += (line.empty() ? "" : ", ") + part;
-  return line;
+  Changes changes;
+  for (const std::string& part : parts) changes.line += (changes.line.empty() ? "" : ", ") + part;
+  changes.keys = !keys.empty();
+  return changes;
 }
 
 }  // namespace
@@ -129,10 +136,13 @@ std::vector<std::string> RebuildChanges(const SavedSections& before, const std::
       results_export::Section now = section;
       now.onDisk = true;
       const SectionQuestions after = results_export::ReadSectionQuestions(data.db, now);
-      const std::string changes = SectionChanges(before, s, after);
-      if (changes.empty()) continue;
-      lines.push_back((section.sectionTitle.empty() ? section.key : section.sectionTitle) + ": " + changes +
-                      "; saved tests keep their scores; `qeb-class regrade` rescores them (try `--dry-run`)");
+      const Changes changes = SectionChanges(before, s, after);
+      if (changes.line.empty()) continue;
+      lines.push_back(
+          (section.sectionTitle.empty() ? section.key : section.sectionTitle) + ": " + changes.line +
+          (changes.keys ? "; saved tests keep their scores; `qeb-class regrade` rescores them (try "
+                          "`--dry-run`)"
+                        : "; saved tests keep their scores"));
     }
   } catch (const platform::IoError&) {
   }
