@@ -1,13 +1,14 @@
 // The versions file and the question names file: what a reader makes of
 // whole, torn, damaged and foreign bytes, and what a question's identity
 // rests on.
+#include "students/question_versions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "students/question_names.h"
-#include "students/question_versions.h"
 
 namespace qeb::students {
 namespace {
@@ -23,9 +24,8 @@ std::vector<std::string> Item(const std::string& key, const std::string& answer,
 SectionVersion Sample(char answer) {
   SectionVersion v;
   v.sectionFingerprint = 42;
-  v.questions.push_back(
-      DescribeQuestion("eco-1", Item("eco-1", std::string(1, answer), "Plants take in", {"Oxygen", "CO2"}),
-                       std::nullopt));
+  v.questions.push_back(DescribeQuestion(
+      "eco-1", Item("eco-1", std::string(1, answer), "Plants take in", {"Oxygen", "CO2"}), std::nullopt));
   v.questions.push_back(DescribeQuestion("eco-2", Item("eco-2", "C", "Bees", {"a", "b", "c"}), std::nullopt));
   return v;
 }
