@@ -337,6 +337,11 @@ TEST_F(CourseVersionsScenario, RegradeDoesWhatItsDryRunSaid) {
   EXPECT_EQ(Tool("qeb-class", {"regrade", "--dry-run"}).out,
             "qeb-class: every saved test scores by today's keys as it was saved; nothing to regrade\n");
   EXPECT_EQ(Tool("qeb-dump", {"check"}).exitCode, 0);
+  // The student's own section report in the program shows it too.
+  support::ProgramRun run(data(), data());
+  run.Run("<SNAP:w> ann<CR>ash<CR><CR>s<CR><CR>");  // stops at the report's menu
+  EXPECT_NE(platform::ScreenChars(run.Screen()).find("4 correct out of     4  for  100%"), std::string::npos)
+      << platform::ScreenChars(run.Screen());
 }
 
 // The students' files and the versions file: what a regrade may change.
