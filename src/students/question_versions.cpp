@@ -187,16 +187,23 @@ std::string PackVersion(const SectionVersion& version) {
   return entry;
 }
 
-std::map<std::uint64_t, SectionVersion> UnpackVersions(const std::string& bytes) {
-  std::map<std::uint64_t, SectionVersion> versions;
+std::vector<SectionVersion> UnpackVersionList(const std::string& bytes) {
+  std::vector<SectionVersion> versions;
   std::size_t at = 0;
   while (at + kVersionBlockSize <= bytes.size()) {
     std::size_t blocks = 1;
-    if (std::optional<SectionVersion> version = EntryAt(bytes, at, blocks)) {
-      const std::uint64_t fingerprint = VersionFingerprint(*version);
-      versions.emplace(fingerprint, std::move(*version));
-    }
+    if (std::optional<SectionVersion> version = EntryAt(bytes, at, blocks))
+      versions.push_back(std::move(*version));
     at += blocks * kVersionBlockSize;
+  }
+  return versions;
+}
+
+std::map<std::uint64_t, SectionVersion> UnpackVersions(const std::string& bytes) {
+  std::map<std::uint64_t, SectionVersion> versions;
+  for (SectionVersion& version : UnpackVersionList(bytes)) {
+    const std::uint64_t fingerprint = VersionFingerprint(version);
+    versions.emplace(fingerprint, std::move(version));
   }
   return versions;
 }
@@ -204,7 +211,18 @@ std::map<std::uint64_t, SectionVersion> UnpackVersions(const std::string& bytes)
 void VersionsFile::Read(platform::FileSystem& fs) {
   std::string bytes;
   versions_.clear();
-  if (ReadSmallFile(fs, kVersionsFileName, kMaxFileBytes, bytes) == 0) versions_ = UnpackVersions(bytes);
+  firstOfSection_.clear();
+  if (ReadSmallFile(fs, kVersionsFileName, kMaxFileBytes, bytes) != 0) return;
+  for (SectionVersion& version : UnpackVersionList(bytes)) {
+    const std::uint64_t fingerprint = VersionFingerprint(version);
+    firstOfSection_.emplace(version.sectionFingerprint, fingerprint);
+    versions_.emplace(fingerprint, std::move(version));
+  }
+}
+
+const SectionVersion* VersionsFile::FirstOfSection(std::uint64_t sectionFingerprint) const {
+  const auto found = firstOfSection_.find(sectionFingerprint);
+  return found == firstOfSection_.end() ? nullptr : Find(found->second);
 }
 
 const SectionVersion* VersionsFile::Find(std::uint64_t fingerprint) const {

@@ -88,7 +88,9 @@ SectionVersion ReadSectionVersion(itemdb::ItemDb& db, const common::LineNode* qu
 
 // The entry of version, in whole blocks.
 std::string PackVersion(const SectionVersion& version);
-// Every whole entry of the bytes of a versions file, by fingerprint.
+// Every whole entry of the bytes of a versions file, in the file's order.
+std::vector<SectionVersion> UnpackVersionList(const std::string& bytes);
+// The same by fingerprint.
 std::map<std::uint64_t, SectionVersion> UnpackVersions(const std::string& bytes);
 
 // The versions file as the tools read it.
@@ -98,10 +100,17 @@ class VersionsFile {
   // knows no version.
   void Read(platform::FileSystem& fs);
   const SectionVersion* Find(std::uint64_t fingerprint) const;
+  // The first version the file holds of a section whose question keys have
+  // sectionFingerprint: for tests saved before versions were kept, which
+  // hold that fingerprint, the version in place when versions began to be
+  // kept (the program records a section's version with its first test, and
+  // qeb-make records the version a rebuild replaces). None when it has none.
+  const SectionVersion* FirstOfSection(std::uint64_t sectionFingerprint) const;
   const std::map<std::uint64_t, SectionVersion>& All() const { return versions_; }
 
  private:
   std::map<std::uint64_t, SectionVersion> versions_;
+  std::map<std::uint64_t, std::uint64_t> firstOfSection_;  // section fingerprint -> version fingerprint
 };
 
 // Whether fs's versions file holds the version of fingerprint (read under

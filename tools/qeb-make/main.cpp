@@ -6,6 +6,7 @@
 
 #include "course/course_build.h"
 #include "qeb-make/rebuild_report.h"
+#include "qeb-make/replaced_versions.h"
 #include "shared/tool_exit_codes.h"
 #include "shared/whole_file.h"
 
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     if (figures.studentsKept > 0)
       std::cout << "qeb-make: kept the keys of " << figures.studentsKept << " students\n";
   }
+  if (const std::string problem = qeb::course::RecordReplacedVersions(before, outDir); !problem.empty())
+    std::cerr << "qeb-make: warning: " << problem
+              << "; the tests saved before this rebuild are followed by position where that is safe\n";
   for (const std::string& line : qeb::course::RebuildChanges(before, outDir))
     std::cout << "qeb-make: " << line << '\n';
   return 0;

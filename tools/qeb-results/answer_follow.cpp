@@ -53,11 +53,12 @@ TakenOn VersionOf(const TestResult& test, const SectionQuestions& today, const V
     return on;
   }
   const std::uint64_t fingerprint = test.details->Fingerprint;
-  const auto found = versions.find(fingerprint);
-  if (found != versions.end())
-    on.version = &found->second;
+  if (const students::SectionVersion* recorded = versions.Find(fingerprint))
+    on.version = recorded;
   else if (fingerprint == today.versionFingerprint)
     on.version = &today.version;
+  else if (const students::SectionVersion* earlier = versions.FirstOfSection(fingerprint))
+    on.version = earlier;
   else
     on.samePositions = fingerprint == today.fingerprint;
   return on;

@@ -12,8 +12,10 @@
 // Which version a test was taken on:
 //  - the version its details name, when the versions file holds it, or when
 //    it is today's version;
-//  - saved before versions were kept: today's version when its details hold
-//    today's section fingerprint (the same questions in the same order);
+//  - saved before versions were kept (its details hold the fingerprint of its
+//    section's question keys): the first version of those keys that the
+//    versions file holds, the one in place when versions began to be kept;
+//    without one, today's version when the keys are today's;
 //  - without details: today's version by position, when it answers no
 //    position past today's last;
 //  - otherwise none of its questions can be followed.
@@ -50,7 +52,7 @@ struct FollowedTest {
   int removedRight = 0;
 };
 
-using Versions = std::map<std::uint64_t, students::SectionVersion>;
+using Versions = students::VersionsFile;
 
 // Today's position (from 0) of each of an earlier version's positions, or
 // -1 for a question no longer there: first by identity, then by stem.

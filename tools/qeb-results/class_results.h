@@ -51,9 +51,9 @@ struct ClassResults {
   // tests that the disk no longer has, in the order they were met.
   std::vector<Section> sections;
   std::vector<StudentResults> students;  // in student-file order
-  // The section versions the tests were taken on, by fingerprint (what the
-  // versions file holds; a test's details name its version).
-  std::map<std::uint64_t, students::SectionVersion> versions;
+  // The section versions the tests were taken on (what the versions file
+  // holds; a test's details name its version).
+  students::VersionsFile versions;
   // Damage found while reading, one line each; what could be read is kept.
   std::vector<std::string> problems;
   // How full the student file and the response file are.

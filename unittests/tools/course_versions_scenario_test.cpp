@@ -8,8 +8,10 @@
 // rescores them by today's keys, its dry run telling what the real run does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "class_regrade.h"
 #include "program/quiz_fixture.h"
 #include "storage/directory_lock.h"
+#include "students/test_details.h"
+#include "support/class_builder.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
@@ -410,6 +414,64 @@ TEST_F(CourseVersionsScenario, ARegradeStoppedAnywhereLeavesTheOldScoresOrTheNew
     // Killed after the commit's last write, and not stopped at all; a power
     // cut before the commit's last sync loses the commit, rightly.
     EXPECT_GT(sawNew, way.cut ? 0 : 1);
+  }
+}
+
+// The class's tests as a program from before versions were kept saved
+// them: their details hold the fingerprint of the section's question keys,
+// and the directory has no versions or names file.
+void SavedBeforeVersions(const ScratchDir& dir) {
+  const std::string responses = dir.ReadFile("data/QEB~RSP.DAT");
+  std::string details = dir.ReadFile("data/QEB~DET.DAT");
+  const std::uint64_t keys = support::SectionFingerprintOf({"eco-1", "eco-2", "eco-3", "eco-4"});
+  for (std::size_t n = 0; n * students::kDetailsEntrySize < details.size(); ++n) {
+    students::DetailsBytes entry{};
+    students::ResponseBytes record{};
+    std::copy_n(details.begin() + static_cast<std::ptrdiff_t>(n * entry.size()), entry.size(), entry.begin());
+    std::copy_n(responses.begin() + static_cast<std::ptrdiff_t>(n * record.size()), record.size(),
+                record.begin());
+    const students::ResponseRecord unpacked = students::UnpackResponse(record);
+    std::optional<students::TestDetails> stamp = students::DetailsFor(entry, unpacked);
+    ASSERT_TRUE(stamp);
+    stamp->Fingerprint = keys;
+    const students::DetailsBytes old = students::PackDetails(*stamp, unpacked);
+    std::copy(old.begin(), old.end(), details.begin() + static_cast<std::ptrdiff_t>(n * entry.size()));
+  }
+  dir.WriteFile("data/QEB~DET.DAT", details);
+  fs::remove(dir.PathOf("data/QEB~VER.DAT"));
+  fs::remove(dir.PathOf("data/QEB~QNM.FIL"));
+}
+
+// Tests saved before versions were kept: the first rebuild records the
+// version it replaces, so that a question added, or a key changed, loses
+// none of them; the next rebuild finds them on that version.
+TEST_F(CourseVersionsScenario, TestsSavedBeforeVersionsWereKeptAreFollowedAfterARebuild) {
+  fs::copy(base_->PathOf("data"), dir.PathOf("data"), fs::copy_options::recursive);
+  SavedBeforeVersions(dir);
+  std::vector<Question> added = FirstTerm();
+  added.push_back({"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'});
+  added[0].answer = 'B';
+  WriteSource(dir, "src", added);
+  const support::ToolRun make = support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_NE(
+      make.out.find("Ecosystems: 1 question added, 1 key changed (eco-1: A -> B, answered in 8 saved tests)"),
+      std::string::npos)
+      << make.out;
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    SCOPED_TRACE(rebuild == 0 ? "after the first rebuild" : "after the next");
+    if (rebuild == 1) {
+      added.push_back({"Which is a predator?", {"Hawk", "Cow", "Oak"}, 'A'});
+      WriteSource(dir, "src", added);
+      ASSERT_EQ(support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()}).exitCode, 0);
+    }
+    const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+    EXPECT_NE(items.out.find("\"tests\": 8, "), std::string::npos) << items.out;
+    EXPECT_NE(items.out.find("\"left_out\": 0, "), std::string::npos) << items.out;
+    const std::string q1 = QuestionObject(items.out, "What do plants take in from the air?");
+    EXPECT_EQ(Field(q1, "facility"), "25.0");
+    EXPECT_EQ(Field(q1, "facility_today"), "62.5");
+    EXPECT_EQ(Field(q1, "key_changed_answers"), "8");
   }
 }
 
