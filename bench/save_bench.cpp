@@ -17,6 +17,7 @@
 #include "course/course_build.h"
 #include "itemdb/item_db.h"
 #include "itemdb/item_db_open.h"
+#include "itemdb/item_fetch.h"
 #include "platform/headless.h"
 #include "screen/screen.h"
 #include "shared/diagnostics.h"
@@ -77,6 +78,15 @@ struct Terminal {
     qeb::students::OpenStudentFile(pc.machine.files, students);
     students.Directory = &*directory;
     qeb::students::ReadStudentRecord(students, 0);
+    // The version of the section the tests are taken on, as the program
+    // reads it when a test starts: the first save records it, the others
+    // find it recorded.
+    qeb::common::LineList lines = nullptr;
+    int count = 0;
+    qeb::itemdb::FetchItem(db, "georivers", 0, lines, count);
+    version = qeb::students::ReadSectionVersion(db, qeb::common::LineAt(lines, 3),
+                                                qeb::students::ReadQuestionNames(pc.machine.files));
+    qeb::common::FreeLineList(nodes, lines);
   }
   ~Terminal() {
     qeb::itemdb::CloseItemDb(db);
@@ -89,7 +99,7 @@ struct Terminal {
     chain->Record.Name = kStudent;
     chain->Record.SectionKey = "geo-1";
     chain->Record.Answers.fill('1');
-    qeb::students::SaveResponses(pc.machine.files, db, students, chain, {});
+    qeb::students::SaveResponses(pc.machine.files, db, students, chain, {}, &version);
     qeb::students::FreeResponseChain(students.ResponsePool, chain);
   }
   std::string home;
@@ -99,6 +109,7 @@ struct Terminal {
   std::optional<qeb::storage::DataDirectory> directory;
   qeb::itemdb::ItemDb db;
   qeb::students::StudentState students;
+  qeb::students::SectionVersion version;
 };
 
 void BM_SaveOneRecordTest(benchmark::State& state) {

@@ -8,13 +8,15 @@
 //
 // Input, parts cut at "\n@@\n": the damage (a byte choosing the file, two
 // bytes of offset, then the bytes written there), the student file, the
-// response file, the details file (none when empty).
+// response file, the details file (none when empty), the versions file
+// (none when empty).
 #include <cstdint>
 #include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "answer_follow.h"
 #include "class_analysis.h"
 #include "fuzz_support.h"
 #include "html_report.h"
@@ -24,6 +26,7 @@
 #include "results_reader.h"
 #include "sample_course.h"
 #include "shared/data_dir.h"
+#include "students/question_versions.h"
 #include "students/test_details.h"
 
 namespace {
@@ -46,13 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace fuzzing = qeb::fuzzing;
   static const fuzzing::WorkDir root("results");
   const fs::path& base = fuzzing::BaseCourse(root);
-  const std::vector<std::string> parts = fuzzing::SplitInput(data, size, 4);
+  const std::vector<std::string> parts = fuzzing::SplitInput(data, size, 5);
   const fs::path dir = root.path / "data";
   fuzzing::CopyCourse(base, dir);
   fuzzing::Damage(dir, parts[0]);
   fuzzing::WriteHostFile(dir / "QEB~STU.DAT", parts[1]);
   fuzzing::WriteHostFile(dir / "QEB~RSP.DAT", parts[2]);
   if (!parts[3].empty()) fuzzing::WriteHostFile(dir / qeb::students::kDetailsFileName, parts[3]);
+  if (!parts[4].empty()) fuzzing::WriteHostFile(dir / qeb::students::kVersionsFileName, parts[4]);
 
   qeb::course::DataDir dataDir(dir.string());
   if (qeb::course::OpenDataDir(dataDir)) return 0;  // a course too damaged to open is qeb-dump's business
@@ -69,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WriteItemsCsv(out, results, analysis.sections);
       WriteItemsJson(out, results, analysis.sections);
       out << HtmlReport(results, analysis, attempts, {"course", "where", "made"});
+      // What a regrade would write: the same positions, on a version whose
+      // fingerprint reads back.
+      for (const StudentResults& student : results.students)
+        for (const TestResult& test : student.tests) {
+          if (test.section >= analysis.questions.size() || !analysis.questions[test.section].fetched)
+            continue;
+          const auto rescored = RescoreTest(test, analysis.questions[test.section], results.versions);
+          if (rescored && rescored->codes.size() != test.codes.size()) __builtin_trap();
+        }
     }
   } catch (const qeb::platform::IoError&) {
     // Reported as qeb-results reports it: the data cannot be read.

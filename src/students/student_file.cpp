@@ -61,13 +61,13 @@ bool OpenDetailsFile(platform::FileSystem& fs, platform::RecordFile& details) {
 
 // Writes the chain behind the response file's last record and links it to
 // the student's earlier responses; the student record is the transaction's
-// commit write, and the details entries of the new records are written
-// before the records themselves. Nothing is written when there is no
+// commit write, and the details entries of the new records (and a version
+// not recorded yet) are written before the records themselves. Nothing is written when there is no
 // student record to link to, or when the file would grow past its last
 // record number.
 SaveOutcome AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& fs, itemdb::ItemDb& db,
                           StudentState& st, ResponseChain chain, const TestDetails& testDetails,
-                          platform::RecordFile& file) {
+                          const SectionVersion* version, platform::RecordFile& file) {
   std::int32_t next = file.Size();
   const std::int16_t studentRec = StudentRecordOf(db.keyFile, st.StudentBuffer.Name);
   // A key past the end of the student file has no record to link to.
@@ -101,11 +101,15 @@ SaveOutcome AppendAndLink(storage::WriteTransaction& tx, platform::FileSystem& f
   // Everything the save writes is announced before its first write, so
   // that one sync of the journal covers it all.
   if (withDetails) tx.WillWrite(details, blankFrom, next - blankFrom);
+  // A version already recorded (the common save) writes nothing there.
+  VersionAppend versionAppend;
+  if (version != nullptr) versionAppend.Announce(tx, fs, {*version});
   tx.WillWrite(file, first, next - first);
   if (tail != kNoRecord) tx.WillWrite(file, tail, 1);
   const StudentBytes linked = PackStudent(student);
   tx.CommitWith(st.StudentFile, studentRec, linked.data());
 
+  versionAppend.Write();
   if (withDetails) {
     const DetailsBytes blank{};
     details.Seek(blankFrom);
@@ -196,7 +200,7 @@ void WriteResponseRecord(platform::RecordFile& file, std::int16_t recNo, const R
 }
 
 SaveOutcome SaveResponses(platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                          ResponseChain& chain, const TestDetails& details) {
+                          ResponseChain& chain, const TestDetails& details, const SectionVersion* version) {
   if (chain == nullptr) return SaveOutcome::kSaved;
   // Record numbers come from the files as they are under the lock, so that
   // two tests saved at the same moment never share one; the journal leaves
@@ -204,7 +208,7 @@ SaveOutcome SaveResponses(platform::FileSystem& fs, itemdb::ItemDb& db, StudentS
   storage::WriteTransaction tx(fs, st.Directory);
   platform::RecordFile file;
   if (TryOpenResponseFile(fs, file) != platform::kIoOk) return SaveOutcome::kNoResponseFile;
-  const SaveOutcome outcome = AppendAndLink(tx, fs, db, st, chain, details, file);
+  const SaveOutcome outcome = AppendAndLink(tx, fs, db, st, chain, details, version, file);
   file.Close();
   // The commit point: once it returns, the test survives a crash.
   tx.Commit();

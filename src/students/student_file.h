@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/record_file.h"
 #include "screen/screen.h"
+#include "students/question_versions.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 #include "students/test_details.h"
@@ -55,12 +56,15 @@ enum class SaveOutcome {
 // Appends a finished test's chain to the response file at consecutive
 // record numbers and links it behind the student's earlier responses; the
 // details file gets the test's details at the same record numbers, in the
-// same transaction. A details file that can be neither opened nor created
-// leaves the test's details unknown; the test is saved. The caller tells
+// same transaction, and the versions file the test's version when it does
+// not hold it yet (version none: nothing recorded). A details or versions
+// file that can be neither opened nor created leaves the test's details or
+// version unknown; the test is saved. The caller tells
 // the student about a test that was not saved (TellUnsaved), once the
 // directory's lock is let go.
 SaveOutcome SaveResponses(platform::FileSystem& fs, itemdb::ItemDb& db, StudentState& st,
-                          ResponseChain& chain, const TestDetails& details);
+                          ResponseChain& chain, const TestDetails& details,
+                          const SectionVersion* version = nullptr);
 // What the student is told of a save that kept nothing: a full response
 // file is a notice; a response file that cannot be opened ends the run
 // (common::ExitRequest).

@@ -10,7 +10,10 @@
 //   4   8  started: when the test's questions were loaded, seconds since
 //          1970-01-01 00:00 UTC
 //  12   8  saved: when the test was saved, the same way
-//  20   8  the section's fingerprint (SectionFingerprint) when it was taken
+//  20   8  the fingerprint of the section's version the test was taken on
+//          (VersionFingerprint, whose version the versions file keeps, see
+//          question_versions.h); tests saved before versions were kept
+//          hold the section's fingerprint (SectionFingerprint) here
 //  28   4  record check: FNV-1a of the response record packed with
 //          NextRecord -1, so that linking a later test behind the record
 //          does not change it, and an entry left from another record does

@@ -110,7 +110,7 @@ QuestionEnd AskQuestion(const TestSession& t, std::string_view key, int position
 }  // namespace
 
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain,
-                    const students::TestDetails& details) {
+                    const students::TestDetails& details, const students::SectionVersion* version) {
   screen::Screen& s = t.screen;
   Score score;
   common::LineNode* header = common::LineAt(questions, kHeaderLines - 1);
@@ -178,7 +178,7 @@ void AdministerTest(const TestSession& t, common::LineList& questions, students:
     screen::ClearWorkArea(s);
     return;
   }
-  ShowTestResult(t, chain, details, score);
+  ShowTestResult(t, chain, details, score, version);
 }
 
 }  // namespace qeb::taking

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/line_list.h"
+#include "students/question_versions.h"
 #include "students/student_record.h"
 #include "students/test_details.h"
 #include "taking/test_session.h"
@@ -26,11 +27,12 @@ inline constexpr std::uint8_t CorrectCode(std::uint8_t letter) {
 
 // Runs the test of questions (three header nodes, then the shuffled
 // questions) and records the answers in chain; a finished test is saved
-// with details (when it started, its section's fingerprint). Questions
+// with details (when it started, its section's version) and version, what
+// each question held when it was loaded (none: not recorded). Questions
 // that cannot be shown are taken out of the list and freed. LastKey: blank
 // after a cancelled test; otherwise what the result screen left there,
 // which is the last answer's code when it read no key.
 void AdministerTest(const TestSession& t, common::LineList& questions, students::ResponseChain& chain,
-                    const students::TestDetails& details);
+                    const students::TestDetails& details, const students::SectionVersion* version = nullptr);
 
 }  // namespace qeb::taking

@@ -7,6 +7,7 @@
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
+#include "students/question_versions.h"
 #include "students/student_file.h"
 #include "students/test_details.h"
 #include "taking/question_order.h"
@@ -49,16 +50,19 @@ void RunSection(const TestSession& t, common::LineNode& sectionNode) {
     return;
   }
 
-  // The test starts now, on the section's questions as the item lists them.
+  // The test starts now, on the section's questions as the item lists them
+  // and as each of them reads now: the version its answers are saved on.
   students::TestDetails details;
   details.Started = t.clock.UtcSeconds();
-  details.Fingerprint = students::SectionFingerprint(common::LineAt(questions, kHeaderLines));
+  const students::SectionVersion version = students::ReadSectionVersion(
+      t.db, common::LineAt(questions, kHeaderLines), students::ReadQuestionNames(t.files));
+  details.Fingerprint = students::VersionFingerprint(version);
   std::int16_t questionCount = 0;
   ShuffleQuestions(questions, questionCount, t.clock, t.random);
   const std::string_view header = questions->Text;
   students::ResponseChain chain = BuildResponseChain(t.students.ResponsePool, slots, t.students.StudentName,
                                                      header.empty() ? header : header.substr(1));
-  AdministerTest(t, questions, chain, details);
+  AdministerTest(t, questions, chain, details, &version);
   students::FreeResponseChain(t.students.ResponsePool, chain);
   common::FreeLineList(t.services.Nodes, questions);
 }

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kPrintedRule = 70;
 
-void SaveScore(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& started) {
+void SaveScore(const TestSession& t, students::ResponseChain& chain, const students::TestDetails& started,
+               const students::SectionVersion* version) {
   screen::Screen& s = t.screen;
   screen::ClearWorkArea(s);
   screen::ShowBusyMessage(s, t.services.Busy, kSavingScore);
@@ -28,7 +29,7 @@ void SaveScore(const TestSession& t, students::ResponseChain& chain, const stude
   details.Account = t.students.Account;
   // Told only once the save's lock is let go: the other terminals must not
   // wait for this student's key.
-  students::TellUnsaved(s, students::SaveResponses(t.files, t.db, t.students, chain, details));
+  students::TellUnsaved(s, students::SaveResponses(t.files, t.db, t.students, chain, details, version));
   screen::ClearInnerRow(s, screen::kStatusRow);
 }
 
@@ -97,9 +98,10 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
 }
 
 void ShowTestResult(const TestSession& t, students::ResponseChain& chain,
-                    const students::TestDetails& details, const Score& score) {
+                    const students::TestDetails& details, const Score& score,
+                    const students::SectionVersion* version) {
   screen::Screen& s = t.screen;
-  SaveScore(t, chain, details);
+  SaveScore(t, chain, details, version);
   DrawResult(t, score);
 
   screen::MenuRecord& bar = t.results.ResultsBar;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "students/question_versions.h"
 #include "students/student_record.h"
 #include "students/test_details.h"
 #include "taking/test_session.h"
@@ -34,9 +35,10 @@ std::vector<std::string> PrintedResult(std::string_view studentName, std::string
                                        std::string_view sectionTitle, const Score& score);
 
 // Saves chain with details (stamped with the time of the save and the
-// account), shows the result and runs the results bar until the student
+// account) and the section's version, shows the result and runs the results bar until the student
 // goes back to the section menu; " Quit " ends the run.
 void ShowTestResult(const TestSession& t, students::ResponseChain& chain,
-                    const students::TestDetails& details, const Score& score);
+                    const students::TestDetails& details, const Score& score,
+                    const students::SectionVersion* version = nullptr);
 
 }  // namespace qeb::taking

@@ -18,6 +18,7 @@
 #include "shared/text_normalise.h"
 #include "shared/whole_file.h"
 #include "shared/work_directory.h"
+#include "students/question_names.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 
@@ -212,6 +213,8 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
     WriteText(files, "TAMB.TXT", plan.closingFile);
     WriteText(files, "QEB~PRS.FIL", plan.codeFile);
     WriteText(files, "QEB~PRE.FIL", plan.prescriptionFile);
+    const std::string names = students::PackQuestionNames(plan.questionNames);
+    WriteRecords(files, students::kQuestionNamesFileName, names, names.size());
     if (diag.Failed()) {
       RemoveWorkDirectory(disk, work);
       return false;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "class_archive.h"
+#include "class_regrade.h"
 #include "class_status.h"
 #include "shared/tool_command_line.h"
 #include "shared/tool_exit_codes.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
   app.footer(
       "  qeb-class status DATADIR\n"
       "  qeb-class archive DATADIR ARCHIVEDIR [--keep-last N]\n"
-      "archive refuses while a program uses DATADIR, and never writes over an ARCHIVEDIR that exists.\n"
+      "  qeb-class regrade DATADIR [--dry-run]\n"
+      "archive and regrade refuse while a program uses DATADIR; archive while a program uses DATADIR, and "
+      "never writes over an ARCHIVEDIR that exists.\n"
       "Exit codes: 0 success, 1 problems found (or DATADIR in use), 2 usage error, 3 data cannot be read.");
   app.set_version_flag("--version", std::string("qeb-class ") + QEB_VERSION);
   app.require_subcommand(1, 1);
@@ -45,6 +48,18 @@ int main(int argc, char** argv) {
   archive->callback([request, &exitCode] {
     qeb::platform::FileSystem disk(std::filesystem::current_path().string());
     exitCode = qeb::class_tool::ArchiveClass(disk, *request, std::cout, std::cerr);
+  });
+  auto regrade = std::make_shared<qeb::class_tool::RegradeRequest>();
+  CLI::App* regradeCommand = app.add_subcommand(
+      "regrade",
+      "Rescore DATADIR's saved tests by today's keys, following each answer to its question and choice "
+      "through the version it was saved on.");
+  regradeCommand->add_option("DATADIR", regrade->dataDir, "data directory")->required();
+  regradeCommand->add_flag("--dry-run", regrade->dryRun,
+                           "only tell per section how many tests would change and by how much");
+  regradeCommand->callback([regrade, &exitCode] {
+    qeb::platform::FileSystem disk(std::filesystem::current_path().string());
+    exitCode = qeb::class_tool::RegradeClass(disk, *regrade, std::cout, std::cerr);
   });
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-class", exitCode);
 }

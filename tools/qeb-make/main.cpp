@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "course/course_build.h"
+#include "qeb-make/rebuild_report.h"
+#include "qeb-make/replaced_versions.h"
 #include "shared/tool_exit_codes.h"
 #include "shared/whole_file.h"
 
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
   qeb::course::Diagnostics diag;
   qeb::course::BuildFigures figures;
   figures.keepText = !plainText.empty();
+  // A directory with saved tests is read as it is before the build, to
+  // tell the teacher afterwards what the new course does to them.
+  const qeb::course::SavedSections before = qeb::course::ReadSavedSections(outDir);
   const bool built = qeb::course::BuildCourse(source, outDir, diag, figures);
   for (const auto& w : diag.warnings) std::cerr << qeb::course::FormatDiagnostic(w, "warning") << '\n';
   for (const auto& e : diag.errors) std::cerr << qeb::course::FormatDiagnostic(e, "error") << '\n';
@@ -63,5 +68,10 @@ int main(int argc, char** argv) {
     if (figures.studentsKept > 0)
       std::cout << "qeb-make: kept the keys of " << figures.studentsKept << " students\n";
   }
+  if (const std::string problem = qeb::course::RecordReplacedVersions(before, outDir); !problem.empty())
+    std::cerr << "qeb-make: warning: " << problem
+              << "; the tests saved before this rebuild are followed by position where that is safe\n";
+  for (const std::string& line : qeb::course::RebuildChanges(before, outDir))
+    std::cout << "qeb-make: " << line << '\n';
   return 0;
 }

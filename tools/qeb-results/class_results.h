@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "answer_count.h"
 #include "shared/file_fill.h"
+#include "students/question_versions.h"
 #include "students/test_details.h"
 
 namespace qeb::results_export {
@@ -49,6 +51,9 @@ struct ClassResults {
   // tests that the disk no longer has, in the order they were met.
   std::vector<Section> sections;
   std::vector<StudentResults> students;  // in student-file order
+  // The section versions the tests were taken on (what the versions file
+  // holds; a test's details name its version).
+  students::VersionsFile versions;
   // Damage found while reading, one line each; what could be read is kept.
   std::vector<std::string> problems;
   // How full the student file and the response file are.

@@ -211,7 +211,7 @@ void WriteItemsCsv(std::ostream& out, const ClassResults& results,
   out << "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
          "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower";
   for (int letter = 0; letter < kLetters; ++letter) out << ',' << Letter(letter);
-  out << ",Skipped,Flags\r\n";
+  out << ",Skipped,Flags,Facility today,From earlier versions\r\n";
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
     const std::string head = CsvField(section.testTitle) + ',' + CsvField(section.sectionTitle) + ',' +
@@ -223,7 +223,8 @@ void WriteItemsCsv(std::ostream& out, const ClassResults& results,
           << CsvField(q.question->text) << ',' << q.question->answer << ',' << q.attempts << ',' << q.correct
           << ',' << Percent(q.facility) << ',' << Percent(q.discrimination) << ',' << Percent(q.upperLower);
       for (int count : q.choices) out << ',' << count;
-      out << ',' << q.skipped << ',' << CsvField(FlagNames(q)) << "\r\n";
+      out << ',' << q.skipped << ',' << CsvField(FlagNames(q)) << ',' << Percent(q.facilityToday) << ','
+          << q.fromEarlierVersions << "\r\n";
     }
   }
 }
@@ -258,7 +259,11 @@ void WriteItemsJson(std::ostream& out, const ClassResults& results,
         out << flagSeparator << JsonString(FlagName(flag.kind));
         flagSeparator = ", ";
       }
-      out << "]}";
+      out << "], \"correct_today\": " << q.correctToday
+          << ", \"facility_today\": " << OrNull(Percent(q.facilityToday))
+          << ", \"from_earlier_versions\": " << q.fromEarlierVersions
+          << ", \"key_changed_answers\": " << q.keyChanged << ", \"choice_gone_answers\": " << q.choiceGone
+          << "}";
       questionSeparator = ",\n";
     }
     out << (a.questions.empty() ? "" : "\n  ") << "]}";

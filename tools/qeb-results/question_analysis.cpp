@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "answer_follow.h"
 #include "number_text.h"
 
 namespace qeb::results_export {
@@ -12,13 +13,17 @@ namespace {
 
 constexpr signed char kNotTaken = -1;
 
-// One counted test, scored against the keys of the disk.
+// One counted test, followed to today's questions.
 struct ScoredTest {
-  std::vector<signed char> item;  // per readable question: kNotTaken, 0 wrong, 1 right
-  std::vector<char> letter;       // the letter chosen, 0 for none
-  int right = 0;
+  std::vector<signed char> item;   // per readable question: kNotTaken, 0 wrong, 1 right by today's key
+  std::vector<signed char> saved;  // the same as saved
+  std::vector<char> letter;        // today's letter of the choice taken, 0 for none
+  std::vector<FollowedAnswer> followed;
+  int right = 0;  // by today's key
+  int rightAsSaved = 0;
   int attempted = 0;
-  double percentage = 0;
+  double percentage = 0;  // as saved
+  double percentageToday = 0;
 };
 
 std::string Times(int n) {
@@ -69,35 +74,59 @@ std::optional<double> Correlation(const std::vector<double>& x, const std::vecto
   return 100.0 * sxy / std::sqrt(sxx * syy);
 }
 
-ScoredTest Score(const TestResult& test, const std::vector<const CourseQuestion*>& readable) {
+ScoredTest Score(const FollowedTest& test, const std::vector<const CourseQuestion*>& readable) {
   ScoredTest scored;
   for (const CourseQuestion* q : readable) {
-    const auto at = static_cast<std::size_t>(q->position - 1);
-    const auto code = at < test.codes.size() ? static_cast<unsigned char>(test.codes[at]) : ' ';
-    if (code == ' ') {
+    const FollowedAnswer& a = test.answers[static_cast<std::size_t>(q->position - 1)];
+    scored.followed.push_back(a);
+    if (!a.taken) {
       scored.item.push_back(kNotTaken);
+      scored.saved.push_back(kNotTaken);
       scored.letter.push_back(0);
       continue;
     }
-    const char letter = ChosenLetter(code);
-    const bool right = letter != 0 && letter == q->answer;
-    scored.item.push_back(right ? 1 : 0);
-    scored.letter.push_back(letter);
+    scored.item.push_back(a.rightToday ? 1 : 0);
+    scored.saved.push_back(a.rightAsSaved ? 1 : 0);
+    scored.letter.push_back(a.letter);
     ++scored.attempted;
-    scored.right += right;
+    scored.right += a.rightToday;
+    scored.rightAsSaved += a.rightAsSaved;
   }
-  if (scored.attempted > 0) scored.percentage = 100.0 * scored.right / scored.attempted;
+  if (scored.attempted > 0) {
+    scored.percentage = 100.0 * scored.rightAsSaved / scored.attempted;
+    scored.percentageToday = 100.0 * scored.right / scored.attempted;
+  }
   return scored;
 }
 
+std::string Answers(int n) {
+  return std::to_string(n) + (n == 1 ? " answer" : " answers");
+}
+
+// What the versions did to the question's answers: said whatever their number.
+void AddVersionFlags(QuestionResult& q) {
+  if (q.keyChanged > 0 && q.correct != q.correctToday)
+    q.flags.push_back({FlagKind::kKeyChanged,
+                       "since " + std::to_string(q.keyChanged) +
+                           (q.keyChanged == 1 ? " answer was" : " answers were") + " saved, " +
+                           (q.facility ? Decimal(*q.facility, 1) : std::string("-")) + " % right as saved, " +
+                           (q.facilityToday ? Decimal(*q.facilityToday, 1) : std::string("-")) +
+                           " % by today's key (qeb-class regrade rescores the tests)"});
+  if (q.choiceGone > 0)
+    q.flags.push_back({FlagKind::kChoicesChanged, Answers(q.choiceGone) +
+                                                      " chose a choice no longer there and " +
+                                                      (q.choiceGone == 1 ? "is" : "are") + " not counted"});
+}
+
 void AddFlags(QuestionResult& q, int upperTests) {
+  AddVersionFlags(q);
   if (q.attempts < kMinAttemptsToJudge) return;
-  if (q.facility && *q.facility >= kTooEasyFrom)
-    q.flags.push_back({FlagKind::kTooEasy,
-                       Decimal(*q.facility, 1) + " % right, at or above " + Decimal(kTooEasyFrom, 0) + " %"});
-  if (q.facility && *q.facility < kTooHardBelow)
+  if (q.facilityToday && *q.facilityToday >= kTooEasyFrom)
+    q.flags.push_back({FlagKind::kTooEasy, Decimal(*q.facilityToday, 1) + " % right, at or above " +
+                                               Decimal(kTooEasyFrom, 0) + " %"});
+  if (q.facilityToday && *q.facilityToday < kTooHardBelow)
     q.flags.push_back({FlagKind::kTooHard,
-                       Decimal(*q.facility, 1) + " % right, below " + Decimal(kTooHardBelow, 0) + " %"});
+                       Decimal(*q.facilityToday, 1) + " % right, below " + Decimal(kTooHardBelow, 0) + " %"});
   if (q.discrimination && *q.discrimination < kDiscriminatesFrom)
     q.flags.push_back({FlagKind::kDoesNotDiscriminate, "correlation with the rest of the test " +
                                                            Decimal(*q.discrimination, 1) + " %, below " +
@@ -122,12 +151,13 @@ const char* FlagName(FlagKind kind) {
     case FlagKind::kTooHard: return "too hard";
     case FlagKind::kDoesNotDiscriminate: return "does not discriminate";
     case FlagKind::kProbableWrongKey: return "probable wrong key";
+    case FlagKind::kKeyChanged: return "key changed";
+    case FlagKind::kChoicesChanged: return "choices changed";
   }
   return "";
 }
 
 bool OnAnotherVersion(const TestResult& test, const SectionQuestions& questions) {
-  if (test.details) return test.details->Fingerprint != questions.fingerprint;
   for (std::size_t i = questions.questions.size(); i < test.codes.size(); ++i)
     if (static_cast<unsigned char>(test.codes[i]) != ' ') return true;
   return false;
@@ -174,11 +204,12 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
                               static_cast<unsigned char>(*bad)});
         continue;
       }
-      if (OnAnotherVersion(test, questions)) {
+      const FollowedTest followed = FollowTest(test, questions, results.versions);
+      if (!followed.followable) {
         ++analysis.leftOut;
         continue;
       }
-      ScoredTest scored = Score(test, readable);
+      ScoredTest scored = Score(followed, readable);
       if (scored.attempted == 0) continue;  // nothing in it to analyse
       if (!test.details) ++analysis.withoutVersion;
       tests.push_back(std::move(scored));
@@ -197,7 +228,7 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
   std::vector<std::size_t> ranked(tests.size());
   std::iota(ranked.begin(), ranked.end(), 0);
   std::stable_sort(ranked.begin(), ranked.end(), [&tests](std::size_t a, std::size_t b) {
-    return tests[a].percentage > tests[b].percentage;
+    return tests[a].percentageToday > tests[b].percentageToday;
   });
   const std::size_t group =
       tests.size() < 2
@@ -218,7 +249,10 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
     for (const ScoredTest& t : tests) {
       if (t.item[k] == kNotTaken) continue;
       ++q.attempts;
-      q.correct += t.item[k];
+      q.correct += t.saved[k];
+      q.correctToday += t.item[k];
+      q.fromEarlierVersions += t.followed[k].throughEarlier;
+      q.keyChanged += t.followed[k].keyChanged;
       const char letter = t.letter[k];
       if (letter == 0) ++q.skipped;
       if (letter != 0) ++q.choices[static_cast<std::size_t>(letter - 'A')];
@@ -227,7 +261,11 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
         rest.push_back(100.0 * (t.right - t.item[k]) / (t.attempted - 1));
       }
     }
-    if (q.attempts > 0) q.facility = 100.0 * q.correct / q.attempts;
+    for (const ScoredTest& t : tests) q.choiceGone += t.followed[k].choiceGone;
+    if (q.attempts > 0) {
+      q.facility = 100.0 * q.correct / q.attempts;
+      q.facilityToday = 100.0 * q.correctToday / q.attempts;
+    }
     q.discrimination = Correlation(item, rest);
     auto groupFacility = [&](const std::vector<std::size_t>& members) -> std::optional<double> {
       int taken = 0, right = 0;
@@ -246,7 +284,7 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
     // KR-20 is taken over the tests: a question a test did not take (one
     // saved before the question was added) counts as not right in it.
     if (!tests.empty()) {
-      const double p = static_cast<double>(q.correct) / static_cast<double>(tests.size());
+      const double p = static_cast<double>(q.correctToday) / static_cast<double>(tests.size());
       itemVariances += p * (1 - p);
     }
     analysis.questions.push_back(std::move(q));

@@ -1,6 +1,12 @@
 // Question analysis: how each question of a section did over the saved
-// tests of that section. Each answer is scored against the key the disk
-// holds now, so that a key put right after the tests counts as right.
+// tests of that section. Each saved answer is followed to today's question
+// and choice through the version its test was taken on (answer_follow.h).
+// The facility and the tests' percentages are the scores as saved, the
+// ones the students were shown; where today's key scores the answers
+// otherwise, the facility by today's key is given beside it and the
+// question flagged "key changed". The judgements of today's question (too
+// easy, too hard, discrimination, probable wrong key, KR-20) rest on its
+// answers scored by today's key.
 //
 // Per question: attempts (tests in which it was presented), right answers,
 // facility (% right of the attempts), how many chose each letter, the
@@ -39,7 +45,14 @@ inline constexpr double kGroupShare = 0.27;
 // of them than the key, to make the key suspect.
 inline constexpr int kMinUpperForWrongKey = 2;
 
-enum class FlagKind { kTooEasy, kTooHard, kDoesNotDiscriminate, kProbableWrongKey };
+enum class FlagKind {
+  kTooEasy,
+  kTooHard,
+  kDoesNotDiscriminate,
+  kProbableWrongKey,
+  kKeyChanged,
+  kChoicesChanged
+};
 
 struct Flag {
   FlagKind kind;
@@ -52,11 +65,16 @@ const char* FlagName(FlagKind kind);
 struct QuestionResult {
   const CourseQuestion* question = nullptr;
   int attempts = 0;
-  int correct = 0;
-  std::array<int, kLetters> choices{};  // how many chose A, B, ...
+  int correct = 0;                      // right as saved
+  int correctToday = 0;                 // right by today's key
+  int fromEarlierVersions = 0;          // answers followed from a version that held it otherwise
+  int keyChanged = 0;                   // answers saved under another key than today's
+  int choiceGone = 0;                   // answers for a choice no longer there: not counted
+  std::array<int, kLetters> choices{};  // how many chose A, B, ... (today's letters)
   int skipped = 0;                      // presented, skipped and never answered
   std::array<int, kLetters> upperChoices{};
-  std::optional<double> facility;        // 0 to 100
+  std::optional<double> facility;        // 0 to 100, as saved
+  std::optional<double> facilityToday;   // the same by today's key
   std::optional<double> discrimination;  // -100 to 100
   std::optional<double> upperLower;      // -100 to 100 percentage points
   std::vector<Flag> flags;
@@ -65,7 +83,7 @@ struct QuestionResult {
 struct SectionAnalysis {
   std::size_t section = 0;  // index into ClassResults::sections
   int tests = 0;            // tests counted
-  int leftOut = 0;          // taken on another version of the section
+  int leftOut = 0;          // none of their questions can be followed to today's
   int withoutVersion = 0;   // counted, though their version is not known
   int unreadable = 0;       // left out for damaged answer codes
   std::optional<double> mean, median, sd, kr20, sem;
@@ -97,9 +115,8 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
                                const SectionQuestions& questions, Attempts attempts,
                                std::vector<UnreadableTest>& unreadable);
 
-// Whether test was taken on another version of the section than questions:
-// its recorded fingerprint differs, or, without one, it answers positions
-// the section no longer has.
+// For a test without details: whether it answers positions the section no
+// longer has, so that its positions cannot be taken for today's.
 bool OnAnotherVersion(const TestResult& test, const SectionQuestions& questions);
 
 // When a has tests but none of its questions can be flagged (none was

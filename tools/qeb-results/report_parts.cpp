@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "answer_follow.h"
 #include "item_report.h"
 #include "number_text.h"
 #include "platform/cp437.h"

@@ -62,6 +62,7 @@ class ResultsReader {
     responseCount_ = OpenRecords(responseFile_, students::kResponseFileName, students::kResponseRecordSize);
     results_.fill = course::ReadFill(data.fs);
     details_.Read(data.fs);
+    results_.versions.Read(data.fs);
     if (!details_.Problem().empty())
       results_.notes.push_back(details_.Problem() + "; when and by whom the tests were taken is unknown");
   }

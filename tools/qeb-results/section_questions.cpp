@@ -36,11 +36,14 @@ std::vector<std::string> Fetch(itemdb::ItemDb& db, const std::string& key, std::
 
 // Reads a question item: line 2 holds the answer key, the text and the
 // choices start at line 4, as the program presents them.
-CourseQuestion ReadQuestion(itemdb::ItemDb& db, int position, const std::string& key, std::string& problem) {
+CourseQuestion ReadQuestion(itemdb::ItemDb& db, int position, const std::string& key,
+                            const std::optional<students::QuestionNames>& names,
+                            students::SectionVersion& version, std::string& problem) {
   CourseQuestion question;
   question.position = position;
   question.key = platform::Cp437ToUtf8(key);
   std::vector<std::string> lines = Fetch(db, key, problem);
+  version.questions.push_back(students::DescribeQuestion(key, lines, names));
   if (lines.size() < 4) {
     if (problem.empty()) problem = "it has no text or choices";
     return question;
@@ -94,15 +97,18 @@ SectionQuestions ReadSectionQuestions(itemdb::ItemDb& db, const Section& section
   read.fetched = true;
   const common::LineNode* first = common::LineAt(lines, taking::kHeaderLines);
   read.fingerprint = students::SectionFingerprint(first);
+  read.version.sectionFingerprint = read.fingerprint;
+  const std::optional<students::QuestionNames> names = students::ReadQuestionNames(db.fs);
   int position = 0;
   for (const common::LineNode* node = first; node != nullptr; node = node->Next) {
     std::string why;
-    read.questions.push_back(ReadQuestion(db, ++position, node->Text, why));
+    read.questions.push_back(ReadQuestion(db, ++position, node->Text, names, read.version, why));
     if (!why.empty())
       read.problems.push_back("section " + section.key + ", question " + std::to_string(position) + " (" +
                               platform::Cp437ToUtf8(node->Text) + "): " + why + "; it is not analysed");
   }
   common::FreeLineList(db.nodes, lines);
+  read.versionFingerprint = students::VersionFingerprint(read.version);
   return read;
 }
 

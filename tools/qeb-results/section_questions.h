@@ -10,6 +10,7 @@
 
 #include "class_results.h"
 #include "itemdb/item_db.h"
+#include "students/question_versions.h"
 
 namespace qeb::results_export {
 
@@ -26,8 +27,12 @@ struct CourseQuestion {
 };
 
 struct SectionQuestions {
-  bool fetched = false;  // the section's item could be read
-  std::uint64_t fingerprint = 0;
+  bool fetched = false;           // the section's item could be read
+  std::uint64_t fingerprint = 0;  // of its question keys (SectionFingerprint)
+  // What each position holds now, and its fingerprint, for following the
+  // answers saved on earlier versions (answer_follow.h).
+  students::SectionVersion version;
+  std::uint64_t versionFingerprint = 0;
   std::vector<CourseQuestion> questions;  // in the section's order
   // Items that cannot be fetched or answered, one line each.
   std::vector<std::string> problems;

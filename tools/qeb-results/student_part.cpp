@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "answer_follow.h"
 #include "local_time.h"
 #include "report_parts.h"
 #include "text_escape.h"
@@ -23,11 +24,22 @@ constexpr int kChartRight = 20;
 constexpr int kChartTop = 10;
 constexpr int kChartBottom = 28;
 
-// A question test missed: its position in the section and the letter
-// chosen (0 for a skip).
+// A question test missed as it was saved: its position in the section
+// today, the letter of the choice taken as the question holds its choices
+// today (0 for a skip), and whether today's key scores it right.
 struct Miss {
   int position;
   char letter;
+  bool rightToday;
+  bool choiceGone;  // the choice taken is no longer among the question's
+};
+
+// What test missed, followed through the version it was taken on to the
+// section as it is today.
+struct Misses {
+  std::vector<Miss> questions;
+  int removed = 0;         // missed questions no longer in the section
+  int otherwiseToday = 0;  // answers today's key scores otherwise than the saved score
 };
 
 const SectionQuestions& QuestionsOf(const ClassAnalysis& analysis, const TestResult& test) {
@@ -36,33 +48,49 @@ const SectionQuestions& QuestionsOf(const ClassAnalysis& analysis, const TestRes
 }
 
 // The questions test missed; none when they cannot be named (the section
-// is gone, the answer codes are damaged, or the test was taken on another
-// version of the section).
-std::optional<std::vector<Miss>> Missed(const TestResult& test, const SectionQuestions& questions) {
-  if (!questions.fetched || OnAnotherVersion(test, questions) ||
-      std::any_of(test.codes.begin(), test.codes.end(),
-                  [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
+// is gone, the answer codes are damaged, or none of the test's questions is
+// in the section now).
+std::optional<Misses> Missed(const TestResult& test, const SectionQuestions& questions,
+                             const Versions& versions) {
+  if (!questions.fetched || std::any_of(test.codes.begin(), test.codes.end(),
+                                        [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); }))
     return std::nullopt;
-  std::vector<Miss> missed;
+  const FollowedTest followed = FollowTest(test, questions, versions);
+  if (!followed.followable) return std::nullopt;
+  Misses misses;
   for (const CourseQuestion& q : questions.questions) {
     const auto at = static_cast<std::size_t>(q.position - 1);
-    const auto code = at < test.codes.size() ? static_cast<unsigned char>(test.codes[at]) : ' ';
-    if (!q.readable || code == ' ') continue;
-    const char letter = ChosenLetter(code);
-    if (letter != q.answer) missed.push_back({q.position, letter});
+    if (at >= followed.answers.size()) continue;
+    const FollowedAnswer& a = followed.answers[at];
+    if (!q.readable || !(a.taken || a.choiceGone)) continue;
+    if (a.taken && a.rightAsSaved != a.rightToday) ++misses.otherwiseToday;
+    if (!a.rightAsSaved)
+      misses.questions.push_back({q.position, a.letter, a.taken && a.rightToday, a.choiceGone});
   }
-  return missed;
+  misses.removed = followed.removedAnswers - followed.removedRight;
+  return misses;
 }
 
 // "3 (B), 7 (skipped)"; or why the questions cannot be named.
-std::string MissedCell(const TestResult& test, const SectionQuestions& questions) {
-  const std::optional<std::vector<Miss>> missed = Missed(test, questions);
+std::string MissedCell(const TestResult& test, const SectionQuestions& questions, const Versions& versions) {
+  const std::optional<Misses> missed = Missed(test, questions, versions);
   if (!missed) return "<small class=\"muted\">cannot be named</small>";
-  if (missed->empty()) return "none";
   std::string cell;
-  for (const Miss& m : *missed)
+  for (const Miss& m : missed->questions)
     cell += (cell.empty() ? "" : ", ") + std::to_string(m.position) + " (" +
-            (m.letter == 0 ? std::string("skipped") : std::string(1, m.letter)) + ")";
+            (m.choiceGone    ? std::string("a choice since reworded")
+             : m.letter == 0 ? std::string("skipped")
+                             : std::string(1, m.letter)) +
+            (m.rightToday ? ", scored wrong when saved, right by today's key" : "") + ")";
+  if (missed->removed > 0)
+    cell += (cell.empty() ? "" : ", ") +
+            Plural(static_cast<std::size_t>(missed->removed), "question", "questions") +
+            " no longer in the section";
+  if (cell.empty()) cell = "none";
+  if (missed->otherwiseToday > 0)
+    cell += "<div><span class=\"flag\">key changed</span> <small>" +
+            Plural(static_cast<std::size_t>(missed->otherwiseToday), "answer scores", "answers score") +
+            " otherwise by today's key</small></div>";
   return cell;
 }
 
@@ -155,9 +183,10 @@ std::string SectionsTable(const ClassResults& results, const ClassAnalysis& anal
     ++t.tests;
     t.latest = percentage;
     if (percentage) t.best = std::max(t.best.value_or(*percentage), *percentage);
-    const std::optional<std::vector<Miss>> missed = Missed(test, QuestionsOf(analysis, test));
+    const std::optional<Misses> missed = Missed(test, QuestionsOf(analysis, test), results.versions);
     if (!missed) ++t.unnamed;
-    for (const Miss& m : missed.value_or(std::vector<Miss>{})) ++t.missed[m.position];
+    if (missed)
+      for (const Miss& m : missed->questions) ++t.missed[m.position];
   }
   std::string html =
       "<table class=\"taken\"><tr><th>Section<th>Tests<th>Latest<th>Best<th>Questions missed (in how "
@@ -215,7 +244,8 @@ std::string StudentPart(const ClassResults& results, const ClassAnalysis& analys
     html += "<tr><td>" + HtmlText(saved) + "<td>" + HtmlText(SectionName(results.sections[test.section])) +
             "<td>" + std::to_string(test.attempt) + "<td>" + PercentText(Percentage(test.count)) + " (" +
             std::to_string(test.count.correct) + "/" + std::to_string(test.count.answered) + ")<td>" +
-            minutes + "<td>" + account + "<td>" + MissedCell(test, QuestionsOf(analysis, test)) + "\n";
+            minutes + "<td>" + account + "<td>" +
+            MissedCell(test, QuestionsOf(analysis, test), results.versions) + "\n";
   }
   return html + "</table>\n</section>\n";
 }

@@ -424,6 +424,7 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
       chapterItem.lines.push_back(chapter.header);
       std::vector<char> answers;
       for (std::size_t q = 0; q < chapter.questions.size(); ++q) {
+        const std::string madeUp = chapterKey + "-" + std::to_string(q + 1);
         const std::string& key = questionKeys[t][c][q];
         const Question question = chapter.mixChoices && chapter.questions[q].mixChoices
                                       ? MixChoices(chapter.questions[q], key)
@@ -434,6 +435,10 @@ DataPlan LayOutCourse(const Course& course, Diagnostics& diag) {
         layout.CheckItemLine(question.answer, question.place, "the ANSWER line");
         layout.CheckItemLine(question.note, question.place, "the NOTE line");
         chapterItem.lines.push_back(key);
+        // A key the source gives as the one it would be given anyway (as a
+        // course written back out does) names nothing: the question is still
+        // known by its text when one is inserted before it.
+        if (key != madeUp) plan.questionNames.insert(key);
         Item item = layout.NewItem(key, question.place);
         item.lines.push_back(question.answer);
         item.lines.push_back(question.note);

@@ -4,6 +4,7 @@
 // show is refused here, before a single file is written.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct DataPlan {
   std::vector<std::string> closingFile;       // "TAMB.TXT"
   std::vector<std::string> codeFile;          // "QEB~PRS.FIL"
   std::vector<std::string> prescriptionFile;  // "QEB~PRE.FIL"
+  // The question keys the source named (the rest are made up from the
+  // chapter key and the question's place): the question names file.
+  std::set<std::string> questionNames;
 };
 
 DataPlan LayOutCourse(const Course& course, Diagnostics& diag);

@@ -25,6 +25,8 @@ class CourseSwap {
   bool Claim(const std::string& where, Diagnostics& diag, const std::string& tool = "qeb-make");
   // The directory's files, for reading under the claim.
   platform::FileSystem& Files() { return fs_; }
+  // The directory, for a write transaction under the claim.
+  storage::DataDirectory& Directory() { return dir_; }
   // Once claimed: moves the files of built (a directory on the same file
   // system) into the target, replacing files of the same name whatever their case, and
   // removes the banks named in oldBanks that the new course does not have.

@@ -21,6 +21,8 @@
 #include "section_catalogue.h"
 #include "section_questions.h"
 #include "shared/data_dir.h"
+#include "students/question_versions.h"
+#include "support/bank_builder.h"
 #include "support/class_builder.h"
 
 namespace {
@@ -162,11 +164,17 @@ int main(int argc, char** argv) {
                                        ? students[static_cast<std::size_t>((s + 1) % studentCount)].name
                                        : student.name;
       stamps[static_cast<std::size_t>(s)].push_back(
-          {started, saved, section.questions.fingerprint, Account(account)});
+          {started, saved, section.questions.versionFingerprint, Account(account)});
     }
   }
   qeb::support::WriteClass(dir, students, [&stamps](std::size_t student, std::size_t test) {
     return std::optional<qeb::students::TestDetails>(stamps[student][test]);
   });
+  // The tests were taken on the sections as they are: their versions, as
+  // the program records them.
+  std::string versions;
+  for (const SampleSection& section : sections)
+    versions += qeb::students::PackVersion(section.questions.version);
+  qeb::support::WriteHostFile(dir + "/" + qeb::students::kVersionsFileName, versions);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/io_error.h"
 #include "quiz_fixture.h"
+#include "students/question_versions.h"
 #include "students/student_record.h"
 #include "students/test_details.h"
 #include "support/class_builder.h"
@@ -185,11 +186,24 @@ std::optional<students::TestDetails> DetailsAt(const ScratchDir& data, int recNo
   return students::DetailsFor(entry, students::UnpackResponse(record));
 }
 
-// The fingerprint of the questions k01 to k70 in the order the section lists them.
-std::uint64_t SeventyFingerprint() {
+// The version of the section of the questions k01 to k70 (each "Which
+// one?", the key A of Lima, Paris, Rome, Oslo), in the order it lists them.
+students::SectionVersion SeventyVersion() {
   std::vector<std::string> keys;
-  for (int i = 1; i <= 70; ++i) keys.push_back("k" + support::Two(i));
-  return support::SectionFingerprintOf(keys);
+  students::SectionVersion version;
+  for (int i = 1; i <= 70; ++i) {
+    const std::string key = "k" + support::Two(i);
+    keys.push_back(key);
+    version.questions.push_back(students::DescribeQuestion(
+        key, {"#" + key, "A", "", "Which one?", "", "A. Lima", "B. Paris", "C. Rome", "D. Oslo"},
+        std::nullopt));
+  }
+  version.sectionFingerprint = support::SectionFingerprintOf(keys);
+  return version;
+}
+
+std::uint64_t SeventyFingerprint() {
+  return students::VersionFingerprint(SeventyVersion());
 }
 
 TEST(TakingScenarioTest, ASeventyQuestionSectionTakenTwiceChainsFourRecords) {
@@ -222,6 +236,8 @@ TEST(TakingScenarioTest, ASeventyQuestionSectionTakenTwiceChainsFourRecords) {
   EXPECT_EQ(DetailsAt(data, 2), second);
   EXPECT_EQ(DetailsAt(data, 3), second);
   EXPECT_EQ(data.ReadFile(students::kDetailsFileName).size(), 4 * students::kDetailsEntrySize);
+  // Both tests were taken on one version, which the versions file holds once.
+  EXPECT_EQ(data.ReadFile(students::kVersionsFileName), students::PackVersion(SeventyVersion()));
 }
 
 TEST(TakingScenarioTest, ACorrectJIsStoredAsAColon) {

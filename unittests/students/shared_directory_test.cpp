@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "storage/data_directory.h"
 #include "storage/rollback_journal.h"
+#include "students/question_versions.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "students/test_details.h"
@@ -43,11 +44,11 @@ struct Terminal {
     pc.keys.Type("y<CR>");
     AskAddStudent(q.screen, q.db, q.students);
   }
-  void SaveATest() {
+  void SaveATest(const SectionVersion* version = nullptr) {
     ResponseChain chain = NewResponseNode(q.students.ResponsePool);
     chain->Record.Name = q.students.StudentName;
     chain->Record.SectionKey = "SEC1";
-    SaveResponses(q.m.files, q.db, q.students, chain, {});
+    SaveResponses(q.m.files, q.db, q.students, chain, {}, version);
   }
   platform::HeadlessMachine pc;
   Qeb q{pc.machine};
@@ -113,6 +114,8 @@ int KeyPageReads(Terminal& t, const std::string& name) {
 // file, and its name, stay from the transactions before), then the details
 // file, then the response file, then the student record, which commits:
 // four syncs, each needed for a power cut to leave the old or the new test.
+// A test on a version of its section that the versions file holds already
+// adds none; only the first test on a new version adds the versions file's.
 TEST(SharedDirectory, ASaveSyncsTheJournalTheDetailsTheResponsesAndTheStudent) {
   support::DataSetPlan plan;
   plan.words = {"TEST"};
@@ -120,16 +123,26 @@ TEST(SharedDirectory, ASaveSyncsTheJournalTheDetailsTheResponsesAndTheStudent) {
   Terminal one(setup.dir.path());
   one.Look("LEE");
   one.AnswerYes();
-  one.SaveATest();
+  SectionVersion known, fresh;
+  known.questions.resize(3);
+  fresh.questions.resize(4);
+  one.SaveATest(&known);
   std::vector<std::string> syncs;
   one.q.m.files.SetFaultHook([&syncs](const platform::FileOp& op) {
     if (op.kind == platform::FileOpKind::kSync) syncs.push_back(op.name);
     return 0;
   });
-  one.SaveATest();
-  one.q.m.files.SetFaultHook(nullptr);
+  one.SaveATest(&known);
   EXPECT_EQ(syncs, (std::vector<std::string>{storage::kJournalName, kDetailsFileName, kResponseFileName,
                                              kStudentFileName}));
+  syncs.clear();
+  one.SaveATest(&fresh);
+  one.q.m.files.SetFaultHook(nullptr);
+  EXPECT_EQ(syncs, (std::vector<std::string>{storage::kJournalName, kVersionsFileName, kDetailsFileName,
+                                             kResponseFileName, kStudentFileName}));
+  VersionsFile versions;
+  versions.Read(one.q.m.files);
+  EXPECT_EQ(versions.All().size(), 2u);
 }
 
 // A save advances the directory's change count, which tells the other

@@ -210,6 +210,7 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
     ScratchDir live;
     program::WriteQuiz(live);
     const support::WrittenChains chains = support::WriteClass(live.path(), Class(), DetailsOf);
+    live.WriteFile("QEB~VER.DAT", "the versions the kept tests were taken on");
     const auto before = DataFiles(live, "");
     const auto oldResponses = Responses(live, "");
     students::DetailsFile oldDetails;
@@ -224,6 +225,7 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
     auto archived = DataFiles(scratch, "archive");
     for (const char* name : {kArchiveCsvName, kArchiveJsonName, kArchiveReportName}) archived.erase(name);
     EXPECT_EQ(archived, before) << "the archive holds the directory as it was";
+    EXPECT_EQ(live.ReadFile("QEB~VER.DAT"), "the versions the kept tests were taken on");
 
     const auto students = Students(live, "");
     const auto responses = Responses(live, "");

@@ -135,7 +135,7 @@ TEST(QebMake, TwoBuildsAreByteIdentical) {
   Build(kSample, dir.PathOf("one"));
   Build(kSample, dir.PathOf("two"));
   const auto one = Files(dir, "one");
-  EXPECT_EQ(one.size(), 11u);
+  EXPECT_EQ(one.size(), 12u);
   EXPECT_EQ(one, Files(dir, "two"));
 }
 
@@ -160,12 +160,14 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   dir.WriteFile("data/QEB~STU.DAT", record);
   dir.WriteFile("data/qeb~rsp.dat", "responses");
   dir.WriteFile("data/QEB~DET.DAT", "details");
+  dir.WriteFile("data/QEB~VER.DAT", "versions");
   dir.WriteFile("data/OLD.BNK", "stale");
   dir.WriteFile("data/QEB~MST.FIL", "1#GEO.BNK\r\n9#OLD.BNK\r\n");
   Build(kSample, dir.PathOf("data"));
   EXPECT_EQ(dir.ReadFile("data/QEB~STU.DAT"), record);
   EXPECT_EQ(dir.ReadFile("data/qeb~rsp.dat"), "responses");
   EXPECT_EQ(dir.ReadFile("data/QEB~DET.DAT"), "details");
+  EXPECT_EQ(dir.ReadFile("data/QEB~VER.DAT"), "versions");
   EXPECT_FALSE(dir.Exists("data/OLD.BNK"));
   OpenData data(dir.PathOf("data"));
   const std::int16_t found = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, "ANNA SMITH").record;

@@ -253,14 +253,15 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
   EXPECT_EQ(
       csv.out,
       "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
-      "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower,A,B,C,D,E,F,G,H,I,J,Skipped,Flags\r\n" +
-          head + "1,q1,Which one is q1?,A,8,8,100.0,,0.0,8,0,0,0,0,0,0,0,0,0,0,too easy\r\n" + head +
-          "2,q2,Which one is q2?,B,8,0,0.0,,0.0,5,0,2,1,0,0,0,0,0,0,0,too hard\r\n" + head +
+      "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower,A,B,C,D,E,F,G,H,I,J,Skipped,Flags,"
+      "Facility today,From earlier versions\r\n" +
+          head + "1,q1,Which one is q1?,A,8,8,100.0,,0.0,8,0,0,0,0,0,0,0,0,0,0,too easy,100.0,0\r\n" + head +
+          "2,q2,Which one is q2?,B,8,0,0.0,,0.0,5,0,2,1,0,0,0,0,0,0,0,too hard,0.0,0\r\n" + head +
           "3,q3,Which one is q3?,C,8,3,37.5,-37.7,0.0,1,1,3,3,0,0,0,0,0,0,0,"
-          "does not discriminate; probable wrong key\r\n" +
-          head + "4,q4,Which one is q4?,D,8,4,50.0,48.0,100.0,2,1,1,4,0,0,0,0,0,0,0,\r\n" + head +
-          "5,q5,Which one is q5?,A,8,4,50.0,48.0,100.0,4,2,1,1,0,0,0,0,0,0,0,\r\n" + head +
-          "6,q6,Which one is q6?,B,8,2,25.0,42.1,100.0,2,2,4,0,0,0,0,0,0,0,0,too hard\r\n");
+          "does not discriminate; probable wrong key,37.5,0\r\n" +
+          head + "4,q4,Which one is q4?,D,8,4,50.0,48.0,100.0,2,1,1,4,0,0,0,0,0,0,0,,50.0,0\r\n" + head +
+          "5,q5,Which one is q5?,A,8,4,50.0,48.0,100.0,4,2,1,1,0,0,0,0,0,0,0,,50.0,0\r\n" + head +
+          "6,q6,Which one is q6?,B,8,2,25.0,42.1,100.0,2,2,4,0,0,0,0,0,0,0,0,too hard,25.0,0\r\n");
 
   const support::ToolRun text = Run({"items", "--format", "text", data});
   EXPECT_EQ(text.exitCode, 0) << text.err;
@@ -289,7 +290,9 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
                     "\"attempts\": 8, \"correct\": 3, \"facility\": 37.5, \"discrimination\": -37.7, "
                     "\"upper_lower\": 0.0, \"choices\": {\"A\": 1, \"B\": 1, \"C\": 3, \"D\": 3}, "
                     "\"skipped\": 0, \"upper_choices\": {\"A\": 0, \"B\": 0, \"C\": 0, \"D\": 2}, \"flags\": "
-                    "[\"does not discriminate\", \"probable wrong key\"]}"),
+                    "[\"does not discriminate\", \"probable wrong key\"], \"correct_today\": 3, "
+                    "\"facility_today\": 37.5, \"from_earlier_versions\": 0, \"key_changed_answers\": 0, "
+                    "\"choice_gone_answers\": 0}"),
       std::string::npos)
       << json.out;
   EXPECT_EQ(json.out.substr(json.out.size() - 6), "]}\n]}\n");

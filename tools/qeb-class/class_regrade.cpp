@@ -1,0 +1,236 @@
+#include "class_regrade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "answer_follow.h"
+#include "number_text.h"
+#include "platform/io_error.h"
+#include "platform/record_file.h"
+#include "question_analysis.h"
+#include "results_reader.h"
+#include "section_questions.h"
+#include "shared/course_swap.h"
+#include "shared/data_dir.h"
+#include "shared/tool_exit_codes.h"
+#include "storage/write_transaction.h"
+#include "students/student_file.h"
+#include "students/test_details.h"
+
+namespace qeb::class_tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTool = "qeb-class";
+constexpr std::size_t kMostAffected = 3;
+
+// One test whose codes change.
+struct Change {
+  const results_export::StudentResults* student = nullptr;
+  const results_export::TestResult* test = nullptr;
+  results_export::Rescored rescored;
+  double before = 0, after = 0;  // percentages, exact
+};
+
+// The class as read before the claim, with what regrading changes.
+struct Plan {
+  results_export::ClassResults results;
+  std::uint32_t count = 0;  // the directory's change count when it was read
+  std::vector<Change> changes;
+};
+
+double Exact(const std::string& codes) {
+  int answered = 0, right = 0;
+  for (const char c : codes) {
+    if (c == ' ') continue;
+    ++answered;
+    right += c >= '1' && c <= ':';
+  }
+  return answered == 0 ? 0.0 : 100.0 * right / answered;
+}
+
+std::string Signed(double points) {
+  return (points >= 0 ? "+" : "") + results_export::Decimal(points, 1);
+}
+
+std::optional<std::string> MakePlan(const std::string& dataDir, Plan& plan) {
+  course::DataDir data(dataDir);
+  if (auto problem = course::OpenDataDir(data)) return problem;
+  plan.count = data.directory->Lock().ChangeCount();
+  plan.results = results_export::ReadClassResults(data);
+  std::vector<results_export::SectionQuestions> questions(plan.results.sections.size());
+  std::vector<bool> read(questions.size(), false);
+  for (const results_export::StudentResults& student : plan.results.students)
+    for (const results_export::TestResult& test : student.tests) {
+      const results_export::Section& section = plan.results.sections[test.section];
+      if (!section.onDisk) continue;
+      if (!read[test.section]) {
+        questions[test.section] = results_export::ReadSectionQuestions(data.db, section);
+        read[test.section] = true;
+      }
+      if (!questions[test.section].fetched) continue;
+      if (std::any_of(test.codes.begin(), test.codes.end(),
+                      [](char c) { return !results_export::IsAnswerCode(static_cast<unsigned char>(c)); }))
+        continue;
+      auto rescored = results_export::RescoreTest(test, questions[test.section], plan.results.versions);
+      if (!rescored || rescored->codes == test.codes) continue;
+      plan.changes.push_back({&student, &test, std::move(*rescored), Exact(test.codes), 0});
+      plan.changes.back().after = Exact(plan.changes.back().rescored.codes);
+    }
+  return std::nullopt;
+}
+
+// Per section: how many tests change, by how much on average, whose most.
+void Tell(const Plan& plan, std::ostream& out) {
+  std::map<std::size_t, std::vector<const Change*>> bySection;
+  for (const Change& c : plan.changes) bySection[c.test->section].push_back(&c);
+  for (auto& [section, changes] : bySection) {
+    int tests = 0;
+    for (const auto& student : plan.results.students)
+      for (const auto& test : student.tests) tests += test.section == section;
+    double sum = 0;
+    for (const Change* c : changes) sum += c->after - c->before;
+    std::stable_sort(changes.begin(), changes.end(), [](const Change* a, const Change* b) {
+      return std::abs(a->after - a->before) > std::abs(b->after - b->before);
+    });
+    std::string most;
+    for (std::size_t i = 0; i < changes.size() && i < kMostAffected; ++i)
+      most += (i == 0 ? "" : ", ") + changes[i]->student->name + " " +
+              results_export::Decimal(changes[i]->before, 1) + " % -> " +
+              results_export::Decimal(changes[i]->after, 1) + " %";
+    const results_export::Section& s = plan.results.sections[section];
+    out << kTool << ": " << (s.sectionTitle.empty() ? s.key : s.sectionTitle + " (" + s.key + ")") << ": "
+        << changes.size() << " of " << tests << (tests == 1 ? " test changes" : " tests change")
+        << ", on average " << Signed(sum / static_cast<double>(changes.size()))
+        << " points; most affected: " << most << '\n';
+  }
+}
+
+// The records of a test: from its first, along the links, until the next
+// test's first record (question base 0).
+std::vector<std::pair<std::int16_t, students::ResponseRecord>> TestRecords(platform::RecordFile& file,
+                                                                           std::int16_t first) {
+  std::vector<std::pair<std::int16_t, students::ResponseRecord>> records;
+  const std::int32_t size = file.Size();
+  for (std::int16_t r = first; r >= 0 && r < size && records.size() < static_cast<std::size_t>(size);) {
+    students::ResponseRecord record = students::ReadResponseRecord(file, r);
+    if (!records.empty() && record.QuestionBase == 0) break;
+    records.emplace_back(r, record);
+    r = record.NextRecord;
+  }
+  return records;
+}
+
+// Writes the plan's changes in one transaction.
+void Write(course::CourseSwap& swap, const Plan& plan) {
+  platform::FileSystem& live = swap.Files();
+  storage::WriteTransaction tx(live, &swap.Directory());
+  platform::RecordFile responses;
+  responses.Assign(live, students::kResponseFileName, students::kResponseRecordSize);
+  responses.Open();
+  platform::RecordFile details;
+  details.Assign(live, students::kDetailsFileName, students::kDetailsEntrySize);
+  const bool withDetails = details.TryOpen() == platform::kIoOk;
+  const std::int32_t detailEntries = withDetails ? details.Size() : 0;
+
+  struct Rewrite {
+    std::int16_t recNo;
+    students::ResponseRecord record;
+    std::optional<students::DetailsBytes> entry;
+  };
+  std::vector<Rewrite> rewrites;
+  std::vector<students::SectionVersion> versions;
+  for (const Change& change : plan.changes) {
+    std::optional<students::TestDetails> newDetails = change.test->details;
+    if (newDetails) newDetails->Fingerprint = students::VersionFingerprint(change.rescored.version);
+    for (auto& [recNo, record] : TestRecords(responses, change.test->firstRecord)) {
+      for (std::size_t i = 0; i < record.Answers.size(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(record.QuestionBase) + i;
+        if (at < change.rescored.codes.size())
+          record.Answers[i] = static_cast<std::uint8_t>(change.rescored.codes[at]);
+      }
+      std::optional<students::DetailsBytes> entry;
+      if (newDetails && recNo < detailEntries) entry = students::PackDetails(*newDetails, record);
+      rewrites.push_back({recNo, record, entry});
+    }
+    if (newDetails) versions.push_back(change.rescored.version);
+  }
+  for (const Rewrite& r : rewrites) {
+    tx.WillWrite(responses, r.recNo, 1);
+    if (r.entry) tx.WillWrite(details, r.recNo, 1);
+  }
+  students::VersionAppend versionAppend;
+  versionAppend.Announce(tx, live, versions);
+  versionAppend.Write();
+  for (const Rewrite& r : rewrites) {
+    if (!r.entry) continue;
+    details.Seek(r.recNo);
+    details.Write(r.entry->data());
+  }
+  for (const Rewrite& r : rewrites) students::WriteResponseRecord(responses, r.recNo, r.record);
+  if (withDetails) details.Close();
+  responses.Close();
+  tx.Commit();
+}
+
+}  // namespace
+
+int RegradeClass(platform::FileSystem& disk, const RegradeRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  fs::path dataDir = fs::path(request.dataDir);
+  if (!dataDir.is_absolute()) dataDir = fs::path(disk.CurrentDirectory()) / dataDir;
+  dataDir = dataDir.lexically_normal();
+  {
+    platform::FileSystem look(dataDir.string(), disk);
+    if (const auto problem = course::DataDirProblem(look)) {
+      err << kTool << ": " << request.dataDir << ": " << *problem << '\n';
+      return course::kExitDataError;
+    }
+  }
+  try {
+    Plan plan;
+    if (const auto problem = MakePlan(dataDir.string(), plan)) {
+      err << kTool << ": " << request.dataDir << ": " << *problem << '\n';
+      return course::kExitDataError;
+    }
+    if (plan.changes.empty()) {
+      out << kTool << ": every saved test scores by today's keys as it was saved; nothing to regrade\n";
+      return course::kExitOk;
+    }
+    Tell(plan, out);
+    if (request.dryRun) {
+      out << kTool << ": dry run: nothing was written\n";
+      return course::kExitOk;
+    }
+    course::Diagnostics diag;
+    course::CourseSwap swap(dataDir.string(), disk);
+    if (!swap.Claim(request.dataDir, diag, kTool)) {
+      err << kTool << ": " << diag.errors.front().message << '\n';
+      return course::kExitProblems;
+    }
+    if (swap.Directory().Lock().ChangeCount() != plan.count) {
+      err << kTool << ": " << request.dataDir
+          << " changed while it was read; run qeb-class regrade again (nothing was changed)\n";
+      return course::kExitProblems;
+    }
+    // The claim keeps every program out; its exclusive lock is let go so
+    // that the write transaction takes it as its own, with a journal (a
+    // transaction inside a held exclusive lock would be part of an outer
+    // one, and journal nothing).
+    swap.Directory().Lock().Release();
+    Write(swap, plan);
+    out << kTool << ": regraded " << plan.changes.size() << (plan.changes.size() == 1 ? " test" : " tests")
+        << " in " << request.dataDir << '\n';
+  } catch (const platform::IoError& e) {
+    err << kTool << ": " << e.Report()
+        << " (the saved tests keep their old scores, or all have the new ones)\n";
+    return course::kExitDataError;
+  }
+  return course::kExitOk;
+}
+
+}  // namespace qeb::class_tool

@@ -1,0 +1,496 @@
+// The teacher's side of a course that changes under saved tests: a section
+// is built, eight students take it in the program, the teacher fixes and
+// extends it in the ways a term brings (a key put right, choices reordered,
+// a choice reworded, questions added at the end or in the middle, one
+// removed) and rebuilds; qeb-make says what the rebuild does to the saved
+// tests, the analysis follows every saved answer to today's question and
+// choice, every tool shows the scores as saved, and qeb-class regrade
+// rescores them by today's keys, its dry run telling what the real run does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "class_regrade.h"
+#include "program/quiz_fixture.h"
+#include "storage/directory_lock.h"
+#include "students/test_details.h"
+#include "support/class_builder.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
+#include "support/stopped_machine.h"
+#include "support/tool_run.h"
+
+namespace qeb {
+namespace {
+
+namespace fs = std::filesystem;
+using support::ScratchDir;
+
+const char* const kCourse =
+    "[[test]]\nbank = 1\nfile = \"ECO.BNK\"\ntitle = \"Biology\"\n\n"
+    "  [[test.chapter]]\n  key = \"eco\"\n  title = \"Ecosystems\"\n  questions = \"eco.txt\"\n";
+
+struct Question {
+  std::string stem;
+  std::vector<std::string> choices;
+  char answer;
+};
+
+// The section as first built: the key of question 1 is wrong (plants take
+// in carbon dioxide).
+std::vector<Question> FirstTerm() {
+  return {{"What do plants take in from the air?", {"Oxygen", "Carbon dioxide", "Nitrogen", "Helium"}, 'A'},
+          {"Which organism is a producer?", {"Grass", "Fox", "Hawk", "Mushroom"}, 'A'},
+          {"What eats only plants?", {"Herbivore", "Carnivore", "Omnivore", "Decomposer"}, 'A'},
+          {"What breaks down dead matter?", {"Decomposer", "Producer", "Herbivore", "Sun"}, 'A'}};
+}
+
+std::string Aiken(const std::vector<Question>& questions) {
+  std::string text;
+  for (const Question& q : questions) {
+    text += q.stem + "\n";
+    for (std::size_t c = 0; c < q.choices.size(); ++c)
+      text += std::string(1, static_cast<char>('A' + c)) + ". " + q.choices[c] + "\n";
+    text += "ANSWER: " + std::string(1, q.answer) + "\n\n";
+  }
+  return text;
+}
+
+void WriteSource(const ScratchDir& dir, const std::string& name, const std::vector<Question>& questions) {
+  dir.WriteFile(name + "/course.toml", kCourse);
+  dir.WriteFile(name + "/eco.txt", Aiken(questions));
+}
+
+// Each student's letters for questions 1 to 4.
+struct Taker {
+  std::string last;
+  std::string letters;
+};
+const std::vector<Taker> kClass = {{"ASH", "BAAA"}, {"BIRCH", "BAAA"}, {"CEDAR", "BAAA"}, {"DALE", "BAAD"},
+                                   {"ELM", "AABA"}, {"FERN", "ABBA"},  {"GALE", "CBCD"},  {"HAZEL", "BCAA"}};
+
+// One program run: the student signs on, is added, takes the section with
+// its questions in their order, and leaves.
+void TakeTest(const std::string& dir, const Taker& taker) {
+  support::ProgramRun run(dir, dir);
+  program::KeepItemOrder(run.hm.random, static_cast<int>(taker.letters.size()));
+  std::string script = "<SNAP:w> ann<CR>" + taker.last + "<CR>y<CR><CR><CR><CR>";
+  for (char letter : taker.letters) script += std::string(1, letter) + "<CR>";
+  script += "<ESC><CR><ESC><CR><ESC><CR><ESC><CR><ESC> ";
+  const RunOutcome outcome = run.Run(script);
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  ASSERT_EQ(outcome.exitCode, 0);
+}
+
+// The class's directory once every test is saved, made once for all the
+// cases: each case works on a copy.
+class CourseVersionsScenario : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base_ = new ScratchDir;
+    WriteSource(*base_, "src", FirstTerm());
+    const support::ToolRun make =
+        support::RunTool("qeb-make", *base_, {base_->PathOf("src"), base_->PathOf("data")});
+    ASSERT_EQ(make.exitCode, 0) << make.err;
+    for (const Taker& t : kClass) TakeTest(base_->PathOf("data"), t);
+  }
+  static void TearDownTestSuite() {
+    delete base_;
+    base_ = nullptr;
+  }
+  // A copy of the class's data directory, rebuilt from questions; returns
+  // what qeb-make said.
+  std::string Rebuild(const std::vector<Question>& questions) {
+    fs::copy(base_->PathOf("data"), dir.PathOf("data"), fs::copy_options::recursive);
+    WriteSource(dir, "src", questions);
+    const support::ToolRun make = support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()});
+    EXPECT_EQ(make.exitCode, 0) << make.err;
+    return make.out;
+  }
+  std::string data() const { return dir.PathOf("data"); }
+  support::ToolRun Tool(const std::string& tool, std::vector<std::string> args) {
+    args.push_back(data());
+    return support::RunTool(tool, dir, args);
+  }
+  static ScratchDir* base_;
+  ScratchDir dir;
+};
+ScratchDir* CourseVersionsScenario::base_ = nullptr;
+
+// The JSON object of the question whose text is stem, as items writes it.
+std::string QuestionObject(const std::string& json, const std::string& stem) {
+  const std::size_t at = json.find("\"text\": \"" + stem + "\"");
+  if (at == std::string::npos) return {};
+  const std::size_t end = json.find("\"choice_gone_answers\"", at);
+  return json.substr(at, json.find('}', end) - at);
+}
+
+// A field's value in an object: what stands between its name and the next
+// comma or closing brace ("choices" and "flags" whole).
+std::string Field(const std::string& object, const std::string& name) {
+  const std::string key = "\"" + name + "\": ";
+  const std::size_t at = object.find(key);
+  if (at == std::string::npos) return "(none)";
+  const std::size_t from = at + key.size();
+  const char open = object[from];
+  const std::size_t end = open == '{'   ? object.find('}', from) + 1
+                          : open == '[' ? object.find(']', from) + 1
+                                        : object.find_first_of(",}", from);
+  return object.substr(from, end - from);
+}
+
+// The figures of the section's row of summary: students, tests, the mean
+// and the best percentage.
+std::string SummaryFigures(const std::string& summary) {
+  const std::size_t row = summary.find("\nBiology");
+  std::istringstream words(summary.substr(row + 1, summary.find('\n', row + 1) - row - 1));
+  std::vector<std::string> all;
+  for (std::string word; words >> word;) all.push_back(word);
+  if (all.size() < 4) return summary;
+  return all[all.size() - 4] + " " + all[all.size() - 3] + " " + all[all.size() - 2] + " " + all.back();
+}
+
+struct Expect {
+  std::string stem;
+  std::vector<std::pair<std::string, std::string>> fields;  // name, value as JSON writes it
+};
+
+struct Case {
+  const char* name;
+  std::vector<Question> questions;
+  std::string made;  // what qeb-make says of the section
+  int questionsNow;  // questions the analysis lists
+  std::vector<Expect> expect;
+  std::string regrade;  // the dry run's first line, in part
+};
+
+std::vector<Case> Cases() {
+  const std::vector<Question> first = FirstTerm();
+  auto with = [&first](auto change) {
+    std::vector<Question> q = first;
+    change(q);
+    return q;
+  };
+  const Question consumer{"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'};
+  const std::string nothing = "every saved test scores by today's keys as it was saved; nothing to regrade";
+  return {
+      {"key changed",
+       with([](auto& q) { q[0].answer = 'B'; }),
+       "Ecosystems: 1 key changed (eco-1: A -> B, answered in 8 saved tests); saved tests keep their scores; "
+       "`qeb-class regrade` rescores them (try `--dry-run`)",
+       4,
+       {{"What do plants take in from the air?",
+         {{"answer", "\"B\""},
+          {"attempts", "8"},
+          {"facility", "25.0"},
+          {"facility_today", "62.5"},
+          {"key_changed_answers", "8"},
+          {"from_earlier_versions", "8"},
+          {"flags", "[\"key changed\"]"}}}},
+       "Ecosystems (eco): 7 of 8 tests change, on average +10.7 points"},
+      {"right choice moved to the front",
+       with([](auto& q) { std::swap(q[0].choices[0], q[0].choices[1]); }),
+       "Ecosystems: 1 key changed (eco-1: A \"Oxygen\" -> A \"Carbon dioxide\", answered in 8 saved tests), "
+       "1 question's choices reordered;",
+       4,
+       {{"What do plants take in from the air?",
+         {{"choices", "{\"A\": 5, \"B\": 2, \"C\": 1, \"D\": 0}"},
+          {"facility", "25.0"},
+          {"facility_today", "62.5"},
+          {"flags", "[\"key changed\"]"}}}},
+       "Ecosystems (eco): 7 of 8 tests change, on average +10.7 points"},
+      {"choices reordered",
+       with([](auto& q) {
+         q[1].choices = {"Fox", "Grass", "Hawk", "Mushroom"};
+         q[1].answer = 'B';
+       }),
+       "Ecosystems: 1 question's choices reordered; saved tests keep their scores\n",
+       4,
+       {{"Which organism is a producer?",
+         {{"choices", "{\"A\": 2, \"B\": 5, \"C\": 1, \"D\": 0}"},
+          {"facility", "62.5"},
+          {"facility_today", "62.5"},
+          {"key_changed_answers", "0"},
+          {"from_earlier_versions", "8"}}}},
+       nothing},
+      {"choice reworded",
+       with([](auto& q) { q[3].choices[3] = "The sun"; }),
+       "Ecosystems: 1 question's choices changed; saved tests keep their scores\n",
+       4,
+       {{"What breaks down dead matter?",
+         {{"attempts", "6"},
+          {"correct", "6"},
+          {"choice_gone_answers", "2"},
+          {"flags", "[\"choices changed\", \"too easy\"]"}}}},
+       nothing},
+      {"question added at the end",
+       with([&consumer](auto& q) { q.push_back(consumer); }),
+       "Ecosystems: 1 question added; saved tests keep their scores\n",
+       5,
+       {{"What eats only plants?", {{"attempts", "8"}, {"facility", "62.5"}, {"from_earlier_versions", "0"}}},
+        {"Which is a consumer?", {{"attempts", "0"}}}},
+       nothing},
+      {"question inserted in the middle",
+       with([&consumer](auto& q) { q.insert(q.begin() + 2, consumer); }),
+       "Ecosystems: 1 question added; saved tests keep their scores\n",
+       5,
+       {{"What eats only plants?",
+         {{"position", "(none)"}, {"attempts", "8"}, {"facility", "62.5"}, {"from_earlier_versions", "8"}}},
+        {"What breaks down dead matter?", {{"attempts", "8"}, {"facility", "75.0"}}},
+        {"Which is a consumer?", {{"attempts", "0"}}}},
+       nothing},
+      {"question removed",
+       with([](auto& q) { q.erase(q.begin() + 1); }),
+       "Ecosystems: 1 question removed; saved tests keep their scores\n",
+       3,
+       {{"What eats only plants?", {{"attempts", "8"}, {"facility", "62.5"}}},
+        {"Which organism is a producer?", {}}},
+       nothing},
+  };
+}
+
+// Every story of the table gives one answer: qeb-make says what changed, no
+// test is left out, each answer counts for its question and choice, the
+// scores stay as saved everywhere, and the regrade's dry run says what a
+// regrade would change.
+TEST_F(CourseVersionsScenario, EveryChangeOfTheCourseKeepsTheSavedAnswersTrue) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    const std::string made = Rebuild(c.questions);
+    EXPECT_NE(made.find("qeb-make: " + c.made), std::string::npos) << made;
+    const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+    ASSERT_EQ(items.exitCode, 0) << items.err;
+    EXPECT_NE(items.out.find("\"tests\": 8, "), std::string::npos) << items.out;
+    EXPECT_NE(items.out.find("\"left_out\": 0, "), std::string::npos) << items.out;
+    std::size_t listed = 0;
+    for (std::size_t at = items.out.find("{\"position\""); at != std::string::npos;
+         at = items.out.find("{\"position\"", at + 1))
+      ++listed;
+    EXPECT_EQ(listed, static_cast<std::size_t>(c.questionsNow));
+    for (const Expect& e : c.expect) {
+      const std::string object = QuestionObject(items.out, e.stem);
+      if (e.fields.empty()) {
+        EXPECT_EQ(object, "") << e.stem << " is no longer in the section";
+        continue;
+      }
+      for (const auto& [name, value] : e.fields)
+        if (name != "position") {
+          EXPECT_EQ(Field(object, name), value) << e.stem << ": " << name << "\n" << object;
+        }
+      EXPECT_EQ(Field(object, "flags").find("probable wrong key"), std::string::npos) << e.stem;
+    }
+    // Every tool shows the scores as saved.
+    EXPECT_EQ(SummaryFigures(Tool("qeb-results", {"summary"}).out), "8 8 56.2 75");
+    const support::ToolRun dry = Tool("qeb-class", {"regrade", "--dry-run"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_NE(dry.out.find(c.regrade), std::string::npos) << dry.out;
+  }
+}
+
+// Story one: the right choice moved to the front of a question (its letter
+// kept). The report names the choice the student took by its letter today,
+// and marks the answer that today's key scores otherwise.
+TEST_F(CourseVersionsScenario, TheReportNamesTheChoiceTakenNotTheLetterSaved) {
+  std::vector<Question> fixed = FirstTerm();
+  std::swap(fixed[0].choices[0], fixed[0].choices[1]);
+  Rebuild(fixed);
+  const support::ToolRun report = Tool("qeb-results", {"report", "-o", dir.PathOf("class.html")});
+  ASSERT_EQ(report.exitCode, 0) << report.err;
+  const std::string html = dir.ReadFile("class.html");
+  EXPECT_NE(html.find("1 (A, scored wrong when saved, right by today's key)"), std::string::npos);
+  EXPECT_EQ(html.find("1 (B"), std::string::npos);
+  EXPECT_NE(html.find("1 answer scores otherwise by today's key"), std::string::npos);
+}
+
+// The dry run writes nothing and says what the real run then does; after
+// it every tool shows the new scores, and there is nothing left to regrade.
+TEST_F(CourseVersionsScenario, RegradeDoesWhatItsDryRunSaid) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  const auto before = dir.FilesIn("data");
+  const support::ToolRun dry = Tool("qeb-class", {"regrade", "--dry-run"});
+  EXPECT_EQ(dir.FilesIn("data"), before);
+  const std::string said =
+      "qeb-class: Ecosystems (eco): 7 of 8 tests change, on average +10.7 points; most affected: ANN ASH "
+      "75.0 % -> 100.0 %, ANN BIRCH 75.0 % -> 100.0 %, ANN CEDAR 75.0 % -> 100.0 %\n";
+  EXPECT_EQ(dry.out, said + "qeb-class: dry run: nothing was written\n");
+  const support::ToolRun real = Tool("qeb-class", {"regrade"});
+  EXPECT_EQ(real.exitCode, 0) << real.err;
+  EXPECT_EQ(real.out, said + "qeb-class: regraded 7 tests in " + data() + "\n");
+
+  const support::ToolRun csv = Tool("qeb-results", {});
+  EXPECT_NE(csv.out.find("ASH,ANN,Biology,Ecosystems,eco,1,4,4,100,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("ELM,ANN,Biology,Ecosystems,eco,1,4,2,50,"), std::string::npos) << csv.out;
+  EXPECT_EQ(SummaryFigures(Tool("qeb-results", {"summary"}).out), "8 8 65.6 100");
+  const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+  const std::string q1 = QuestionObject(items.out, "What do plants take in from the air?");
+  EXPECT_EQ(Field(q1, "facility"), "62.5");
+  EXPECT_EQ(Field(q1, "facility_today"), "62.5");
+  EXPECT_EQ(Field(q1, "flags"), "[]");
+  EXPECT_EQ(Tool("qeb-class", {"regrade", "--dry-run"}).out,
+            "qeb-class: every saved test scores by today's keys as it was saved; nothing to regrade\n");
+  EXPECT_EQ(Tool("qeb-dump", {"check"}).exitCode, 0);
+  // The student's own section report in the program shows it too.
+  support::ProgramRun run(data(), data());
+  run.Run("<SNAP:w> ann<CR>ash<CR><CR>s<CR><CR>");  // stops at the report's menu
+  EXPECT_NE(platform::ScreenChars(run.Screen()).find("4 correct out of     4  for  100%"), std::string::npos)
+      << platform::ScreenChars(run.Screen());
+}
+
+// The students' files and the versions file: what a regrade may change.
+std::map<std::string, std::string> Scores(const ScratchDir& dir, const std::string& sub) {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"QEB~STU.DAT", "QEB~RSP.DAT", "QEB~DET.DAT", "QEB~VER.DAT"})
+    files[name] = dir.ReadFile(sub + "/" + name);
+  return files;
+}
+
+// Stopped after any of its changes to the disk (killed, or the power cut),
+// a regrade leaves every test with its old score or all with the new ones,
+// and the next opener finds nothing to repair by hand.
+TEST_F(CourseVersionsScenario, ARegradeStoppedAnywhereLeavesTheOldScoresOrTheNew) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  const auto before = Scores(dir, "data");
+  fs::copy(data(), dir.PathOf("whole"), fs::copy_options::recursive);
+  {
+    platform::FileSystem disk(dir.path());
+    std::ostringstream out, err;
+    ASSERT_EQ(class_tool::RegradeClass(disk, {"whole", false}, out, err), 0) << err.str();
+  }
+  const auto after = Scores(dir, "whole");
+  ASSERT_NE(before, after);
+
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(1)) {
+    SCOPED_TRACE(way.name);
+    bool stopped = true;
+    int sawOld = 0, sawNew = 0;
+    for (int allowed = 0; stopped; ++allowed) {
+      ASSERT_LT(allowed, 500) << "the regrade never finished";
+      SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
+      const std::string run = "run" + std::to_string(allowed);
+      fs::copy(data(), dir.PathOf(run), fs::copy_options::recursive);
+      platform::FileSystem disk(dir.path());
+      disk.SetFlushesReachDisk(false);
+      support::PrepareSwitchOff(disk, way);
+      const auto changes = support::StopAfterChanges(disk, allowed);
+      std::ostringstream out, err;
+      const int code = class_tool::RegradeClass(disk, {run, false}, out, err);
+      stopped = *changes > allowed;
+      support::SwitchedOff(disk, way, allowed);
+      support::OpenAsTheNextProgram(dir.PathOf(run));
+      const auto now = Scores(dir, run);
+      EXPECT_TRUE(now == before || now == after) << [&] {
+        std::string d;
+        for (const auto& [name, bytes] : now)
+          d += name +
+               (bytes == before.at(name)  ? " old"
+                : bytes == after.at(name) ? " new"
+                                          : " other") +
+               " " + std::to_string(bytes.size()) + "/" + std::to_string(before.at(name).size()) + "; ";
+        return d;
+      }();
+      sawOld += now == before;
+      sawNew += now == after;
+      EXPECT_TRUE(support::JournalSaysNothing(dir.PathOf(run)));
+      if (!stopped) {
+        EXPECT_EQ(code, 0) << err.str();
+      }
+      fs::remove_all(dir.PathOf(run));
+    }
+    EXPECT_GT(sawOld, 0);
+    // Killed after the commit's last write, and not stopped at all; a power
+    // cut before the commit's last sync loses the commit, rightly.
+    EXPECT_GT(sawNew, way.cut ? 0 : 1);
+  }
+}
+
+// The class's tests as a program from before versions were kept saved
+// them: their details hold the fingerprint of the section's question keys,
+// and the directory has no versions or names file.
+void SavedBeforeVersions(const ScratchDir& dir) {
+  const std::string responses = dir.ReadFile("data/QEB~RSP.DAT");
+  std::string details = dir.ReadFile("data/QEB~DET.DAT");
+  const std::uint64_t keys = support::SectionFingerprintOf({"eco-1", "eco-2", "eco-3", "eco-4"});
+  for (std::size_t n = 0; n * students::kDetailsEntrySize < details.size(); ++n) {
+    students::DetailsBytes entry{};
+    students::ResponseBytes record{};
+    std::copy_n(details.begin() + static_cast<std::ptrdiff_t>(n * entry.size()), entry.size(), entry.begin());
+    std::copy_n(responses.begin() + static_cast<std::ptrdiff_t>(n * record.size()), record.size(),
+                record.begin());
+    const students::ResponseRecord unpacked = students::UnpackResponse(record);
+    std::optional<students::TestDetails> stamp = students::DetailsFor(entry, unpacked);
+    ASSERT_TRUE(stamp);
+    stamp->Fingerprint = keys;
+    const students::DetailsBytes old = students::PackDetails(*stamp, unpacked);
+    std::copy(old.begin(), old.end(), details.begin() + static_cast<std::ptrdiff_t>(n * entry.size()));
+  }
+  dir.WriteFile("data/QEB~DET.DAT", details);
+  fs::remove(dir.PathOf("data/QEB~VER.DAT"));
+  fs::remove(dir.PathOf("data/QEB~QNM.FIL"));
+}
+
+// Tests saved before versions were kept: the first rebuild records the
+// version it replaces, so that a question added, or a key changed, loses
+// none of them; the next rebuild finds them on that version.
+TEST_F(CourseVersionsScenario, TestsSavedBeforeVersionsWereKeptAreFollowedAfterARebuild) {
+  fs::copy(base_->PathOf("data"), dir.PathOf("data"), fs::copy_options::recursive);
+  SavedBeforeVersions(dir);
+  std::vector<Question> added = FirstTerm();
+  added.push_back({"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'});
+  added[0].answer = 'B';
+  WriteSource(dir, "src", added);
+  const support::ToolRun make = support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_NE(
+      make.out.find("Ecosystems: 1 question added, 1 key changed (eco-1: A -> B, answered in 8 saved tests)"),
+      std::string::npos)
+      << make.out;
+  for (int rebuild = 0; rebuild < 2; ++rebuild) {
+    SCOPED_TRACE(rebuild == 0 ? "after the first rebuild" : "after the next");
+    if (rebuild == 1) {
+      added.push_back({"Which is a predator?", {"Hawk", "Cow", "Oak"}, 'A'});
+      WriteSource(dir, "src", added);
+      ASSERT_EQ(support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()}).exitCode, 0);
+    }
+    const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+    EXPECT_NE(items.out.find("\"tests\": 8, "), std::string::npos) << items.out;
+    EXPECT_NE(items.out.find("\"left_out\": 0, "), std::string::npos) << items.out;
+    const std::string q1 = QuestionObject(items.out, "What do plants take in from the air?");
+    EXPECT_EQ(Field(q1, "facility"), "25.0");
+    EXPECT_EQ(Field(q1, "facility_today"), "62.5");
+    EXPECT_EQ(Field(q1, "key_changed_answers"), "8");
+  }
+}
+
+// While a program has the directory open a regrade changes nothing; its
+// dry run, which only reads, still tells.
+TEST_F(CourseVersionsScenario, RegradeRefusesWhileAProgramUsesTheDirectory) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  const auto before = Scores(dir, "data");
+  platform::FileSystem files(data());
+  storage::DirectoryLock program(files);
+  program.DeclarePresence();
+  std::ostringstream out, err;
+  platform::FileSystem disk(dir.path());
+  EXPECT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 1);
+  EXPECT_NE(err.str().find("run qeb-class again (nothing was changed)"), std::string::npos) << err.str();
+  EXPECT_EQ(Scores(dir, "data"), before);
+  std::ostringstream dryOut, dryErr;
+  EXPECT_EQ(class_tool::RegradeClass(disk, {data(), true}, dryOut, dryErr), 0) << dryErr.str();
+  EXPECT_NE(dryOut.str().find("7 of 8 tests change"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qeb
