@@ -225,7 +225,7 @@ TEST(QebWebBrowser, AStudentTakesATestInChromium) {
   for (const char* key : {"e", "v", "a", "Enter"}) page.Press(key);
   ASSERT_TRUE(page.WaitFor("Enter your LAST name:"));
   for (const char* key : {"w", "e", "b", "Enter"}) page.Press(key);
-  ASSERT_TRUE(page.WaitFor("Do you wish to add EVA WEB? (Y/N)")) << page.ScreenText();
+  ASSERT_TRUE(page.WaitFor("Do you wish to add EVA WEB? (Y/N) N")) << page.ScreenText();
   page.Press("y");
   page.Press("Enter");
   ASSERT_TRUE(page.WaitFor("Please make a selection and press RETURN.")) << page.ScreenText();

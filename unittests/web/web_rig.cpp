@@ -350,6 +350,9 @@ bool SignOnToSections(Terminal& t, const std::string& first, const std::string& 
       }))
     return false;
   if (t.Screen().Shows("Do you wish to add")) {
+    // The answer field shows its default once it takes keys; keys typed
+    // before that are dropped, as on a console.
+    if (!t.WaitFor("? (Y/N) N")) return false;
     t.Send("y\r");
     if (!t.WaitFor("Please make a selection and press RETURN.")) return false;
   }
