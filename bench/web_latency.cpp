@@ -71,9 +71,14 @@ Run TakeTests(int tabs, int questions, std::mutex& lock, long& serverKbIdle) {
       BrowserTab tab(server.Port());
       std::string last;
       for (int n = i; last.empty() || n > 0; n /= 26) last += static_cast<char>('a' + n % 26);
-      if (!SignOnToSections(tab, "bench", last)) return;
+      auto failed = [&](const char* where) {
+        std::lock_guard<std::mutex> guard(lock);
+        std::fprintf(stderr, "tab %d stopped %s:\n%s\n", i, where, tab.Screen().Text().c_str());
+      };
+      if (!SignOnToSections(tab, "bench", last)) return failed("signing on");
       tab.Send("\r");
-      if (!tab.WaitFor("Choose an answer, Skip the question, or Cancel the test.")) return;
+      if (!tab.WaitFor("Choose an answer, Skip the question, or Cancel the test."))
+        return failed("at the test");
       if (++ready == tabs) {
         std::lock_guard<std::mutex> guard(lock);
         run.serverKbLoaded = ResidentKb(server.Pid());
@@ -92,11 +97,12 @@ Run TakeTests(int tabs, int questions, std::mutex& lock, long& serverKbIdle) {
             bytes.push_back(tab.BytesReceived() - before);
           }
         }
-        if (!AnswerSome(tab, 1)) return;
+        if (!AnswerSome(tab, 1)) return failed("answering");
         if (tab.Screen().Shows("Percentage Score:")) {
-          if (!BackToSections(tab)) return;
+          if (!BackToSections(tab)) return failed("after the result");
           tab.Send("\r");
-          if (!tab.WaitFor("Choose an answer, Skip the question, or Cancel the test.")) return;
+          if (!tab.WaitFor("Choose an answer, Skip the question, or Cancel the test."))
+            return failed("at the next test");
         }
       }
       std::lock_guard<std::mutex> guard(lock);

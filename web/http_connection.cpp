@@ -18,6 +18,17 @@ namespace {
 
 constexpr std::chrono::seconds kRequestTimeout{30};
 
+// Where the page may open its session: its own origin, and (for browsers
+// that do not count WebSockets as 'self') the same host by ws: and wss:.
+std::string SessionSources(const http::request<http::string_body>& request) {
+  const std::string_view host = request[http::field::host];
+  const bool plain = !host.empty() && host.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789.-:[]") == std::string_view::npos;
+  if (!plain) return "'self'";
+  return "'self' ws://" + std::string(host) + " wss://" + std::string(host);
+}
+
 http::response<http::string_body> Respond(const http::request<http::string_body>& request,
                                           http::status status, std::string_view contentType,
                                           std::string_view body) {
@@ -26,9 +37,8 @@ http::response<http::string_body> Respond(const http::request<http::string_body>
   response.set(http::field::content_type, contentType);
   response.set(http::field::cache_control, "no-store");
   response.set("X-Content-Type-Options", "nosniff");
-  response.set(
-      "Content-Security-Policy",
-      "default-src 'self'; connect-src 'self'; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
+  response.set("Content-Security-Policy", "default-src 'self'; connect-src " + SessionSources(request) +
+                                              "; style-src 'self' 'unsafe-inline'; frame-ancestors 'none'");
   response.set("Referrer-Policy", "no-referrer");
   response.keep_alive(request.keep_alive());
   if (request.method() != http::verb::head) response.body() = body;

@@ -110,8 +110,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option(
          "--allow-origin", settings.allowedOrigins,
-         "a page origin besides this server's own that may open sessions, e.g. https://qeb.school.example")
-      ->take_all();
+         "a page origin besides this server's own that may open sessions, e.g. https://qeb.school.example "
+         "(may be given again)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_flag("--allow-root", allowRoot, "run even as root (the class's files would then belong to root)");
   int exitCode = 0;
   app.callback([&] {

@@ -225,7 +225,7 @@ TEST(QebWebBrowser, AStudentTakesATestInChromium) {
   for (const char* key : {"e", "v", "a", "Enter"}) page.Press(key);
   ASSERT_TRUE(page.WaitFor("Enter your LAST name:"));
   for (const char* key : {"w", "e", "b", "Enter"}) page.Press(key);
-  ASSERT_TRUE(page.WaitFor("Do you wish to add EVA WEB? (Y/N)")) << page.ScreenText();
+  ASSERT_TRUE(page.WaitFor("Do you wish to add EVA WEB? (Y/N) N")) << page.ScreenText();
   page.Press("y");
   page.Press("Enter");
   ASSERT_TRUE(page.WaitFor("Please make a selection and press RETURN.")) << page.ScreenText();
@@ -268,13 +268,25 @@ TEST(QebWebBrowser, AStudentTakesATestInChromium) {
     return rows;
   };
   EXPECT_EQ(scoreRows(page.ScreenText()), scoreRows(program.Screen().Text()));
-  page.Press("Escape");
+  // The buttons a tablet shows for the keys its keyboard lacks: ESC and
+  // RETURN lead back to the section menu, then to the test's options.
+  auto click = [&](const char* selector) {
+    page.Evaluate(std::string("document.querySelector('#keys ") + selector + "').click()");
+  };
+  click("button:nth-child(1)");
   std::this_thread::sleep_for(100ms);
-  page.Press("Enter");
+  click("button:nth-child(4)");
   ASSERT_TRUE(page.WaitFor([](const std::string& screen) {
     return screen.find("Select the section for which you want to take a test.") != std::string::npos &&
            screen.find("Percentage Score:") == std::string::npos;
   })) << page.ScreenText();
+  click("[data-arrow=B]");
+  click("[data-arrow=A]");
+  click("button:nth-child(1)");
+  std::this_thread::sleep_for(100ms);
+  click("button:nth-child(4)");
+  ASSERT_TRUE(page.WaitFor("Take a Test: This will give a test for a selected section."))
+      << page.ScreenText();
 }
 
 }  // namespace

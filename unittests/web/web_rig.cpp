@@ -170,10 +170,11 @@ std::string RawRequest(unsigned short port, const std::string& bytes) {
   boost::asio::io_context io;
   tcp::socket socket(io);
   socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-  boost::asio::write(socket, boost::asio::buffer(bytes));
-  socket.shutdown(tcp::socket::shutdown_send);
-  std::string answer;
+  // The server may answer and close before it has read everything.
   error_code error;
+  boost::asio::write(socket, boost::asio::buffer(bytes), error);
+  socket.shutdown(tcp::socket::shutdown_send, error);
+  std::string answer;
   char buffer[4096];
   for (;;) {
     const std::size_t got = socket.read_some(boost::asio::buffer(buffer), error);
@@ -350,6 +351,9 @@ bool SignOnToSections(Terminal& t, const std::string& first, const std::string& 
       }))
     return false;
   if (t.Screen().Shows("Do you wish to add")) {
+    // The answer field shows its default once it takes keys; keys typed
+    // before that are dropped, as on a console.
+    if (!t.WaitFor("? (Y/N) N")) return false;
     t.Send("y\r");
     if (!t.WaitFor("Please make a selection and press RETURN.")) return false;
   }

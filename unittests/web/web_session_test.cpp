@@ -74,6 +74,11 @@ TEST(QebWeb, ATabTakesAWholeTestAndSavesWhatAConsoleSaves) {
   tab.Reset();
   EXPECT_TRUE(ProgramsLeft(server, 0, 2s));
   EXPECT_EQ(SavedTests(web.Dir()), SavedTests(console.Dir()));
+  // The student record and the key file, which hold no time, are the same bytes.
+  for (const char* file : {"QEB~STU.DAT", "QEB~KEY.FIL"})
+    EXPECT_EQ(web.Scratch().ReadFile(std::string("course/") + file),
+              console.Scratch().ReadFile(std::string("course/") + file))
+        << file;
   EXPECT_NE(SavedTests(web.Dir()).find("LEE,ANN"), std::string::npos) << SavedTests(web.Dir());
   EXPECT_TRUE(CheckClean(web.Dir()));
   EXPECT_EQ(server.Terminate(), 0);

@@ -60,8 +60,25 @@
     notice.textContent = window.qebEnded + ' Reload the page to start again.';
     term.options.cursorBlink = false;
   };
-  term.onData(function (keys) {
+  function send(keys) {
     if (!ended && socket.readyState === WebSocket.OPEN) socket.send(keys);
+  }
+  term.onData(send);
+  // A tablet's on-screen keyboard has no ESC and no arrow keys: buttons
+  // under the screen give them (the cursor keys as the program's terminal
+  // sends them in its present mode).
+  const keyBar = document.getElementById('keys');
+  keyBar.querySelectorAll('button').forEach(function (button) {
+    button.addEventListener('click', function () {
+      const arrow = button.dataset.arrow;
+      if (arrow) send('\x1b' + (term.modes.applicationCursorKeysMode ? 'O' : '[') + arrow);
+      else send(button.dataset.keys);
+      term.focus();
+    });
   });
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    keyBar.hidden = false;
+    fit();
+  }
   term.focus();
 })();
