@@ -123,8 +123,10 @@ QuestionText SplitQuestion(const std::vector<std::string>& body) {
   for (const std::string& line : body) {
     if (line.size() < 3) {
       inChoice = false;
-      if (text.choices.empty() && !Trimmed(line).empty())
-        text.stem += (text.stem.empty() ? "" : "\n") + Trimmed(line);
+      if (text.choices.empty() && !Trimmed(line).empty()) {
+        if (!text.stem.empty()) text.stem += '\n';
+        text.stem += Trimmed(line);
+      }
       continue;
     }
     if (line[0] == next && line[1] == '.' && line[2] == ' ') {
@@ -133,7 +135,10 @@ QuestionText SplitQuestion(const std::vector<std::string>& body) {
       inChoice = true;
     } else if (text.choices.empty()) {
       const std::string t = Trimmed(line);
-      if (!t.empty()) text.stem += (text.stem.empty() ? "" : "\n") + t;
+      if (!t.empty()) {
+        if (!text.stem.empty()) text.stem += '\n';
+        text.stem += t;
+      }
     } else if (inChoice) {
       const std::string t = Trimmed(line);
       if (!t.empty()) text.choices.back() += " " + t;

@@ -54,7 +54,9 @@ double Exact(const std::string& codes) {
 }
 
 std::string Signed(double points) {
-  return (points >= 0 ? "+" : "") + results_export::Decimal(points, 1);
+  std::string text = points >= 0 ? "+" : "";
+  text += results_export::Decimal(points, 1);
+  return text;
 }
 
 std::optional<std::string> MakePlan(const std::string& dataDir, Plan& plan) {
