@@ -116,9 +116,9 @@ void ScriptedKeyboard::Type(std::string_view script) {
       std::size_t next = pos;
       const std::optional<char32_t> cp =
           static_cast<unsigned char>(c) >= 0x80 ? DecodeUtf8(script, next) : std::nullopt;
-      const std::optional<std::uint8_t> byte = cp ? UnicodeToCp437(*cp) : std::nullopt;
-      if (byte) {
-        emit({*byte});
+      const Codes codes = cp ? CodesOfTypedCharacter(*cp) : Codes{};
+      if (!codes.empty()) {
+        emit(codes);
         pos = next;
       } else {
         emit({static_cast<std::uint8_t>(c)});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qeb::platform {
 
@@ -30,11 +31,20 @@ inline constexpr std::uint8_t kF11 = 0x85;
 inline constexpr std::uint8_t kF12 = 0x86;
 inline constexpr std::uint8_t kCtrlUp = 0x8D;
 inline constexpr std::uint8_t kCtrlDown = 0x91;
+// No PC key gives it: a letter typed on today's keyboards that code page 437
+// lacks (ł, ő, ş, ...). It arrives as a key, so that the name field can say
+// why the letter is not taken, where dropping it would go unnoticed.
+inline constexpr std::uint8_t kLetterOutsideCodePage = 0xFF;
 }  // namespace ext
 
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kReturn = 13;
 inline constexpr std::uint8_t kBackspace = 8;
+
+// The codes a typed character gives: its code page byte; 0 and
+// ext::kLetterOutsideCodePage for a letter the code page lacks; none for
+// anything else outside the code page.
+std::vector<std::uint8_t> CodesOfTypedCharacter(char32_t cp);
 
 class Keyboard {
  public:

@@ -288,8 +288,9 @@ void TerminalBackend::Decode(bool wait) {
     pending_.push_back(kBackspace);
   } else if (ch < 0x80) {
     pending_.push_back(static_cast<std::uint8_t>(ch));
-  } else if (const auto byte = UnicodeToCp437(static_cast<char32_t>(ch))) {
-    pending_.push_back(*byte);
+  } else {
+    const std::vector<std::uint8_t> codes = CodesOfTypedCharacter(static_cast<char32_t>(ch));
+    pending_.insert(pending_.end(), codes.begin(), codes.end());
   }
 }
 

@@ -116,6 +116,12 @@ void NameField(screen::Screen& s, std::string& text) {
                field.size() < kNameFieldLength) {
       s.con.Write(static_cast<char>(key));
       field.push_back(static_cast<char>(key));
+    } else if (second && code == platform::ext::kLetterOutsideCodePage) {
+      // The console cannot show such a letter, so it is named by what it is.
+      screen::WriteAt(s, kRefusedLetterColumn, screen::kStatusRow,
+                      std::string(kLetterOutsideCodePageNotInNames));
+      s.con.GotoXY(kNameFieldColumn + static_cast<int>(field.size()), screen::kStatusRow);
+      refusal = true;
     } else if (!second && platform::IsCp437AccentedLetter(key)) {
       // Said rather than dropped, so that the student knows why the name
       // is shorter than typed.

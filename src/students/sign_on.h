@@ -15,8 +15,11 @@ namespace qeb::students {
 inline constexpr std::size_t kNameFieldLength = 16;
 inline constexpr std::size_t kMaxStudentNameLength = 12;
 inline constexpr int kNameFieldColumn = 28;
-// After a typed letter that a name cannot hold, named on the status line.
+// After a typed letter that a name cannot hold, named on the status line;
+// a letter the code page lacks, which the console cannot show, is told of by
+// the second.
 inline constexpr std::string_view kLetterNotInNames = " cannot be in a name.";
+inline constexpr std::string_view kLetterOutsideCodePageNotInNames = "That letter cannot be in a name.";
 
 inline constexpr std::string_view kStudentFileFull =
     "The Student file is full.  No new student can be added.";

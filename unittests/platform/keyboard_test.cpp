@@ -49,6 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"raw_codes", "<0x00><0xff><0x82>", {0x00, 0xFF, 0x82}},
         ScriptCase{"group", "{ab<DOWN>}c", {'a', 'b', 0, 0x50, 'c'}},
         ScriptCase{"utf8_characters", "é░", {0x82, 0xB0}},  // UTF-8 of cp437 characters
+        // Letters code page 437 lacks arrive as a key of their own, as they
+        // do from a terminal.
+        ScriptCase{"letters_outside_the_code_page", "łŐж", {0, 0xFF, 0, 0xFF, 0, 0xFF}},
         ScriptCase{"empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -108,6 +108,21 @@ TEST(NameField, NamesALetterItCannotTake) {
   EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 40), "ZOE" + std::string(37, ' '));
 }
 
+// A letter code page 437 lacks cannot be shown to be named: the status
+// line says what it is instead, and the letter is not taken.
+TEST(NameField, TellsOfALetterTheCodePageLacks) {
+  QebRig rig{support::DataSetPlan{}};
+  rig.Type("paweł<SNAP:told>l<SNAP:gone><CR>");
+  std::string text;
+  NameField(rig.q.screen, text);
+  EXPECT_EQ(text, "PAWEL");
+  const platform::ScreenImage& told = rig.Snap("told");
+  EXPECT_EQ(platform::ScreenRow(told, 23).substr(27, 50),
+            "PAWE" + std::string(14, ' ') + "That letter cannot be in a name.");
+  EXPECT_EQ(told.cursorColumn, 32);
+  EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 50), "PAWEL" + std::string(45, ' '));
+}
+
 TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
   QebRig rig{support::DataSetPlan{}};
   rig.Type("abcdefghijklmnopq<SNAP:full><CR>");
