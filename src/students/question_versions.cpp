@@ -192,15 +192,20 @@ std::string PackVersion(const SectionVersion& version) {
   return entry;
 }
 
-std::vector<SectionVersion> UnpackVersionList(const std::string& bytes) {
+std::vector<SectionVersion> UnpackVersionList(const std::string& bytes, VersionListDamage* damage) {
   std::vector<SectionVersion> versions;
+  VersionListDamage passed;
   std::size_t at = 0;
   while (at + kVersionBlockSize <= bytes.size()) {
     std::size_t blocks = 1;
     if (std::optional<SectionVersion> version = EntryAt(bytes, at, blocks))
       versions.push_back(std::move(*version));
+    else
+      passed.skippedBlocks += blocks;
     at += blocks * kVersionBlockSize;
   }
+  passed.trailingBytes = bytes.size() - std::min(at, bytes.size());
+  if (damage != nullptr) *damage = passed;
   return versions;
 }
 
@@ -217,8 +222,9 @@ void VersionsFile::Read(platform::FileSystem& fs) {
   std::string bytes;
   versions_.clear();
   firstOfSection_.clear();
+  damage_ = {};
   if (ReadSmallFile(fs, kVersionsFileName, kMaxFileBytes, bytes) != 0) return;
-  for (SectionVersion& version : UnpackVersionList(bytes)) {
+  for (SectionVersion& version : UnpackVersionList(bytes, &damage_)) {
     const std::uint64_t fingerprint = VersionFingerprint(version);
     firstOfSection_.emplace(version.sectionFingerprint, fingerprint);
     versions_.emplace(fingerprint, std::move(version));

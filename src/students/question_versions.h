@@ -89,7 +89,13 @@ SectionVersion ReadSectionVersion(itemdb::ItemDb& db, const common::LineNode* qu
 // The entry of version, in whole blocks.
 std::string PackVersion(const SectionVersion& version);
 // Every whole entry of the bytes of a versions file, in the file's order.
-std::vector<SectionVersion> UnpackVersionList(const std::string& bytes);
+// What a reading of the file passed over: blocks that start no sound
+// entry (torn or overwritten), and bytes after the last whole block.
+struct VersionListDamage {
+  std::size_t skippedBlocks = 0;
+  std::size_t trailingBytes = 0;
+};
+std::vector<SectionVersion> UnpackVersionList(const std::string& bytes, VersionListDamage* damage = nullptr);
 // The same by fingerprint.
 std::map<std::uint64_t, SectionVersion> UnpackVersions(const std::string& bytes);
 
@@ -107,9 +113,12 @@ class VersionsFile {
   // qeb-make records the version a rebuild replaces). None when it has none.
   const SectionVersion* FirstOfSection(std::uint64_t sectionFingerprint) const;
   const std::map<std::uint64_t, SectionVersion>& All() const { return versions_; }
+  // What the last Read passed over, for the inspector's check.
+  const VersionListDamage& Damage() const { return damage_; }
 
  private:
   std::map<std::uint64_t, SectionVersion> versions_;
+  VersionListDamage damage_;
   std::map<std::uint64_t, std::uint64_t> firstOfSection_;  // section fingerprint -> version fingerprint
 };
 

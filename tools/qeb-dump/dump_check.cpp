@@ -15,6 +15,7 @@
 #include "qeb-results/results_reader.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
+#include "students/question_versions.h"
 #include "students/student_record.h"
 #include "students/student_state.h"
 #include "students/test_details.h"
@@ -231,6 +232,22 @@ struct Checker {
     if (responses.IsOpen()) responses.TryClose();
   }
 
+  // The versions file: an entry that fails its check is passed over by
+  // every reader (its version unknown), so the check names what was.
+  void CheckVersions() {
+    students::VersionsFile versions;
+    versions.Read(data.fs);
+    const students::VersionListDamage& damage = versions.Damage();
+    const std::string name(students::kVersionsFileName);
+    if (damage.skippedBlocks > 0)
+      Report(name + ": " + std::to_string(damage.skippedBlocks) + " block" +
+             (damage.skippedBlocks == 1 ? "" : "s") +
+             " that start no sound entry (torn or overwritten); the versions they held are unknown");
+    if (damage.trailingBytes > 0)
+      Report(name + ": " + std::to_string(damage.trailingBytes) +
+             " bytes after its last whole block (a torn end)");
+  }
+
   void CheckTree() {
     for (const std::string& problem : itemdb::CheckKeyTree(data.db.keyFile)) Report("key tree: " + problem);
   }
@@ -257,6 +274,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     checker.CheckTests();
     for (std::string& problem : CheckResponseChains(data)) checker.Report(std::move(problem));
     checker.CheckTestDetails();
+    checker.CheckVersions();
     for (const std::string& problem : checker.problems) std::cout << problem << '\n';
     exitCode = checker.problems.empty() ? kExitOk : kExitNotFound;
     if (checker.problems.empty()) {

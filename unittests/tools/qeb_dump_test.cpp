@@ -10,6 +10,7 @@
 #include "course/course_build.h"
 #include "storage/directory_lock.h"
 #include "storage/write_transaction.h"
+#include "students/question_versions.h"
 #include "students/test_details.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
@@ -211,6 +212,34 @@ TEST_F(QebDump, CheckReportsDetailsThatCannotBelongToTheirRecord) {
       "QEB~DET.DAT: 4 bytes after its last whole entry (a torn end)\n"
       "student file: 1 of 32,767 records, 0 %\n"
       "response file: 5 of 32,767 records, 0 %\n");
+}
+
+// The versions file: every reader passes over an entry that fails its
+// check, so the check names the blocks it passed over and a torn end.
+TEST_F(QebDump, CheckReportsDamageInTheVersionsFile) {
+  support::WriteDataSet(data, SoundData());
+  students::SectionVersion version;
+  version.sectionFingerprint = 7;
+  version.questions = {{11, 12, 'B', {1, 2, 3, 4}}, {21, 22, 'A', {5, 6}}};
+  const std::string entry = students::PackVersion(version);
+  scratch.WriteFile("data/QEB~VER.DAT", entry + entry);
+  const RunResult sound = RunDump(scratch, {"check", data});
+  EXPECT_EQ(sound.exitCode, 0) << sound.out << sound.err;
+  EXPECT_EQ(sound.out.find("QEB~VER.DAT"), std::string::npos) << sound.out;
+
+  std::string overwritten = entry;
+  overwritten[40] ^= 0x5A;
+  scratch.WriteFile("data/QEB~VER.DAT", entry + std::string(64, 'x') + overwritten + entry + "torn");
+  const RunResult r = RunDump(scratch, {"check", data});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::size_t overwrittenBlocks = 1 + entry.size() / 64;
+  EXPECT_NE(r.out.find("QEB~VER.DAT: " + std::to_string(overwrittenBlocks) +
+                       " blocks that start no sound entry (torn or overwritten); the versions they held are "
+                       "unknown\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("QEB~VER.DAT: 4 bytes after its last whole block (a torn end)\n"), std::string::npos)
+      << r.out;
 }
 
 // The check follows a test as the program loads it: the test key is the
