@@ -13,6 +13,7 @@
 #include "new_term.h"
 #include "program/quiz_fixture.h"
 #include "storage/directory_lock.h"
+#include "students/question_versions.h"
 #include "students/response_walk.h"
 #include "students/student_state.h"
 #include "students/test_details.h"
@@ -210,7 +211,11 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
     ScratchDir live;
     program::WriteQuiz(live);
     const support::WrittenChains chains = support::WriteClass(live.path(), Class(), DetailsOf);
-    live.WriteFile("QEB~VER.DAT", "the versions the kept tests were taken on");
+    students::SectionVersion version;
+    version.sectionFingerprint = 7;
+    version.questions = {{11, 12, 'B', {1, 2, 3, 4}}};
+    const std::string versions = students::PackVersion(version);
+    live.WriteFile("QEB~VER.DAT", versions);
     const auto before = DataFiles(live, "");
     const auto oldResponses = Responses(live, "");
     students::DetailsFile oldDetails;
@@ -225,7 +230,7 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
     auto archived = DataFiles(scratch, "archive");
     for (const char* name : {kArchiveCsvName, kArchiveJsonName, kArchiveReportName}) archived.erase(name);
     EXPECT_EQ(archived, before) << "the archive holds the directory as it was";
-    EXPECT_EQ(live.ReadFile("QEB~VER.DAT"), "the versions the kept tests were taken on");
+    EXPECT_EQ(live.ReadFile("QEB~VER.DAT"), versions);
 
     const auto students = Students(live, "");
     const auto responses = Responses(live, "");
