@@ -241,10 +241,6 @@ const SectionVersion* VersionsFile::Find(std::uint64_t fingerprint) const {
   return found == versions_.end() ? nullptr : &found->second;
 }
 
-bool VersionRecorded(platform::FileSystem& fs, std::uint64_t fingerprint) {
-  return RecordedIn(fs).count(fingerprint) != 0;
-}
-
 void VersionAppend::Announce(storage::WriteTransaction& tx, platform::FileSystem& fs,
                              const std::vector<SectionVersion>& versions) {
   entries_.clear();

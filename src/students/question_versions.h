@@ -122,10 +122,6 @@ class VersionsFile {
   std::map<std::uint64_t, std::uint64_t> firstOfSection_;  // section fingerprint -> version fingerprint
 };
 
-// Whether fs's versions file holds the version of fingerprint (read under
-// the caller's lock); a file that cannot be read holds none.
-bool VersionRecorded(platform::FileSystem& fs, std::uint64_t fingerprint);
-
 // Adding a version inside a write transaction: Announce before the
 // transaction's first write, Write with the others. A version already in
 // the file, or a file that can be neither opened nor made, writes nothing

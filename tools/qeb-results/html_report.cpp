@@ -50,8 +50,8 @@ section, .lazy { content-visibility: auto; contain-intrinsic-size: auto 600px; }
 // Above this many students a section's chart shows how the students'
 // latest percentages spread, not a bar per student.
 constexpr std::size_t kStudentsCharted = 40;
-// Parts of the page out of sight are laid out only when scrolled to; until
-// then they take the room their rows are thought to need.
+// What lies below the window is laid out only when scrolled to; until
+// then each table takes the room its rows are thought to need.
 constexpr std::size_t kTableRowPixels = 24;
 // The problems the page lists; qeb-results names every one on stderr.
 constexpr std::size_t kProblemsListed = 20;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "itemdb/key_file.h"
@@ -96,31 +97,33 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
 // A letter the field cannot take is named on the status line, right of the
 // field, until the next key; the cursor stays in the field.
 TEST(NameField, NamesALetterItCannotTake) {
-  QebRig rig{support::DataSetPlan{}};
-  rig.Type("zoë<SNAP:told>e<SNAP:gone><CR>");
-  std::string text;
-  NameField(rig.q.screen, text);
-  EXPECT_EQ(text, "ZOE");
-  const platform::ScreenImage& told = rig.Snap("told");
-  EXPECT_EQ(platform::ScreenRow(told, 23).substr(27, 41), "ZO                ë cannot be in a name.");
-  EXPECT_EQ(told.cursorColumn, 30);
-  EXPECT_EQ(told.cursorRow, 23);
-  EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 40), "ZOE" + std::string(37, ' '));
-}
-
-// A letter code page 437 lacks cannot be shown to be named: the status
-// line says what it is instead, and the letter is not taken.
-TEST(NameField, TellsOfALetterTheCodePageLacks) {
-  QebRig rig{support::DataSetPlan{}};
-  rig.Type("paweł<SNAP:told>l<SNAP:gone><CR>");
-  std::string text;
-  NameField(rig.q.screen, text);
-  EXPECT_EQ(text, "PAWEL");
-  const platform::ScreenImage& told = rig.Snap("told");
-  EXPECT_EQ(platform::ScreenRow(told, 23).substr(27, 50),
-            "PAWE" + std::string(14, ' ') + "That letter cannot be in a name.");
-  EXPECT_EQ(told.cursorColumn, 32);
-  EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 50), "PAWEL" + std::string(45, ' '));
+  struct Case {
+    const char* typed;  // the refused letter, a snapshot, one more letter
+    const char* name;
+    std::string told;  // the field and the status line right of it while told
+  };
+  const std::vector<Case> cases = {
+      {"zoë<SNAP:told>e<SNAP:gone><CR>", "ZOE", "ZO" + std::string(16, ' ') + "ë cannot be in a name."},
+      // A letter code page 437 lacks cannot be shown to be named: the
+      // status line says what it is instead.
+      {"paweł<SNAP:told>l<SNAP:gone><CR>", "PAWEL",
+       "PAWE" + std::string(14, ' ') + "That letter cannot be in a name."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QebRig rig{support::DataSetPlan{}};
+    rig.Type(c.typed);
+    std::string text;
+    NameField(rig.q.screen, text);
+    EXPECT_EQ(text, c.name);
+    const std::size_t shown = std::string_view(c.name).size() - 1;
+    const platform::ScreenImage& told = rig.Snap("told");
+    EXPECT_EQ(platform::ScreenRow(told, 23).substr(27, c.told.size()), c.told);
+    EXPECT_EQ(told.cursorColumn, 28 + static_cast<int>(shown));
+    EXPECT_EQ(told.cursorRow, 23);
+    EXPECT_EQ(platform::ScreenRow(rig.Snap("gone"), 23).substr(27, 50),
+              c.name + std::string(50 - shown - 1, ' '));
+  }
 }
 
 TEST(NameField, StopsTheCursorAfterTheSixteenthCharacter) {
