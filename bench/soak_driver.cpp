@@ -132,11 +132,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  qeb::platform::HeadlessDisplay display;
   qeb::platform::SystemClock clock;
   qeb::platform::StandardRandom random;
   qeb::platform::ScriptedKeyboard unused;
-  qeb::platform::Machine machine(dir, unused, &display, clock, random);
+  // No display: the student reads the console itself, and a display that
+  // kept every announcement would grow with the run whose memory is measured.
+  qeb::platform::Machine machine(dir, unused, nullptr, clock, random);
   Student student(machine.console, static_cast<unsigned>(std::stoul(argv[2])), std::stoi(argv[3]));
   machine.keyboard = &student;
   machine.programPath = dir + "/QEB";

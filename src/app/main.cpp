@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
     machine.params = params;
     // The user's print command, when there is one: printouts become its jobs.
     if (const char* printer = std::getenv("QEB_PRINTER")) machine.files.SetPrintCommand(printer);
+    // A terminal that reads what each screen means (qeb-web's page) asks for
+    // it; any other terminal gets exactly the screen.
+    if (const char* announce = std::getenv("QEB_ANNOUNCE"))
+      terminal.SetAnnouncing(std::string(announce) == "1");
     machine.account = qeb::platform::LoginAccount();
     qeb::RunOutcome outcome;
     try {

@@ -86,6 +86,22 @@ void Console::Present() {
   if (display_ != nullptr) display_->Present(Image());
 }
 
+void Console::Announce(std::string_view text) {
+  if (text.empty()) return;
+  if (!announced_.empty()) {
+    if (std::string_view(".?!:;").find(announced_.back()) == std::string_view::npos) announced_ += '.';
+    announced_ += ' ';
+  }
+  announced_ += text;
+}
+
+void Console::PresentAndAnnounce() {
+  Present();
+  if (announced_.empty()) return;
+  if (display_ != nullptr) display_->Announce(announced_);
+  announced_.clear();
+}
+
 void Console::Put(std::uint8_t ch) {
   switch (ch) {
     case kBell:

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qeb::platform {
@@ -43,6 +44,9 @@ class Display {
   // The image changed; an adapter may present now or later.
   virtual void Changed(const ScreenImage&) {}
   virtual void Bell() {}
+  // What the screen just presented means, in plain words (code page 437),
+  // for a reader that cannot see it.
+  virtual void Announce(std::string_view) {}
 };
 
 class Console {
@@ -77,9 +81,21 @@ class Console {
   // Shows or hides the cursor (hidden until shown).
   void ShowCursor(bool shown);
 
+  // Says in plain words what the screen means (code page 437 text). What
+  // is said before the program next waits for a key goes to the display
+  // then, as one announcement of the screen it speaks of, each piece ending
+  // as a sentence.
+  void Announce(std::string_view text);
+
   int BellCount() const { return bells_; }
   const ScreenImage& Image() const;  // the cursor in screen coordinates
   void Present();                    // shows the image on the display
+  // Shows the image, then hands the display what was announced since the
+  // last time: when the program waits for a key, and at the run's end.
+  void PresentAndAnnounce();
+  // Forgets what was announced of a screen the student typed past without
+  // waiting on it.
+  void DiscardAnnouncements() { announced_.clear(); }
 
  private:
   void Put(std::uint8_t ch);
@@ -93,6 +109,7 @@ class Console {
   int curX_ = 1, curY_ = 1;
   std::uint8_t attr_ = 0x07;
   int bells_ = 0;
+  std::string announced_;
 };
 
 }  // namespace qeb::platform

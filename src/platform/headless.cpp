@@ -66,6 +66,10 @@ Codes NamedKey(std::string_view name) {
 
 }  // namespace
 
+void HeadlessDisplay::Announce(std::string_view text) {
+  announcements.push_back(Cp437ToUtf8(text));
+}
+
 // Plain characters are taken as UTF-8 when they form a code page 437
 // character, so a script may say "é"; any other byte is typed as it is.
 void ScriptedKeyboard::Type(std::string_view script) {

@@ -32,8 +32,11 @@ class HeadlessDisplay : public Display {
  public:
   void Present(const ScreenImage& image) override { shown = image; }
   void Bell() override { ++bells; }
+  void Announce(std::string_view text) override;
   ScreenImage shown;
   int bells = 0;
+  // Every announcement, in UTF-8, one per key wait that had any.
+  std::vector<std::string> announcements;
 };
 
 class ScriptedKeyboard : public Keyboard {

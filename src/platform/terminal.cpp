@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "platform/announcement.h"
 #include "platform/cp437.h"
 #include "platform/run_interruption.h"
 
@@ -197,6 +199,21 @@ void TerminalBackend::Changed(const ScreenImage& image) {
 
 void TerminalBackend::Bell() {
   if (active_) beep();
+}
+
+// Written straight after curses' own output, which refresh() has sent, so
+// that the terminal reads it after the screen it speaks of.
+void TerminalBackend::Announce(std::string_view text) {
+  if (!active_ || !announcing_) return;
+  const std::string sequence = AnnouncementSequence(text);
+  std::fflush(stdout);
+  std::size_t written = 0;
+  while (written < sequence.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, sequence.data() + written, sequence.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that takes nothing more loses the announcement, not the run
+    written += static_cast<std::size_t>(n);
+  }
 }
 
 void TerminalBackend::Draw(bool everything) {

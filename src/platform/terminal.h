@@ -9,6 +9,10 @@
 // throws TerminalSignal, which the caller answers by Stop() and the signal's
 // default action. A terminal whose other end went away without a signal
 // (a waiting key read that gets no key) ends the run the same way, as SIGHUP.
+//
+// Announcements of what a screen means go to the terminal only when asked
+// for (SetAnnouncing), as the private OSC sequence of platform/announcement.h,
+// right after the drawing of the screen they speak of.
 #pragma once
 
 #include <array>
@@ -41,6 +45,8 @@ class TerminalBackend : public Display, public Keyboard {
   // while the program works without waiting for keys.
   void Changed(const ScreenImage& image) override;
   void Bell() override;
+  void Announce(std::string_view text) override;
+  void SetAnnouncing(bool on) { announcing_ = on; }
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
@@ -74,6 +80,7 @@ class TerminalBackend : public Display, public Keyboard {
   short nextPair_ = 1;
   bool brightColours_ = false;
   bool cursorShown_ = false;  // what the terminal shows
+  bool announcing_ = false;
   std::array<SavedSignal, 3> savedSignals_{};
 };
 
