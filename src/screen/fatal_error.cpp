@@ -33,6 +33,7 @@ void FatalError(Screen& s, common::Services& services, std::int16_t code) {
   const std::string report = ReportLine(code);
   if (!report.empty()) s.con.WriteLn(report);
   s.con.WriteLn(rule);
+  s.con.Announce(report.empty() ? "QEB Error." : "QEB Error: " + report);
   s.con.Present();
   // The log is closed, not abandoned, so it is complete up to the error.
   if (services.DebugOn && services.DebugLog.IsOpen()) {

@@ -6,6 +6,7 @@
 
 #include "platform/keyboard.h"
 #include "screen/boxes.h"
+#include "screen/menu_announcements.h"
 #include "screen/screen_primitives.h"
 
 namespace qeb::screen {
@@ -41,6 +42,7 @@ void MenuDraw(Screen& s, const MenuRecord& menu) {
     }
   }
   for (int i = 1; i <= menu.ItemCount; ++i) MenuDrawItem(s, menu, i, 0);
+  AnnounceTitle(s, menu);
 }
 
 void MenuDrawItem(Screen& s, const MenuRecord& menu, int index, int highlight) {
@@ -64,6 +66,7 @@ void MenuChoose(Screen& s, const MenuRecord& menu, std::int16_t escapeItem, std:
   for (int i = 1; i <= menu.ItemCount; ++i) accepted.set(menu.Item(i).ItemID);
 
   MenuDrawItem(s, menu, current, 1);
+  AnnounceHighlight(s, menu, current);
   std::uint8_t key = 0;
   do {
     std::int16_t next = current;
@@ -91,6 +94,7 @@ void MenuChoose(Screen& s, const MenuRecord& menu, std::int16_t escapeItem, std:
       MenuDrawItem(s, menu, current, 0);
       current = next;
       MenuDrawItem(s, menu, current, 1);
+      AnnounceHighlight(s, menu, current);
     }
     if (key == platform::kReturn && menu.Item(current).ItemID == 0) {
       key = 1;  // an item without a key cannot be confirmed

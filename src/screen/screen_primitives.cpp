@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
+#include "screen/announce.h"
 
 namespace qeb::screen {
 
@@ -36,6 +37,16 @@ std::uint8_t MenuDirection(std::uint8_t code) {
     case 0xB2: return 'l';
     default: return ' ';
   }
+}
+
+// A one-key question as it is said: what is new in the work area, the
+// question written left of the field, and the answer RETURN takes.
+void AnnounceKeyQuestion(Screen& s, std::uint8_t defaultKey, int x, int y) {
+  s.con.Announce(NewWorkAreaText(s));
+  const int fieldColumn = s.con.WindowLeft() + x - 1;
+  const int row = s.con.WindowTop() + y - 1;
+  Announce(s, SpokenRow(s, row, kInnerLeft, fieldColumn - 1) + ", default " +
+                  std::string(1, static_cast<char>(defaultKey)));
 }
 
 }  // namespace
@@ -134,13 +145,16 @@ void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_vie
   s.con.GotoXY(x, y);
   s.con.Write(static_cast<char>(s.LastKey));
   s.con.Write(static_cast<char>(kBackStep));
+  AnnounceKeyQuestion(s, defaultKey, x, y);
   for (;;) {
-    if (Allows(accepted, next)) s.LastKey = next;
+    const bool taken = Allows(accepted, next);  // an answer the student typed
+    if (taken) s.LastKey = next;
     while (!Allows(accepted, s.LastKey)) s.LastKey = platform::UpperLetter(s.ReadKey());
     if (s.LastKey != platform::kEsc) {
       // Shows the current answer again where the cursor rests.
       s.con.Write(static_cast<char>(s.LastKey));
       s.con.Write(static_cast<char>(kBackStep));
+      if (taken) s.con.Announce(std::string(1, static_cast<char>(s.LastKey)));
       next = platform::UpperLetter(s.ReadKey());
     }
     if (s.LastKey == platform::kEsc || next == platform::kReturn) return;
@@ -161,6 +175,9 @@ std::uint8_t WaitAnyKey(Screen& s, std::string_view message) {
   SetPromptColours(s);
   WriteAt(s, 3, kStatusRow, message);
   s.con.Write(kPressAnyKey);
+  // The page to be read before the key: what is new on it, and the line.
+  s.con.Announce(NewWorkAreaText(s));
+  s.con.Announce(SpokenRow(s, kStatusRow, kInnerLeft, kInnerRight));
   std::uint8_t key = s.ReadKey();
   if (key == 0) key = s.ReadKey();
   SetNormalColours(s);
