@@ -275,8 +275,9 @@ RunOutcome RunProgram(platform::Machine& machine) {
     machine.console.WriteLn();
     machine.console.WriteLn(outcome.report);
     for (const std::string& hint : outcome.hints) machine.console.WriteLn(hint);
+    machine.console.Announce(outcome.report);
   }
-  machine.console.Present();
+  machine.console.PresentAndAnnounce();
   return outcome;
 }
 

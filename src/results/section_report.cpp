@@ -8,6 +8,7 @@
 #include "results/prescriptions.h"
 #include "results/printout.h"
 #include "results/section_choice.h"
+#include "screen/announce.h"
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
@@ -23,6 +24,17 @@ constexpr int kReportColumn = 10;
 constexpr int kFirstReportRow = 8;
 constexpr int kPageEndRow = 19;  // a test line reaching this row turns the page
 
+// Truncated, and only formed when something was answered.
+long long Percent(std::int32_t correct, std::int32_t answered) {
+  return answered > 0 ? static_cast<long long>(correct) * 100 / answered : 0;
+}
+
+// "12 correct out of 20, 60 percent".
+std::string SpokenReportLine(std::int32_t correct, std::int32_t answered) {
+  return std::to_string(correct) + " correct out of " + std::to_string(answered) + ", " +
+         screen::SpokenPercent(Percent(correct, answered));
+}
+
 // The state of one report: where its lines go and what they have summed.
 struct Report {
   screen::Screen& s;
@@ -30,6 +42,8 @@ struct Report {
   int row = 7;
   std::int32_t answered = 0, correct = 0;
   std::int32_t totalAnswered = 0, totalCorrect = 0;
+  // The lines of the screen's page as they are said.
+  std::string spoken = {};
 
   void Print(std::string_view text) { PrintLine(*printout, text); }
 
@@ -41,11 +55,13 @@ struct Report {
       Print(std::string(kReportColumn, ' ') + text);
     } else {
       if (row >= kPageEndRow) {
-        screen::WaitAnyKey(s);
+        screen::WaitAnyKey(s);  // which reads the full page out
         screen::ClearArea(s, screen::kInnerLeft, kFirstReportRow, screen::kInnerRight, 21);
         row = kFirstReportRow;
+        spoken.clear();
       }
       screen::WriteAt(s, kReportColumn, row, text);
+      Say(SpokenReportLine(correct, answered));
     }
     totalAnswered += answered;
     totalCorrect += correct;
@@ -62,7 +78,14 @@ struct Report {
     } else {
       screen::WriteAt(s, kReportColumn, row, kTotalsRule);
       screen::WriteAt(s, kReportColumn, row + 1, text);
+      Say("In all, " + SpokenReportLine(totalCorrect, totalAnswered));
     }
+  }
+
+  void Say(const std::string& line) {
+    if (!spoken.empty()) spoken += ' ';
+    spoken += line;
+    if (!line.ends_with('.')) spoken += '.';
   }
 };
 
@@ -93,16 +116,19 @@ std::vector<TestCounts> ReadSectionTests(students::StudentState& st, platform::R
 void Produce(Report& report, students::StudentState& st, platform::RecordFile& responses,
              const std::string& sectionKey) {
   report.totalAnswered = report.totalCorrect = 0;
+  report.spoken.clear();
   for (const TestCounts& test : ReadSectionTests(st, responses, sectionKey)) {
     if (test.answered == 0) continue;
     report.answered = test.answered;
     report.correct = test.correct;
     report.TestLine();
   }
-  if (report.totalAnswered > 0)
+  if (report.totalAnswered > 0) {
     report.TotalsLines();
-  else
+  } else {
     screen::WriteAt(report.s, 5, report.row + 1, kNoQuestionsAnswered);
+    report.Say(std::string(kNoQuestionsAnswered));
+  }
 }
 
 void PrintHeader(Printout& out, const ResultsState& results) {
@@ -116,13 +142,19 @@ void PrintHeader(Printout& out, const ResultsState& results) {
   PrintLine(out);
 }
 
+// The report on the screen as it is said: its test and section, then its
+// lines.
+void AnnounceReport(screen::Screen& s, const ResultsState& results, const std::string& lines) {
+  screen::Announce(s, results.CurrentTestTitle + ", " + CurrentSectionTitle(results));
+  screen::Announce(s, lines);
+}
+
 }  // namespace
 
 std::string ReportLineText(std::int32_t correct, std::int32_t answered) {
-  const std::int64_t percent = answered > 0 ? static_cast<std::int64_t>(correct) * 100 / answered : 0;
   char line[64];
   std::snprintf(line, sizeof line, "%5d correct out of %5d  for  %3lld%%", static_cast<int>(correct),
-                static_cast<int>(answered), static_cast<long long>(percent));
+                static_cast<int>(answered), Percent(correct, answered));
   return line;
 }
 
@@ -142,6 +174,7 @@ void SectionReport(screen::Screen& s, platform::FileSystem& fs, students::Studen
   do {
     if (produce && (choice == screen::kResultsSectionMenu || choice == screen::kResultsPrint)) {
       Produce(report, st, responses, sectionNode.Text);
+      if (report.printout == nullptr) AnnounceReport(s, results, report.spoken);
       if (report.printout != nullptr) {
         if (printPrescriptions) ShowPrescriptions(s, fs, results, PrescriptionTarget::kPrinter, &printout);
         ClosePrintout(s, printout);

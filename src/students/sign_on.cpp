@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/letter_case.h"
+#include "screen/announce.h"
 #include "screen/screen_primitives.h"
 #include "storage/write_transaction.h"
 #include "students/student_file.h"
@@ -74,6 +75,21 @@ bool ReadOwnRecord(itemdb::ItemDb& db, StudentState& st) {
   return true;
 }
 
+// What a key in the name field says: the name as it stands after a letter
+// or Backspace, or why a letter was not taken.
+void AnnounceNameKey(screen::Screen& s, const std::string& field, bool changed, bool refused) {
+  if (changed) screen::Announce(s, field.empty() ? "blank" : field);
+  if (refused)
+    screen::Announce(s, screen::SpokenRow(s, screen::kStatusRow, kRefusedLetterColumn, screen::kInnerRight));
+}
+
+// The name field's prompt as the screen shows it, then what the row above
+// the status line says.
+void AnnouncePrompt(screen::Screen& s) {
+  screen::Announce(s, screen::SpokenRow(s, screen::kStatusRow, screen::kInnerLeft, kNameFieldColumn - 1));
+  screen::Announce(s, screen::SpokenRow(s, kNoticeRow, screen::kInnerLeft, screen::kInnerRight));
+}
+
 }  // namespace
 
 void NameField(screen::Screen& s, std::string& text) {
@@ -107,6 +123,7 @@ void NameField(screen::Screen& s, std::string& text) {
       break;
     }
     if (key == platform::kReturn) break;
+    const std::size_t length = field.size();
     if (key == platform::kBackspace) {
       if (!field.empty()) {
         s.con.Write("\b \b");
@@ -130,6 +147,7 @@ void NameField(screen::Screen& s, std::string& text) {
       s.con.GotoXY(kNameFieldColumn + static_cast<int>(field.size()), screen::kStatusRow);
       refusal = true;
     }
+    AnnounceNameKey(s, field, field.size() != length, refusal);
   }
   screen::FlushKeyboard(s);
   text = field;
@@ -141,11 +159,13 @@ void SignOn(screen::Screen& s, StudentState& st) {
     st.LastName.clear();
     screen::WriteAt(s, 3, kNoticeRow, "Press ESC to exit.");
     screen::WriteAt(s, 5, screen::kStatusRow, "Enter your FIRST name: ");
+    AnnouncePrompt(s);
     NameField(s, st.FirstName);
     if (!st.FirstName.empty()) {
       screen::ClearInnerRow(s, screen::kStatusRow);
       // The leading blank lines the colon up with the first prompt's.
       screen::WriteAt(s, 5, screen::kStatusRow, " Enter your LAST name: ");
+      AnnouncePrompt(s);
       NameField(s, st.LastName);
       if (!st.LastName.empty()) st.StudentName = st.FirstName + " " + st.LastName;
     }

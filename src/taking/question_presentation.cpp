@@ -5,6 +5,8 @@
 
 #include "common/busy_indicator.h"
 #include "platform/letter_case.h"
+#include "screen/announce.h"
+#include "screen/menu_announcements.h"
 #include "screen/screen_primitives.h"
 
 namespace qeb::taking {
@@ -137,6 +139,15 @@ bool AnswerIsAChoice(const std::string& answerKey, int choices) {
   return letter >= 'A' && letter < 'A' + choices;
 }
 
+// The question as it is said when it appears: its text, then every choice
+// with its letter ("A, Oxygen. B, Carbon dioxide.").
+void AnnounceQuestion(screen::Screen& s, const Layout& layout) {
+  std::string text;
+  for (const TextLine& line : layout.text) text += *line.text + " ";
+  screen::Announce(s, text);
+  for (int k = 2; k < 2 + layout.choices; ++k) screen::Announce(s, screen::SpokenItem(layout.menu.Item(k)));
+}
+
 }  // namespace
 
 bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::ItemDb& db, std::string_view key,
@@ -165,6 +176,7 @@ bool PresentQuestion(screen::Screen& s, common::Services& services, itemdb::Item
     } else {
       screen::ClearInnerRow(s, screen::kStatusRow);
       for (const TextLine& line : layout.text) screen::WriteAt(s, kQuestionColumn, line.row, *line.text);
+      AnnounceQuestion(s, layout);
       menu = layout.menu;
       shown = true;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/letter_case.h"
+#include "screen/announce.h"
 #include "screen/menu_engine.h"
 #include "screen/screen_primitives.h"
 #include "students/student_file.h"
@@ -87,6 +88,8 @@ QuestionEnd AskQuestion(const TestSession& t, std::string_view key, int position
                         std::string& answerKey) {
   screen::Screen& s = t.screen;
   screen::MenuRecord& menu = t.taking.AnswerMenu;
+  // Said before the question, or before why it cannot be shown.
+  screen::Announce(s, "Question " + std::to_string(position) + " of " + std::to_string(total));
   if (!PresentQuestion(s, t.services, t.db, key, answerKey, menu)) {
     s.LastKey = ' ';
     screen::ClearWorkArea(s);

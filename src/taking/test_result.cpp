@@ -7,6 +7,7 @@
 #include "results/prescriptions.h"
 #include "results/printout.h"
 #include "results/section_choice.h"
+#include "screen/announce.h"
 #include "screen/menu_engine.h"
 #include "screen/program_menus.h"
 #include "screen/screen_primitives.h"
@@ -41,6 +42,10 @@ void DrawResult(const TestSession& t, const Score& score) {
   screen::WriteCentred(s, 6, results::CurrentSectionTitle(t.results));
   screen::WriteAt(s, 3, 8, ScoreLine(score));
   screen::WriteAt(s, 40, 8, PercentageLine(score));
+  screen::Announce(s, "Test Results for: " + name);
+  screen::Announce(s, t.results.CurrentTestTitle + ", " + results::CurrentSectionTitle(t.results));
+  screen::Announce(s, "You scored " + std::to_string(score.Correct) + " out of " +
+                          std::to_string(score.Presented) + ", " + screen::SpokenPercent(Percentage(score)));
 }
 
 void PrintResult(const TestSession& t, const Score& score) {
