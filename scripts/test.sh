@@ -7,6 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/scripts/deps.sh"
 qeb_install_missing "${QEB_BUILD_PACKAGES[@]}" "${QEB_TEST_PACKAGES[@]}"
+qeb_install_page_checks "$here"
 
 # The release build warns where the sanitizer build does not (the optimiser
 # sees more): it too must build without a warning. It is the run command's

@@ -93,7 +93,9 @@ void HttpConnection::Answer() {
   if (beast::websocket::is_upgrade(request) && request.target() == kSessionTarget) return Upgrade();
   const bool reading = request.method() == http::verb::get || request.method() == http::verb::head;
   std::optional<Asset> asset;
-  if (reading && request.target() == "/") asset = Asset{"text/html; charset=utf-8", page_};
+  // The page takes its options from the query (?reader=1); only the page does.
+  const std::string_view target = request.target();
+  if (reading && target.substr(0, target.find('?')) == "/") asset = Asset{"text/html; charset=utf-8", page_};
   if (reading && !asset) asset = FindAsset(request.target());
   auto response = std::make_shared<http::response<http::string_body>>(
       asset ? Respond(request, http::status::ok, asset->contentType, asset->body)

@@ -60,8 +60,9 @@ std::string CourseTitle(const std::string& dataDir) {
 }
 
 std::vector<std::string> ProgramEnvironment(const char* printCommand) {
+  // QEB_ANNOUNCE: the page reads what each screen means for a screen reader.
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
-                                          "PATH=/usr/local/bin:/usr/bin:/bin"};
+                                          "PATH=/usr/local/bin:/usr/bin:/bin", "QEB_ANNOUNCE=1"};
   if (printCommand != nullptr) environment.push_back(std::string("QEB_PRINTER=") + printCommand);
   return environment;
 }

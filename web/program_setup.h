@@ -28,7 +28,8 @@ int LinkProgram(platform::FileSystem& dataDir, const std::string& program, bool 
 std::string CourseTitle(const std::string& dataDir);
 
 // The program's whole environment: a terminal of xterm's kind, a UTF-8
-// locale, a fixed search path, and the print command when qeb-web has one.
+// locale, a fixed search path, the announcements of what each screen means,
+// and the print command when qeb-web has one.
 std::vector<std::string> ProgramEnvironment(const char* printCommand);
 
 }  // namespace qeb::web

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "program_setup.h"
+
 namespace qeb::web::testing {
 
 namespace beast = boost::beast;
@@ -24,10 +26,6 @@ using boost::asio::ip::tcp;
 using boost::system::error_code;
 
 namespace {
-
-// The environment qeb-web gives the program.
-const std::vector<std::string> kProgramEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8",
-                                                      "PATH=/usr/local/bin:/usr/bin:/bin"};
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -293,7 +291,7 @@ ConsoleProgram::ConsoleProgram(const std::string& dataDir) {
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     std::vector<std::string> args = {link};
-    std::vector<std::string> env = kProgramEnvironment;
+    std::vector<std::string> env = ProgramEnvironment(nullptr);  // as qeb-web gives it
     if (::chdir(dataDir.c_str()) != 0) ::_exit(127);
     ::execve(link.c_str(), Pointers(args).data(), Pointers(env).data());
     ::_exit(127);

@@ -3,6 +3,11 @@
 (function () {
   'use strict';
   const columns = 80, rows = 25;
+  // The program's announcements of what a screen means; read after this
+  // many milliseconds without another.
+  const announcementOsc = 7531, announcementQuiet = 120;
+  // How long a key waits before it may start a session that has ended.
+  const endPause = 1000;
   // The PC's sixteen colours, in the terminal's order.
   const theme = {
     background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa', cursorAccent: '#000000',
@@ -18,7 +23,6 @@
     cursorStyle: 'underline', cursorBlink: true, allowProposedApi: false
   });
   const box = document.getElementById('screen');
-  const notice = document.getElementById('notice');
   term.open(document.getElementById('terminal'));
   try {
     term.loadAddon(new CanvasAddon.CanvasAddon());
@@ -55,10 +59,7 @@
     term.write(new Uint8Array(event.data));
   };
   socket.onclose = function (event) {
-    ended = true;
-    window.qebEnded = event.reason || 'The connection was lost.';
-    notice.textContent = window.qebEnded + ' Reload the page to start again.';
-    term.options.cursorBlink = false;
+    sessionEnded(event.reason || 'The connection to the server was lost.');
   };
   function send(keys) {
     if (!ended && socket.readyState === WebSocket.OPEN) socket.send(keys);
@@ -76,9 +77,123 @@
       term.focus();
     });
   });
-  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+  const onTablet = !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+  if (onTablet) {
     keyBar.hidden = false;
     fit();
   }
+  sayWhichKeys(onTablet);
+  listenForAnnouncements();
+  offerScreenReader(new URLSearchParams(location.search).get('reader'));
+  keepKeyboard();
   term.focus();
+
+  // A session that has ended looks ended: the screen dimmed, a notice over
+  // it that says why, and a button that starts again. Any key starts again
+  // too, but only after a pause, so that a key typed in the last instant
+  // does not open a new session unseen.
+  function sessionEnded(reason) {
+    if (ended) return;
+    ended = true;
+    window.qebEnded = reason;
+    window.qebEndedAt = Date.now();
+    term.options.cursorBlink = false;
+    term.options.disableStdin = true;
+    box.classList.add('ended');
+    document.getElementById('ended-why').textContent = reason;
+    document.getElementById('ended').hidden = false;
+    const again = document.getElementById('again');
+    again.addEventListener('click', startAgain);
+    window.addEventListener('keydown', function (event) {
+      if (event.key === 'Tab' || ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock'].includes(event.key))
+        return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (Date.now() - window.qebEndedAt >= endPause) startAgain();
+    }, true);
+    setTimeout(function () { again.focus(); }, endPause);
+  }
+  function startAgain() {
+    location.reload();
+  }
+
+  // The keyboard stays with the terminal: a click or tap anywhere on the
+  // page gives it back, and the page's text never takes it. Only the page's
+  // own controls keep a click for themselves.
+  function keepKeyboard() {
+    function isControl(target) {
+      return target instanceof Element && target.closest('button, input, label, a, select, textarea');
+    }
+    document.addEventListener('mousedown', function (event) {
+      if (ended || isControl(event.target) || term.element.contains(event.target)) return;
+      event.preventDefault();
+    });
+    document.addEventListener('click', function (event) {
+      if (!ended && !isControl(event.target)) term.focus();
+    });
+  }
+
+  // One line under the screen: the keys of a test on this device.
+  function sayWhichKeys(tablet) {
+    document.getElementById('key-help').textContent = tablet
+      ? 'Use the buttons under the screen: \u2191 \u2193 move, RETURN chooses, ESC then RETURN goes back.'
+      : 'Keys: \u2191 \u2193 move, a letter jumps to its item, RETURN chooses, ESC then RETURN goes back.';
+  }
+
+  // What the program says each screen means (its private OSC, percent-
+  // encoded UTF-8) goes into a polite live region beside the terminal. The
+  // program says it once for each screen it waits on; of a quick run of
+  // screens only the last is read, once the run has paused.
+  function listenForAnnouncements() {
+    const region = document.getElementById('spoken');
+    let latest = '', timer = 0;
+    term.parser.registerOscHandler(announcementOsc, function (data) {
+      try {
+        latest = decodeURIComponent(data);
+      } catch (e) {
+        return true;
+      }
+      clearTimeout(timer);
+      timer = setTimeout(function () {
+        const line = document.createElement('p');
+        line.textContent = latest;
+        region.replaceChildren(line);
+      }, announcementQuiet);
+      return true;
+    });
+  }
+
+  // xterm.js's screen reader mode (the screen's rows for a screen reader's
+  // reading keys), when the student asks: the switch, remembered in this
+  // browser, or ?reader=1 (?reader=0 turns it off for the visit).
+  function offerScreenReader(asked) {
+    const toggle = document.getElementById('reader-switch');
+    let remembered = null;
+    try {
+      remembered = localStorage.getItem('qeb-screen-reader');
+    } catch (e) {
+      // A browser that keeps nothing: the switch starts off.
+    }
+    toggle.checked = asked === '1' || (asked !== '0' && remembered === 'on');
+    readerMode(toggle.checked);
+    toggle.addEventListener('change', function () {
+      try {
+        localStorage.setItem('qeb-screen-reader', toggle.checked ? 'on' : 'off');
+      } catch (e) {
+        // Not remembered, but on for this visit.
+      }
+      readerMode(toggle.checked);
+      term.focus();
+    });
+  }
+  // The terminal's own live region reads every redraw letter by letter over
+  // the announcements: it is silenced.
+  function readerMode(on) {
+    term.options.screenReaderMode = on;
+    const echo = term.element.querySelector('.xterm-accessibility .live-region');
+    if (echo) {
+      echo.setAttribute('aria-live', 'off');
+      echo.setAttribute('aria-hidden', 'true');
+    }
+  }
 })();
