@@ -6,7 +6,9 @@
 # signs on and reaches the course menu, takes a test of the first section to
 # its result, prints it into a file named LPT1, goes back to sign-on, and
 # the program ends with status 0; the run command built every tool the README
-# names.
+# names. The program runs as qeb-web runs it, telling the terminal what each
+# screen means (QEB_ANNOUNCE=1): tmux swallows every announcement, and not a
+# character of one shows.
 # Usage: terminal_smoke.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -25,7 +27,7 @@ tmux_ensure || { echo "FAIL: tmux is not available" >&2; exit 1; }
 data=$(mktemp -d)
 trap 'tmux_stop; rm -rf "$data"' EXIT
 export TERM=${TERM:-xterm-256color}
-tmux_start "$session" 100 30 env LANG=C.UTF-8 LC_ALL=C.UTF-8 QEB_DATA_DIR="$data/course" \
+tmux_start "$session" 100 30 env LANG=C.UTF-8 LC_ALL=C.UTF-8 QEB_ANNOUNCE=1 QEB_DATA_DIR="$data/course" \
   bash "$source_dir/scripts/run.sh" || fail "cannot start tmux"
 
 # The first start builds the program and the course: allow for that.
@@ -33,6 +35,16 @@ tmux_wait_for "$session" "Velmor QEB Assessment Test, Ver. 2.1" 1200 || fail "th
 for glyph in █ ▀ ▄ ─; do
   tmux_capture "$session" | grep -qF "$glyph" || fail "glyph $glyph is missing"
 done
+# An announcement that leaked would show its number, or overwrite the
+# frame's top row where menus park the cursor.
+frame_top=$(tmux_capture "$session" | head -n 1)
+no_trace() {
+  local screen
+  screen=$(tmux_capture "$session")
+  ! grep -qF "7531" <<<"$screen" || fail "an announcement shows on the screen ($1)"
+  [ "$(head -n 1 <<<"$screen")" = "$frame_top" ] || fail "the frame's top row changed ($1)"
+}
+no_trace "welcome"
 tmux_keys "$session" Enter
 tmux_wait_for "$session" "Enter your FIRST name:" || fail "no sign-on prompt"
 
@@ -48,6 +60,7 @@ for glyph in ╔ ═ ╗ ║ ╚ ╝; do
   tmux_capture "$session" | grep -qF "$glyph" || fail "glyph $glyph is missing"
 done
 tmux_capture "$session" | grep -qF "SMOKE TEST" || fail "the student's name is not on the title row"
+no_trace "course menu"
 
 # The down arrow moves the highlight (black on light grey) to the second test.
 tmux_keys "$session" Down
@@ -63,6 +76,9 @@ tmux_keys "$session" Enter
 tmux_wait_for "$session" "Select the section for which you want to take a test." || fail "no section menu"
 tmux_keys "$session" Enter
 tmux_wait_for "$session" "Choose an answer, Skip the question, or Cancel the test." || fail "no question"
+tmux_keys "$session" Down
+sleep 0.3
+no_trace "a question"
 for _ in $(seq 1 200); do
   screen=$(tmux_capture "$session")
   if grep -qF "Percentage Score:" <<<"$screen"; then break; fi
@@ -81,6 +97,7 @@ for _ in $(seq 1 200); do
 done
 tmux_wait_for "$session" "Percentage Score:" || fail "the test did not reach its result"
 tmux_capture "$session" | grep -qF "Test Results for: SMOKE TEST" || fail "the result does not name the student"
+no_trace "the result"
 
 # Printed into a file named LPT1, without prescriptions.
 : >"$data/course/LPT1"
@@ -101,6 +118,7 @@ tmux_keys "$session" Escape Enter
 tmux_wait_for "$session" "Enter your FIRST name:" || fail "ESC, RETURN did not lead back to sign-on"
 tmux_keys "$session" Escape
 tmux_wait_for "$session" "Press any key to continue ..." || fail "no closing text"
+no_trace "the closing text"
 tmux_keys "$session" Enter
 tmux_wait_ended "$session" 20 || fail "the program did not end"
 status=$(tmux_exit_status "$session")
