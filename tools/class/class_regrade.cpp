@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <map>
 
-#include "answer_follow.h"
-#include "number_text.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
-#include "question_analysis.h"
-#include "results_reader.h"
-#include "section_questions.h"
+#include "results_export/answer_follow.h"
+#include "results_export/number_text.h"
+#include "results_export/question_analysis.h"
+#include "results_export/results_reader.h"
+#include "results_export/section_questions.h"
 #include "shared/course_swap.h"
 #include "shared/data_dir.h"
 #include "shared/tool_exit_codes.h"

@@ -3,9 +3,9 @@
 #include <limits>
 #include <optional>
 
-#include "local_time.h"
 #include "platform/record_file.h"
-#include "qeb-results/results_reader.h"
+#include "results_export/local_time.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
 #include "shared/tool_exit_codes.h"

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <memory>
 
-#include "class_archive.h"
-#include "class_regrade.h"
-#include "class_status.h"
+#include "class/class_archive.h"
+#include "class/class_regrade.h"
+#include "class/class_status.h"
 #include "shared/tool_command_line.h"
 #include "shared/tool_exit_codes.h"
 

@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
-#include "qeb-results/results_reader.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
 #include "students/question_versions.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "course/course_build.h"
-#include "qeb-make/rebuild_report.h"
-#include "qeb-make/replaced_versions.h"
+#include "rebuild/rebuild_report.h"
+#include "rebuild/replaced_versions.h"
 #include "shared/tool_exit_codes.h"
 #include "shared/whole_file.h"
 

@@ -3,7 +3,7 @@
 // section, or an HTML class report. It reads the data and changes nothing.
 #include <CLI/CLI.hpp>
 
-#include "results_commands.h"
+#include "results_export/results_commands.h"
 #include "shared/tool_command_line.h"
 #include "shared/tool_exit_codes.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "answer_follow.h"
 #include "platform/io_error.h"
-#include "results_reader.h"
+#include "results_export/answer_follow.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 
 namespace qeb::course {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "class_results.h"
-#include "section_questions.h"
+#include "results_export/class_results.h"
+#include "results_export/section_questions.h"
 
 namespace qeb::course {
 

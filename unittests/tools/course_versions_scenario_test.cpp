@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "class_regrade.h"
+#include "class/class_regrade.h"
 #include "program/quiz_fixture.h"
 #include "storage/directory_lock.h"
 #include "students/test_details.h"

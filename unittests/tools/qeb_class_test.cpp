@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "class_archive.h"
-#include "new_term.h"
+#include "class/class_archive.h"
+#include "class/new_term.h"
 #include "program/quiz_fixture.h"
 #include "storage/directory_lock.h"
 #include "students/question_versions.h"

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "answer_count.h"
 #include "platform/io_error.h"
-#include "results_reader.h"
+#include "results_export/answer_count.h"
+#include "results_export/results_reader.h"
+#include "results_export/text_escape.h"
 #include "shared/data_dir.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
-#include "text_escape.h"
 
 namespace qeb::results_export {
 namespace {
