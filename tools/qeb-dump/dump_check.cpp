@@ -267,7 +267,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     course::DataDir data(*dir);
-    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode, std::cerr)) return;
     Checker checker{data, {}, {}, {}, 0};
     checker.CheckTree();
     checker.CheckKeys();
