@@ -2,16 +2,17 @@
 
 #include <filesystem>
 
-#include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "shared/data_dir.h"
 #include "shared/whole_file.h"
 
 namespace qeb::results_export {
 
-std::optional<std::string> WriteOutputFile(const std::string& path, std::string_view text) {
-  const std::filesystem::path host = std::filesystem::absolute(path);
-  platform::FileSystem disk(host.parent_path().string());
-  if (const int error = course::WriteWholeFile(disk, host.filename().string(), text))
+std::optional<std::string> WriteOutputFile(const platform::FileSystem& disk, const std::string& path,
+                                           std::string_view text) {
+  const std::filesystem::path host(course::HostPath(disk, path));
+  platform::FileSystem directory(host.parent_path().string(), disk);
+  if (const int error = course::WriteWholeFile(directory, host.filename().string(), text))
     return platform::IoError(error, path, "writing").Report();
   return std::nullopt;
 }
