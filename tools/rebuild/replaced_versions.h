@@ -6,15 +6,17 @@
 
 #include <string>
 
+#include "platform/file_system.h"
 #include "rebuild_report.h"
 
-namespace qeb::course {
+namespace qeb::rebuild {
 
-// Records, in one write transaction on dataDir, the version before the
-// build of every section that has tests saved before versions were kept and
-// no version of its question keys recorded yet. Returns the problem when it
-// could not (the tests then stay as they were: followed by position where
-// that is safe); empty otherwise.
-std::string RecordReplacedVersions(const SavedSections& before, const std::string& dataDir);
+// Records, in one write transaction on dataDir (seen on disk), the version
+// before the build of every section that has tests saved before versions
+// were kept and no version of its question keys recorded yet. Returns the
+// problem when it could not (the tests then stay as they were: followed by
+// position where that is safe); empty otherwise.
+std::string RecordReplacedVersions(const SavedSections& before, const platform::FileSystem& disk,
+                                   const std::string& dataDir);
 
-}  // namespace qeb::course
+}  // namespace qeb::rebuild
