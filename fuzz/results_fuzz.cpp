@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "answer_follow.h"
-#include "class_analysis.h"
 #include "fuzz_support.h"
-#include "html_report.h"
-#include "item_report.h"
 #include "platform/io_error.h"
-#include "results_export.h"
-#include "results_reader.h"
+#include "results_export/answer_follow.h"
+#include "results_export/class_analysis.h"
+#include "results_export/html_report.h"
+#include "results_export/item_report.h"
+#include "results_export/results_export.h"
+#include "results_export/results_reader.h"
 #include "sample_course.h"
 #include "shared/data_dir.h"
 #include "students/question_versions.h"

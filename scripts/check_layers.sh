@@ -4,9 +4,13 @@
 # it); the tools may use every layer but the program and its entry point.
 # Inside tools/, the same for its folders: what every tool shares, the
 # learning-management systems' banks above it, the course compiler above
-# both, and the tools themselves on top. qeb-web (web/) starts the program
-# and asks it only whether a directory holds a course; it uses the tools'
-# shared folder beside that.
+# both; the saved tests' reading, analysis and exports above what every tool
+# shares; a class's terms (status, regrade, archive) above the exports, a
+# course rebuilt over saved tests above the compiler and the exports; and
+# the tools' command lines (the qeb-* folders) on top, which no other folder
+# includes. qeb-web (web/) starts the program and asks it only whether a
+# directory holds a course; beside that it calls the tools' libraries, never
+# their command lines.
 # A folder's private headers stay inside it and its unit tests.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -30,19 +34,23 @@ declare -A tool_allowed=(
   [shared]="shared"
   [lms]="lms shared"
   [course]="course lms shared"
+  [results_export]="results_export shared"
+  [class]="class results_export shared"
+  [rebuild]="rebuild results_export course lms shared"
 )
+# The tools' libraries, which qeb-web may call.
+web_tools="shared lms course results_export class rebuild"
 
 status=0
-check_tool_folder() {  # file, its folder under tools/
-  local file="$1" folder="$2" line target
-  [[ -z "${tool_allowed[$folder]+set}" ]] && return 0  # a tool: may use every folder
+check_tool_folder() {  # file, its folder under tools/ (or "web"), the folders it may use
+  local file="$1" folder="$2" may="$3" line target
   while IFS= read -r line; do
     target="${line#*\"}"
     target="${target%%/*}"
     [[ "$line" =~ \"[^/\"]+\" ]] && continue
     [[ -d "$root/tools/$target" ]] || continue
-    if [[ " ${tool_allowed[$folder]} " != *" $target "* ]]; then
-      echo "$file: tools/$folder may not include $target (${line})"
+    if [[ " $may " != *" $target "* ]]; then
+      echo "$file: $folder may not include tools/$target (${line})"
       status=1
     fi
   done < <(grep -E '^#include "' "$file" || true)
@@ -76,8 +84,18 @@ while IFS= read -r file; do check "$file" tools; done < <(find "$root/tools" -na
 while IFS= read -r file; do check "$file" web; done < <(find "$root/web" -name '*.h' -o -name '*.cpp')
 for dir in "$root"/tools/*/; do
   folder="$(basename "$dir")"
-  while IFS= read -r file; do check_tool_folder "$file" "$folder"; done < <(find "$dir" -name '*.h' -o -name '*.cpp')
+  if [[ "$folder" == qeb-* ]]; then
+    continue  # a tool's command line: may use every folder
+  elif [[ -z "${tool_allowed[$folder]+set}" ]]; then
+    echo "tools/$folder: a folder the layering does not know; add it to scripts/check_layers.sh"
+    status=1
+    continue
+  fi
+  while IFS= read -r file; do
+    check_tool_folder "$file" "tools/$folder" "${tool_allowed[$folder]}"
+  done < <(find "$dir" -name '*.h' -o -name '*.cpp')
 done
+while IFS= read -r file; do check_tool_folder "$file" web "$web_tools"; done < <(find "$root/web" -name '*.h' -o -name '*.cpp')
 
 # Headers private to their folder: only the files matching the patterns
 # (the folder's own sources and its unit tests) may include them. A public

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "text_escape.h"
+#include "results_export/text_escape.h"
 #include "web_asset_data.h"
 
 namespace qeb::web {

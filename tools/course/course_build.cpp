@@ -9,17 +9,16 @@
 namespace qeb::course {
 
 bool BuildCourse(platform::FileSystem& disk, const std::string& sourceDir, const std::string& outDir,
-                 Diagnostics& diag, BuildFigures& figures) {
-  const Course course = ReadCourseSource(sourceDir, diag);
+                 Diagnostics& diag, BuildFigures& figures, const BeforeSwap& beforeSwap) {
+  const Course course = ReadCourseSource(disk, sourceDir, diag);
   if (diag.Failed()) return false;
   const DataPlan plan = LayOutCourse(course, diag);
   if (diag.Failed()) return false;
-  if (!WriteDataDirectory(disk, plan, outDir, diag, figures)) return false;
   for (const Test& test : course.tests)
     for (const Chapter& chapter : test.chapters)
       figures.chapters.push_back({platform::Cp437ToUtf8(test.title), platform::Cp437ToUtf8(chapter.title),
                                   chapter.questions.size()});
-  return true;
+  return WriteDataDirectory(disk, plan, outDir, diag, figures, beforeSwap);
 }
 
 bool BuildCourse(const std::string& sourceDir, const std::string& outDir, Diagnostics& diag,

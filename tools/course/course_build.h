@@ -10,10 +10,11 @@ namespace qeb::course {
 
 // Writes nothing when the source has errors. True on success. The data
 // directory is written through disk (its current directory is where a
-// relative outDir starts); the short form uses a disk of its own at the
-// process's working directory.
+// relative outDir starts); beforeSwap sees the new files before they are
+// put in place (data_dir_writer.h). The short form uses a disk of its own
+// at the process's working directory.
 bool BuildCourse(platform::FileSystem& disk, const std::string& sourceDir, const std::string& outDir,
-                 Diagnostics& diag, BuildFigures& figures);
+                 Diagnostics& diag, BuildFigures& figures, const BeforeSwap& beforeSwap = {});
 bool BuildCourse(const std::string& sourceDir, const std::string& outDir, Diagnostics& diag,
                  BuildFigures& figures);
 

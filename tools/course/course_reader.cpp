@@ -76,12 +76,11 @@ struct TomlReader {
   }
 };
 
-}  // namespace
-
-Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
+// The source in the host directory hostDirectory, named directory in messages.
+Course ReadSourceAt(const std::string& hostDirectory, const std::string& directory, Diagnostics& diag) {
   Course course;
   const std::filesystem::path root(directory);
-  platform::FileSystem files(std::filesystem::absolute(root).lexically_normal().string());
+  platform::FileSystem files(hostDirectory);
   const std::string tomlName = (root / kCourseFileName).string();
   std::string tomlBytes;
   if (const int e = ReadWholeFile(files, kCourseFileName, tomlBytes)) {
@@ -193,6 +192,16 @@ Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
     course.tests.push_back(std::move(test));
   }
   return course;
+}
+
+}  // namespace
+
+Course ReadCourseSource(const std::string& directory, Diagnostics& diag) {
+  return ReadSourceAt(std::filesystem::absolute(directory).lexically_normal().string(), directory, diag);
+}
+
+Course ReadCourseSource(const platform::FileSystem& disk, const std::string& directory, Diagnostics& diag) {
+  return ReadSourceAt(HostPath(disk, directory), directory, diag);
 }
 
 }  // namespace qeb::course

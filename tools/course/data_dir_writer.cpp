@@ -133,7 +133,7 @@ std::set<std::string> BanksListedIn(platform::FileSystem& dir) {
 }  // namespace
 
 bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const std::string& outDir,
-                        Diagnostics& diag, BuildFigures& figures) {
+                        Diagnostics& diag, BuildFigures& figures, const BeforeSwap& beforeSwap) {
   std::vector<std::string> allLines;
   for (const BankPlan& bank : plan.banks)
     for (const Item& item : bank.items) allLines.insert(allLines.end(), item.lines.begin(), item.lines.end());
@@ -223,6 +223,10 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
     // directory too, before any name points at them.
     if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");
     if (const int e = files.SyncDirectory()) platform::RaiseIoError(e, work, "flushing");
+    if (beforeSwap && !beforeSwap(files)) {
+      RemoveWorkDirectory(disk, work);
+      return false;
+    }
     if (!exists) {
       if (const int e = disk.Rename(work, finalDir.string())) {
         // Another build into the same new directory got there first: its

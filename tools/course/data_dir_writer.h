@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,18 @@ struct BuildFigures {
   std::string text;
 };
 
+// Looks at the new course once all its files are written and synced, in
+// their working directory (built, a data directory of its own), before
+// anything points at them; false drops them and leaves the target as it
+// was, without an error.
+using BeforeSwap = std::function<bool(platform::FileSystem& built)>;
+
 // A target that exists keeps its other files (the program's student and
 // response files, the link to the program); students found in its student
-// file keep their keys in the new key file. False on failure (in diag).
-// outDir is taken relative to disk's current directory; every file and
-// directory operation goes through disk.
+// file keep their keys in the new key file. False on failure (in diag), or
+// when beforeSwap dropped the new files. outDir is taken relative to disk's
+// current directory; every file and directory operation goes through disk.
 bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const std::string& outDir,
-                        Diagnostics& diag, BuildFigures& figures);
+                        Diagnostics& diag, BuildFigures& figures, const BeforeSwap& beforeSwap = {});
 
 }  // namespace qeb::course

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <memory>
 
-#include "class_archive.h"
-#include "class_regrade.h"
-#include "class_status.h"
+#include "class/class_archive.h"
+#include "class/class_regrade.h"
+#include "class/class_status.h"
 #include "shared/tool_command_line.h"
 #include "shared/tool_exit_codes.h"
 
@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
       "status",
       "Students, saved tests, how full the files are, the oldest and newest saved test, programs using it.");
   status->add_option("DATADIR", *statusDir, "data directory")->required();
-  status->callback(
-      [statusDir, &exitCode] { exitCode = qeb::class_tool::ShowStatus(*statusDir, std::cout, std::cerr); });
+  status->callback([statusDir, &exitCode] {
+    qeb::platform::FileSystem disk(std::filesystem::current_path().string());
+    exitCode = qeb::class_tool::ShowStatus(disk, *statusDir, std::cout, std::cerr);
+  });
 
   auto request = std::make_shared<qeb::class_tool::ArchiveRequest>();
   CLI::App* archive = app.add_subcommand("archive",
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 32767));
   archive->callback([request, &exitCode] {
     qeb::platform::FileSystem disk(std::filesystem::current_path().string());
-    exitCode = qeb::class_tool::ArchiveClass(disk, *request, std::cout, std::cerr);
+    qeb::platform::SystemClock clock;
+    exitCode = qeb::class_tool::ArchiveClass(disk, clock, *request, std::cout, std::cerr);
   });
   auto regrade = std::make_shared<qeb::class_tool::RegradeRequest>();
   CLI::App* regradeCommand = app.add_subcommand(

@@ -16,7 +16,7 @@ void AddBanksCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     course::DataDir data(*dir);
-    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode, std::cerr)) return;
     for (const common::LineNode* bank = data.db.banks.BankDirectory; bank != nullptr; bank = bank->Next) {
       std::string key;
       const bool found = course::FindTestItem(data.db, *bank, key);

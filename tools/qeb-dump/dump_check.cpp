@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
-#include "qeb-results/results_reader.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
 #include "students/question_versions.h"
@@ -267,7 +267,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     course::DataDir data(*dir);
-    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode, std::cerr)) return;
     Checker checker{data, {}, {}, {}, 0};
     checker.CheckTree();
     checker.CheckKeys();

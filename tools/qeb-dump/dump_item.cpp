@@ -35,7 +35,7 @@ void AddItemCommand(CLI::App& app, int& exitCode) {
       return;
     }
     course::DataDir data(options->dir);
-    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode, std::cerr)) return;
     common::LineList lines = nullptr;
     int count = 0;
     itemdb::FetchItem(data.db, *key, options->maxLines, lines, count);

@@ -16,7 +16,7 @@ void AddKeysCommand(CLI::App& app, int& exitCode) {
   sub->add_option("DIR", *dir, "data directory")->required();
   sub->callback([dir, &exitCode] {
     course::DataDir data(*dir);
-    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode)) return;
+    if (!course::OpenDataDirOrSay(data, "qeb-dump", exitCode, std::cerr)) return;
     itemdb::WalkKeys(data.db.keyFile, [](std::string_view key, std::int16_t record) {
       std::cout << record << '\t' << platform::EscapeCp437(key) << '\n';
     });

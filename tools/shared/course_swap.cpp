@@ -35,23 +35,43 @@ std::string ProcessName(long pid) {
 
 // Who uses the directory: a program's process where the system can name
 // one (it names one even when several hold the lock), else no name.
-std::string InUseBy(storage::DirectoryLock& lock) {
+DirectoryInUse InUseBy(storage::DirectoryLock& lock, const std::string& tool) {
+  DirectoryInUse inUse;
   const long pid = lock.PresentProcess();
-  if (pid <= 0)
-    return "the data directory is in use by a running qeb program, which the system cannot name (there may "
-           "be "
-           "several)";
-  const std::string name = ProcessName(pid);
-  return "the data directory is in use by a running qeb program: process " + std::to_string(pid) +
-         (name.empty() ? "" : " (" + name + ")") + " uses it, and others may";
+  if (pid <= 0) {
+    inUse.message =
+        "the data directory is in use by a running qeb program, which the system cannot name (there may be "
+        "several)";
+  } else {
+    inUse.named.push_back({pid, ProcessName(pid)});
+    const std::string& name = inUse.named.back().name;
+    inUse.message = "the data directory is in use by a running qeb program: process " + std::to_string(pid) +
+                    (name.empty() ? "" : " (" + name + ")") + " uses it, and others may";
+  }
+  inUse.message += "; end every program that uses it and run " + tool + " again (nothing was changed)";
+  return inUse;
 }
 
 }  // namespace
 
+std::optional<DirectoryInUse> DirectoryUsers(const std::string& target, const platform::FileSystem& disk,
+                                             const std::string& tool) {
+  platform::FileSystem probe(target, disk);
+  std::string host;
+  if (probe.Resolve(storage::kLockFileName, true, host) != 0) return std::nullopt;  // never used yet
+  int handle = -1;
+  // The presence lock is tried on a lock file opened for writing, as a claim opens it.
+  if (probe.Open(storage::kLockFileName, platform::OpenMode::kReadWrite, handle) != 0) return std::nullopt;
+  probe.Close(handle);
+  storage::DirectoryLock lock(probe);
+  if (!lock.OthersPresent()) return std::nullopt;
+  return InUseBy(lock, tool);
+}
+
 bool CourseSwap::Claim(const std::string& where, Diagnostics& diag, const std::string& tool) {
   if (!dir_.Lock().ClaimSoleUse()) {
-    diag.Error({where, 0}, InUseBy(dir_.Lock()) + "; end every program that uses it and run " + tool +
-                               " again (nothing was changed)");
+    diag.inUse = InUseBy(dir_.Lock(), tool);
+    diag.Error({where, 0}, diag.inUse->message);
     return false;
   }
   dir_.Lock().Acquire(platform::LockMode::kExclusive);

@@ -6,14 +6,23 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/file_system.h"
 #include "shared/diagnostics.h"
+#include "shared/directory_in_use.h"
 #include "storage/data_directory.h"
 
 namespace qeb::course {
+
+// Whether programs use the data directory target (seen on disk) now, as a
+// claim would find, without keeping anyone out: for a preview that tells
+// beforehand that a change would be refused. None when no program does, or
+// when this account cannot tell (the claim then decides).
+std::optional<DirectoryInUse> DirectoryUsers(const std::string& target, const platform::FileSystem& disk,
+                                             const std::string& tool);
 
 class CourseSwap {
  public:
@@ -21,7 +30,7 @@ class CourseSwap {
   CourseSwap(const std::string& target, const platform::FileSystem& disk);
   // Keeps programs out and takes the exclusive lock (which rolls back what
   // a dead program left). False with an error in diag, which tells to run
-  // tool again, when a program uses the directory now.
+  // tool again, and diag.inUse, when a program uses the directory now.
   bool Claim(const std::string& where, Diagnostics& diag, const std::string& tool = "qeb-make");
   // The directory's files, for reading under the claim.
   platform::FileSystem& Files() { return fs_; }

@@ -1,6 +1,6 @@
 #include "shared/data_dir.h"
 
-#include <iostream>
+#include <filesystem>
 #include <memory>
 
 #include "itemdb/item_db_open.h"
@@ -10,8 +10,8 @@
 
 namespace qeb::course {
 
-std::optional<std::string> DataDirProblem(platform::FileSystem& fs) {
-  const std::string& dir = fs.CurrentDirectory();
+std::optional<std::string> DataDirProblem(platform::FileSystem& fs, std::string_view shownAs) {
+  const std::string dir(shownAs.empty() ? std::string_view(fs.CurrentDirectory()) : shownAs);
   if (!fs.IsDirectory(".")) return "not a directory";
   // Opening would create a missing key file or bank list; an inspector must not.
   for (const char* name :
@@ -34,9 +34,23 @@ std::optional<std::string> DataDirProblem(platform::FileSystem& fs) {
   return std::nullopt;
 }
 
-std::optional<std::string> OpenDataDir(DataDir& data) {
-  const std::string& dir = data.fs.CurrentDirectory();
-  if (auto problem = DataDirProblem(data.fs)) return dir + ": " + *problem;
+std::string HostPath(const platform::FileSystem& disk, const std::string& path) {
+  const std::filesystem::path given(path);
+  std::filesystem::path full =
+      (given.is_absolute() ? given : std::filesystem::path(disk.CurrentDirectory()) / given)
+          .lexically_normal();
+  if (!full.has_filename() && full.has_parent_path() && full != full.root_path()) full = full.parent_path();
+  return full.string();
+}
+
+std::string ShownName(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::optional<std::string> OpenDataDir(DataDir& data, std::ostream* warnings) {
+  const std::string& dir = data.name;
+  if (auto problem = DataDirProblem(data.fs, dir)) return dir + ": " + *problem;
   // The inspector never changes the data: a write would fail as on a
   // write-protected disk instead.
   data.fs.SetWriteProtected(true);
@@ -45,8 +59,8 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   storage::DataDirectory& directory = data.directory.emplace(data.fs);
   directory.Lock().Acquire(platform::LockMode::kShared);
   data.db.directory = &directory;
-  if (directory.Lock().JournalFoundUnrolled())
-    std::cerr << dir
+  if (directory.Lock().JournalFoundUnrolled() && warnings != nullptr)
+    *warnings << dir
               << ": a write that did not finish is left here (QEB~JNL.DAT or QEB~SWP.DAT); the program or "
                  "qeb-make completes or undoes it when it next opens the directory, so what follows may "
                  "show part of it\n";
@@ -54,9 +68,9 @@ std::optional<std::string> OpenDataDir(DataDir& data) {
   return std::nullopt;
 }
 
-bool OpenDataDirOrSay(DataDir& data, std::string_view program, int& exitCode) {
-  if (auto problem = OpenDataDir(data)) {
-    std::cerr << program << ": " << *problem << "\n";
+bool OpenDataDirOrSay(DataDir& data, std::string_view program, int& exitCode, std::ostream& err) {
+  if (auto problem = OpenDataDir(data, &err)) {
+    err << program << ": " << *problem << "\n";
     exitCode = kExitDataError;
     return false;
   }

@@ -1,10 +1,12 @@
 // The refusals and warnings of one build, each tied to a file and line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/course_model.h"
+#include "shared/directory_in_use.h"
 
 namespace qeb::course {
 
@@ -16,6 +18,9 @@ struct Diagnostic {
 struct Diagnostics {
   std::vector<Diagnostic> errors;
   std::vector<Diagnostic> warnings;
+  // Set when the refusal among the errors is that programs use the
+  // directory: a caller may offer to try again.
+  std::optional<DirectoryInUse> inUse;
 
   void Error(const SourcePlace& place, std::string message) { errors.push_back({place, std::move(message)}); }
   void Warn(const SourcePlace& place, std::string message) {

@@ -18,8 +18,8 @@
 
 #include "course/course_build.h"
 #include "platform/letter_case.h"
-#include "section_catalogue.h"
-#include "section_questions.h"
+#include "results_export/section_catalogue.h"
+#include "results_export/section_questions.h"
 #include "shared/data_dir.h"
 #include "students/question_versions.h"
 #include "support/bank_builder.h"

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "class_regrade.h"
+#include "class/class_archive.h"
+#include "class/class_regrade.h"
 #include "program/quiz_fixture.h"
+#include "rebuild/course_update.h"
 #include "storage/directory_lock.h"
 #include "students/test_details.h"
 #include "support/class_builder.h"
@@ -490,6 +492,125 @@ TEST_F(CourseVersionsScenario, RegradeRefusesWhileAProgramUsesTheDirectory) {
   std::ostringstream dryOut, dryErr;
   EXPECT_EQ(class_tool::RegradeClass(disk, {data(), true}, dryOut, dryErr), 0) << dryErr.str();
   EXPECT_NE(dryOut.str().find("7 of 8 tests change"), std::string::npos);
+}
+
+// A rebuild's preview tells, before anything is written, what qeb-make
+// then says the rebuild does to the saved tests; the data directory stays
+// byte for byte and the scratch directory is left empty. A source with a
+// mistake gets its message with file and line, and no summary.
+TEST_F(CourseVersionsScenario, ARebuildsPreviewTellsWhatTheRebuildThenDoes) {
+  fs::copy(base_->PathOf("data"), data(), fs::copy_options::recursive);
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  fixed.push_back({"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'});
+  WriteSource(dir, "src", fixed);
+  dir.MakeDir("scratch");
+  const auto before = dir.FilesIn("data");
+  platform::FileSystem disk(dir.path());  // the paths below start here
+  const rebuild::UpdateResult preview = rebuild::PreviewUpdate(disk, {"src", "data"}, "scratch");
+  EXPECT_FALSE(preview.built);
+  EXPECT_TRUE(preview.diag.errors.empty()) << preview.diag.errors.front().message;
+  ASSERT_EQ(preview.summary.sections.size(), 1u);
+  EXPECT_EQ(preview.summary.sections[0].key, "eco");
+  EXPECT_TRUE(preview.summary.sections[0].keysChanged);
+  EXPECT_EQ(dir.FilesIn("data"), before);
+  EXPECT_TRUE(fs::is_empty(dir.PathOf("scratch")));
+
+  const support::ToolRun make = support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()});
+  EXPECT_EQ(make.exitCode, 0) << make.err;
+  EXPECT_EQ(make.out, "qeb-make: " + preview.summary.sections[0].Line() + "\n");
+
+  dir.WriteFile("src/eco.txt", Aiken(fixed) + "What is left out?\nA. Nothing\nB. All\nANSWER: E\n");
+  const rebuild::UpdateResult refused = rebuild::PreviewUpdate(disk, {"src", "data"}, "scratch");
+  ASSERT_EQ(refused.diag.errors.size(), 1u);
+  EXPECT_EQ(refused.diag.errors[0].place.file, "src/eco.txt");
+  EXPECT_GT(refused.diag.errors[0].place.line, 0);
+  EXPECT_TRUE(refused.summary.sections.empty());
+  EXPECT_TRUE(fs::is_empty(dir.PathOf("scratch")));
+}
+
+// A regrade applies what its preview showed, or nothing: a test saved
+// since the preview moves the directory's change count, and the regrade
+// of that preview is refused without a change; a new preview then counts
+// the new test too (taken on today's keys, it keeps its score).
+TEST_F(CourseVersionsScenario, ARegradeOfAnOutdatedPreviewChangesNothing) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  platform::FileSystem disk(dir.path());
+  const class_tool::RegradeResult preview = class_tool::PreviewRegrade(disk, {data()});
+  ASSERT_EQ(preview.status, class_tool::RegradeStatus::kPreviewed);
+  EXPECT_EQ(preview.preview.changedTests, 7u);
+  ASSERT_EQ(preview.preview.sections.size(), 1u);
+  const class_tool::SectionRegrade& section = preview.preview.sections[0];
+  EXPECT_EQ(section.sectionTitle, "Ecosystems");
+  EXPECT_EQ(section.tests, 8);
+  ASSERT_EQ(section.mostAffected.size(), 3u);
+  EXPECT_EQ(section.mostAffected[0].name, "ANN ASH");
+  EXPECT_EQ(section.mostAffected[0].after - section.mostAffected[0].before, 25.0);
+
+  TakeTest(data(), {"IVY", "BAAA"});
+  const auto saved = Scores(dir, "data");
+  const class_tool::RegradeResult outdated =
+      class_tool::ApplyRegrade(disk, {data(), false, preview.preview.changeCount});
+  EXPECT_EQ(outdated.status, class_tool::RegradeStatus::kChangedMeanwhile);
+  EXPECT_EQ(outdated.ExitCode(), 1);
+  EXPECT_EQ(Scores(dir, "data"), saved);
+
+  const class_tool::RegradeResult again = class_tool::PreviewRegrade(disk, {data()});
+  ASSERT_EQ(again.preview.sections.size(), 1u);
+  EXPECT_EQ(again.preview.sections[0].tests, 9);
+  const class_tool::RegradeResult applied =
+      class_tool::ApplyRegrade(disk, {data(), false, again.preview.changeCount});
+  EXPECT_EQ(applied.status, class_tool::RegradeStatus::kRegraded);
+  EXPECT_EQ(applied.preview.changedTests, 7u);
+  EXPECT_NE(Scores(dir, "data"), saved);
+}
+
+// While a program uses the directory every change is refused as a result
+// of its own, which names the programs, and changes nothing; the archive's
+// preview, which only reads, tells what it would do and that it would be
+// refused now.
+TEST_F(CourseVersionsScenario, EveryChangeIsRefusedAsSuchWhileAProgramUsesTheDirectory) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  fixed[1].answer = 'B';
+  WriteSource(dir, "src", fixed);
+  const auto before = dir.FilesIn("data");
+  platform::FileSystem files(data());
+  storage::DirectoryLock program(files);
+  program.DeclarePresence();
+  platform::FileSystem disk(dir.path());
+
+  const class_tool::RegradeResult regrade = class_tool::ApplyRegrade(disk, {data()});
+  EXPECT_EQ(regrade.status, class_tool::RegradeStatus::kInUse);
+  EXPECT_TRUE(regrade.inUse);
+  EXPECT_EQ(regrade.preview.changedTests, 7u) << "the table of what it would have done";
+
+  const class_tool::ArchiveRequest archive{data(), dir.PathOf("term1"), 0};
+  platform::SystemClock clock;
+  const class_tool::ArchiveResult archived = class_tool::ApplyArchive(disk, clock, archive);
+  EXPECT_EQ(archived.status, class_tool::ArchiveStatus::kInUse);
+  EXPECT_TRUE(archived.inUse);
+  EXPECT_EQ(archived.ExitCode(), 1);
+  const class_tool::ArchiveResult previewed = class_tool::PreviewArchive(disk, archive);
+  EXPECT_EQ(previewed.status, class_tool::ArchiveStatus::kPreviewed);
+  EXPECT_TRUE(previewed.inUse);
+  EXPECT_EQ(previewed.preview.students, 8u);
+  EXPECT_EQ(previewed.preview.savedTests, 8u);
+  EXPECT_EQ(previewed.preview.keptTests, 0u);
+
+  const rebuild::UpdateResult update = rebuild::UpdateCourse(disk, {dir.PathOf("src"), data()});
+  EXPECT_FALSE(update.built);
+  EXPECT_TRUE(update.diag.inUse);
+  ASSERT_EQ(update.diag.errors.size(), 1u);
+  EXPECT_EQ(update.diag.errors[0].message, update.diag.inUse->message);
+
+  for (const std::string& message : {regrade.message, archived.message, update.diag.inUse->message})
+    EXPECT_NE(message.find("in use by a running qeb program"), std::string::npos) << message;
+  EXPECT_EQ(dir.FilesIn("data"), before);
+  EXPECT_FALSE(fs::exists(dir.PathOf("term1")));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "class_archive.h"
-#include "new_term.h"
+#include "class/class_archive.h"
+#include "class/new_term.h"
 #include "program/quiz_fixture.h"
 #include "storage/directory_lock.h"
 #include "students/question_versions.h"
@@ -224,6 +224,13 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
       oldDetails.Read(files);
     }
 
+    // The preview reads what the archive then does, and writes nothing.
+    platform::FileSystem disk(scratch.path());
+    const ArchiveResult preview = PreviewArchive(disk, {live.path(), "archive", c.keep});
+    ASSERT_EQ(preview.status, ArchiveStatus::kPreviewed) << preview.message;
+    EXPECT_EQ(DataFiles(live, ""), before);
+    EXPECT_FALSE(scratch.Exists("archive"));
+
     const Outcome o = Archive(scratch, live.path(), "archive", c.keep);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(DataFiles(scratch, "archive").count("results.csv"), 1u);
@@ -264,6 +271,13 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
       keptRecords += chain.size();
     }
     EXPECT_EQ(responses.size(), keptRecords) << "no record is left outside a chain";
+    std::size_t keptTests = 0;
+    for (const auto& tests : c.tests) keptTests += tests.size();
+    EXPECT_EQ(preview.preview.students, 3u);
+    EXPECT_EQ(preview.preview.savedTests, 8u);
+    EXPECT_EQ(preview.preview.keptTests, keptTests);
+    EXPECT_EQ(preview.preview.keptRecords, keptRecords);
+    EXPECT_EQ(preview.preview.files.size(), archived.size()) << "every file the archive holds";
     EXPECT_EQ(Problems(Check(scratch, live.path())), std::vector<std::string>{});
   }
 }

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "item_report.h"
-#include "question_analysis.h"
-#include "report_parts.h"
-#include "results_reader.h"
-#include "section_questions.h"
+#include "results_export/item_report.h"
+#include "results_export/question_analysis.h"
+#include "results_export/report_parts.h"
+#include "results_export/results_reader.h"
+#include "results_export/section_questions.h"
+#include "results_export/text_table.h"
 #include "shared/data_dir.h"
 #include "students/test_details.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
-#include "text_table.h"
 
 namespace qeb::results_export {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "student_part.h"
+#include "results_export/student_part.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"

@@ -4,19 +4,22 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "answer_count.h"
 #include "platform/io_error.h"
-#include "results_reader.h"
+#include "results_export/answer_count.h"
+#include "results_export/results_commands.h"
+#include "results_export/results_reader.h"
+#include "results_export/text_escape.h"
 #include "shared/data_dir.h"
 #include "support/bank_builder.h"
 #include "support/class_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
-#include "text_escape.h"
 
 namespace qeb::results_export {
 namespace {
@@ -474,6 +477,93 @@ TEST_F(QebResults, ReportGoesOnlyWhereItMay) {
   const support::ToolRun noDirectory = Run({"report", data, "-o", scratch.PathOf("missing/report.html")});
   EXPECT_EQ(noDirectory.exitCode, 3);
   EXPECT_NE(noDirectory.err.find("report.html"), std::string::npos) << noDirectory.err;
+}
+
+// A clock at a fixed time, for the report's heading.
+struct FixedClock : platform::Clock {
+  std::int64_t seconds = 1'780'000'000;  // 2026-05-28, 20:26 UTC
+  platform::TimeOfDay Now() override { return {}; }
+  std::int64_t UtcSeconds() override { return seconds; }
+};
+
+// The report's heading names the time it was made; a page made another
+// minute, or in another zone, differs only there.
+std::string WithoutMadeTime(const std::string& html) {
+  return std::regex_replace(html, std::regex(", made [0-9-]+ [0-9:]+; "), ", made (a time); ");
+}
+
+// What a server calls serves the bytes the program writes: each command,
+// called with the same options, gives the program's output, messages and
+// exit code.
+TEST_F(QebResults, EachCommandCalledAsALibraryGivesTheProgramsBytes) {
+  WriteClass();
+  using Call = std::function<int(platform::FileSystem&, std::ostream&, std::ostream&)>;
+  struct Case {
+    std::vector<std::string> args;
+    Call call;
+  };
+  const ReadRequest all{data};
+  const ReadRequest ann{data, "ann lee"};
+  auto rows = [](ReadRequest read, RowsFormat format) -> Call {
+    return [=](platform::FileSystem& disk, std::ostream& out, std::ostream& err) {
+      return WriteRows(disk, {read, format}, out, err);
+    };
+  };
+  auto items = [](ItemsRequest request) -> Call {
+    return [=](platform::FileSystem& disk, std::ostream& out, std::ostream& err) {
+      return WriteItems(disk, request, out, err);
+    };
+  };
+  const std::string missing = scratch.PathOf("missing");
+  const std::vector<Case> cases = {
+      {{data}, rows(all, RowsFormat::kCsv)},
+      {{"--format", "json", data}, rows(all, RowsFormat::kJson)},
+      {{"--student", "ann lee", data}, rows(ann, RowsFormat::kCsv)},
+      {{"--student", "nobody", data}, rows({data, "nobody"}, RowsFormat::kCsv)},
+      {{"--since", "2001-01-01", "--until", "2001-01-02", "--format", "json", data},
+       rows({data, "", "2001-01-01", "2001-01-02"}, RowsFormat::kJson)},
+      {{"--since", "2001-01-02", "--until", "2001-01-01", data},
+       rows({data, "", "2001-01-02", "2001-01-01"}, RowsFormat::kCsv)},
+      {{missing}, rows({missing}, RowsFormat::kCsv)},
+      {{"summary", data},
+       [&](platform::FileSystem& disk, std::ostream& out, std::ostream& err) {
+         return WriteSummary(disk, all, out, err);
+       }},
+      {{"items", data}, items({all})},
+      {{"items", "--format", "json", "--attempts", "all", data},
+       items({all, "", Attempts::kAll, ItemsFormat::kJson})},
+      {{"items", "--format", "text", "--attempts", "last", data},
+       items({all, "", Attempts::kLast, ItemsFormat::kText})},
+      {{"items", "--section", "lin", "--student", "ann lee", data}, items({ann, "lin"})},
+      {{"items", "--section", "nosuch", data}, items({all, "nosuch"})},
+  };
+  platform::FileSystem disk(scratch.path());
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& arg : c.args) command += " " + arg;
+    SCOPED_TRACE("qeb-results" + command);
+    const support::ToolRun program = support::RunTool("qeb-results", scratch, c.args);
+    std::ostringstream out, err;
+    EXPECT_EQ(c.call(disk, out, err), program.exitCode);
+    EXPECT_EQ(out.str(), program.out);
+    EXPECT_EQ(err.str(), program.err);
+  }
+  // A relative data directory starts at the disk's directory, not the process's.
+  std::ostringstream relative, relativeErr;
+  EXPECT_EQ(WriteRows(disk, {{"data"}}, relative, relativeErr), 0) << relativeErr.str();
+  EXPECT_EQ(relative.str(), kHeader + Joined({kAnnRows, kBobRows, kCarolRows}));
+
+  // The class report: the page the program writes into its file is the
+  // page a server sends, but for the time it was made.
+  scratch.MakeDir("out");
+  const support::ToolRun program = support::RunTool(
+      "qeb-results", scratch, {"report", "--attempts", "all", data, "-o", scratch.PathOf("out/class.html")});
+  FixedClock clock;
+  std::ostringstream page, err;
+  EXPECT_EQ(WriteReport(disk, clock, {all, Attempts::kAll}, page, err), program.exitCode);
+  EXPECT_EQ(err.str(), program.err);
+  EXPECT_EQ(WithoutMadeTime(page.str()), WithoutMadeTime(scratch.ReadFile("out/class.html")));
+  EXPECT_NE(page.str().find(", made 2026-05-"), std::string::npos) << "the heading's time is the clock's";
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 #include <limits>
 #include <optional>
 
-#include "local_time.h"
+#include "platform/io_error.h"
 #include "platform/record_file.h"
-#include "qeb-results/results_reader.h"
+#include "results_export/local_time.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
 #include "shared/tool_exit_codes.h"
@@ -72,8 +73,8 @@ std::string LeftBehind(platform::FileSystem& fs) {
 
 // Whether programs have the directory open: their presence lock, tried on
 // a lock file of its own (the inspection's is opened only for reading).
-std::string ProgramsUsing(const std::string& dataDir) {
-  platform::FileSystem probe(dataDir);
+std::string ProgramsUsing(const platform::FileSystem& disk, const std::string& dataDir) {
+  platform::FileSystem probe(dataDir, disk);
   std::string host;
   if (probe.Resolve(storage::kLockFileName, true, host) != 0) return "none";  // never used yet
   int handle = -1;
@@ -87,34 +88,61 @@ std::string ProgramsUsing(const std::string& dataDir) {
                  : std::string("at least one (the system cannot name it)");
 }
 
+// The status of the opened directory data.
+ClassStatus Read(const platform::FileSystem& disk, course::DataDir& data) {
+  const results_export::ClassResults results = results_export::ReadClassResults(data);
+  ClassStatus status;
+  status.students = results.students.size();
+  for (const results_export::StudentResults& student : results.students)
+    status.savedTests += student.tests.size();
+  status.fill = results.fill;
+  const SavedSpan span = ReadSavedSpan(data);
+  status.oldestSaved = span.oldest;
+  status.newestSaved = span.newest;
+  status.datesKnown = static_cast<std::size_t>(span.known);
+  status.programsUsing = ProgramsUsing(disk, data.fs.CurrentDirectory());
+  status.leftBehind = LeftBehind(data.fs);
+  status.problems = results.problems;
+  return status;
+}
+
 }  // namespace
 
-int ShowStatus(const std::string& dataDir, std::ostream& out, std::ostream& err) {
+std::optional<ClassStatus> ReadClassStatus(platform::FileSystem& disk, const std::string& dataDir,
+                                           std::ostream& err, int& exitCode) {
+  try {
+    course::DataDir data(disk, dataDir);
+    if (!course::OpenDataDirOrSay(data, kTool, exitCode, err)) return std::nullopt;
+    return Read(disk, data);
+  } catch (const platform::IoError& e) {
+    err << kTool << ": " << e.Report() << '\n';
+    exitCode = course::kExitDataError;
+    return std::nullopt;
+  }
+}
+
+int ShowStatus(platform::FileSystem& disk, const std::string& dataDir, std::ostream& out, std::ostream& err) {
   int exitCode = course::kExitOk;
-  course::DataDir data(dataDir);
-  if (!course::OpenDataDirOrSay(data, kTool, exitCode)) return exitCode;
-  const results_export::ClassResults results = results_export::ReadClassResults(data);
-  std::size_t tests = 0;
-  for (const results_export::StudentResults& student : results.students) tests += student.tests.size();
-  out << "students: " << Thousands(results.students.size()) << '\n';
-  out << "saved tests: " << Thousands(tests) << '\n';
-  for (const course::FileFill& fill : results.fill) out << course::FillLine(fill) << '\n';
-  const SavedSpan span = ReadSavedSpan(data);
-  if (span.known == 0) {
+  const std::optional<ClassStatus> status = ReadClassStatus(disk, dataDir, err, exitCode);
+  if (!status) return exitCode;
+  out << "students: " << Thousands(status->students) << '\n';
+  out << "saved tests: " << Thousands(status->savedTests) << '\n';
+  for (const course::FileFill& fill : status->fill) out << course::FillLine(fill) << '\n';
+  if (status->datesKnown == 0) {
     out << "saved between: unknown (no saved test has its date in " << students::kDetailsFileName << ")\n";
   } else {
-    out << "oldest saved test: " << results_export::LocalMinute(*span.oldest) << '\n';
-    out << "newest saved test: " << results_export::LocalMinute(*span.newest) << '\n';
-    if (static_cast<std::size_t>(span.known) < tests)
-      out << "  (dates known for " << Thousands(static_cast<std::size_t>(span.known)) << " of "
-          << Thousands(tests) << " tests)\n";
+    out << "oldest saved test: " << results_export::LocalMinute(*status->oldestSaved) << '\n';
+    out << "newest saved test: " << results_export::LocalMinute(*status->newestSaved) << '\n';
+    if (status->datesKnown < status->savedTests)
+      out << "  (dates known for " << Thousands(status->datesKnown) << " of " << Thousands(status->savedTests)
+          << " tests)\n";
   }
-  out << "programs using it: " << ProgramsUsing(dataDir) << '\n';
-  out << "left behind: " << LeftBehind(data.fs) << '\n';
+  out << "programs using it: " << status->programsUsing << '\n';
+  out << "left behind: " << status->leftBehind << '\n';
   out.flush();
-  course::WarnOfFill(err, kTool, results.fill);
-  for (const std::string& problem : results.problems) err << kTool << ": " << problem << '\n';
-  return results.problems.empty() ? course::kExitOk : course::kExitProblems;
+  course::WarnOfFill(err, kTool, status->fill);
+  for (const std::string& problem : status->problems) err << kTool << ": " << problem << '\n';
+  return status->problems.empty() ? course::kExitOk : course::kExitProblems;
 }
 
 }  // namespace qeb::class_tool

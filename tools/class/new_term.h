@@ -20,6 +20,7 @@ struct NewTerm {
   std::vector<students::ResponseRecord> responses;
   // For each new response record, the number it had before.
   std::vector<std::int32_t> oldRecord;
+  std::size_t keptTests = 0;
   // Damage met on the way (a chain that breaks off, a record in two
   // chains): what lies beyond it is not kept.
   std::vector<std::string> problems;

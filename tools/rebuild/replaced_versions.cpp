@@ -4,13 +4,15 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "shared/data_dir.h"
 #include "storage/data_directory.h"
 #include "storage/write_transaction.h"
 #include "students/question_versions.h"
 
-namespace qeb::course {
+namespace qeb::rebuild {
 
-std::string RecordReplacedVersions(const SavedSections& before, const std::string& dataDir) {
+std::string RecordReplacedVersions(const SavedSections& before, const platform::FileSystem& disk,
+                                   const std::string& dataDir) {
   std::vector<students::SectionVersion> versions;
   for (std::size_t s = 0; s < before.questions.size(); ++s) {
     const results_export::SectionQuestions& old = before.questions[s];
@@ -24,7 +26,7 @@ std::string RecordReplacedVersions(const SavedSections& before, const std::strin
   }
   if (versions.empty()) return {};
   try {
-    platform::FileSystem files(dataDir);
+    platform::FileSystem files(course::HostPath(disk, dataDir), disk);
     storage::DataDirectory directory(files);
     storage::WriteTransaction tx(files, &directory);
     students::VersionAppend append;
@@ -37,4 +39,4 @@ std::string RecordReplacedVersions(const SavedSections& before, const std::strin
   return {};
 }
 
-}  // namespace qeb::course
+}  // namespace qeb::rebuild

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "answer_follow.h"
 #include "platform/io_error.h"
-#include "results_reader.h"
+#include "results_export/answer_follow.h"
+#include "results_export/results_reader.h"
 #include "shared/data_dir.h"
 
-namespace qeb::course {
+namespace qeb::rebuild {
 
 namespace {
 
@@ -19,11 +19,11 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 // The sections of the directory that have saved tests, with their questions.
-SavedSections Read(const std::string& dataDir) {
+SavedSections Read(const platform::FileSystem& disk, const std::string& dataDir, std::ostream* warnings) {
   SavedSections saved;
-  DataDir data(dataDir);
+  course::DataDir data(disk, dataDir);
   try {
-    if (OpenDataDir(data)) return saved;
+    if (course::OpenDataDir(data, warnings)) return saved;
     saved.results = results_export::ReadClassResults(data);
     saved.questions.resize(saved.results.sections.size());
     std::vector<bool> tested(saved.results.sections.size(), false);
@@ -120,16 +120,23 @@ Changes SectionChanges(const SavedSections& before, std::size_t s, const Section
 
 }  // namespace
 
-SavedSections ReadSavedSections(const std::string& dataDir) {
-  return Read(dataDir);
+SavedSections ReadSavedSections(const platform::FileSystem& disk, const std::string& dataDir,
+                                std::ostream* warnings) {
+  return Read(disk, dataDir, warnings);
 }
 
-std::vector<std::string> RebuildChanges(const SavedSections& before, const std::string& dataDir) {
-  std::vector<std::string> lines;
-  if (before.results.students.empty()) return lines;
-  DataDir data(dataDir);
+std::string SectionRebuild::Line() const {
+  return title + ": " + changes +
+         (keysChanged ? "; saved tests keep their scores; `qeb-class regrade` rescores them (try `--dry-run`)"
+                      : "; saved tests keep their scores");
+}
+
+RebuildSummary SummariseRebuild(const SavedSections& before, const platform::FileSystem& built) {
+  RebuildSummary summary;
+  if (before.results.students.empty()) return summary;
+  course::DataDir data(built, built.CurrentDirectory());
   try {
-    if (OpenDataDir(data)) return lines;
+    if (course::OpenDataDir(data)) return summary;
     for (std::size_t s = 0; s < before.questions.size(); ++s) {
       const results_export::Section& section = before.results.sections[s];
       if (!before.questions[s].fetched) continue;
@@ -138,15 +145,13 @@ std::vector<std::string> RebuildChanges(const SavedSections& before, const std::
       const SectionQuestions after = results_export::ReadSectionQuestions(data.db, now);
       const Changes changes = SectionChanges(before, s, after);
       if (changes.line.empty()) continue;
-      lines.push_back(
-          (section.sectionTitle.empty() ? section.key : section.sectionTitle) + ": " + changes.line +
-          (changes.keys ? "; saved tests keep their scores; `qeb-class regrade` rescores them (try "
-                          "`--dry-run`)"
-                        : "; saved tests keep their scores"));
+      summary.sections.push_back({section.key,
+                                  section.sectionTitle.empty() ? section.key : section.sectionTitle,
+                                  changes.line, changes.keys});
     }
   } catch (const platform::IoError&) {
   }
-  return lines;
+  return summary;
 }
 
-}  // namespace qeb::course
+}  // namespace qeb::rebuild

@@ -59,8 +59,11 @@ NewTerm KeepLastTests(const std::vector<students::StudentRecord>& studentRecords
     std::map<std::string, int> taken;
     std::vector<bool> keep(tests.size(), false);
     for (std::size_t t = tests.size(); t-- > 0;) keep[t] = ++taken[tests[t].sectionKey] <= keepLast;
-    for (std::size_t t = 0; t < tests.size(); ++t)
-      if (keep[t]) kept[s].insert(kept[s].end(), tests[t].records.begin(), tests[t].records.end());
+    for (std::size_t t = 0; t < tests.size(); ++t) {
+      if (!keep[t]) continue;
+      kept[s].insert(kept[s].end(), tests[t].records.begin(), tests[t].records.end());
+      ++term.keptTests;
+    }
   }
 
   // New numbers in the order the records lie in the file.

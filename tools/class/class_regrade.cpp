@@ -4,14 +4,15 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
-#include "answer_follow.h"
-#include "number_text.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
-#include "question_analysis.h"
-#include "results_reader.h"
-#include "section_questions.h"
+#include "results_export/answer_follow.h"
+#include "results_export/number_text.h"
+#include "results_export/question_analysis.h"
+#include "results_export/results_reader.h"
+#include "results_export/section_questions.h"
 #include "shared/course_swap.h"
 #include "shared/data_dir.h"
 #include "shared/tool_exit_codes.h"
@@ -59,9 +60,12 @@ std::string Signed(double points) {
   return text;
 }
 
-std::optional<std::string> MakePlan(const std::string& dataDir, Plan& plan) {
+std::optional<std::string> MakePlan(const std::string& dataDir, Plan& plan, std::string& warnings) {
   course::DataDir data(dataDir);
-  if (auto problem = course::OpenDataDir(data)) return problem;
+  std::ostringstream told;
+  const auto problem = course::OpenDataDir(data, &told);
+  warnings = told.str();
+  if (problem) return problem;
   plan.count = data.directory->Lock().ChangeCount();
   plan.results = results_export::ReadClassResults(data);
   std::vector<results_export::SectionQuestions> questions(plan.results.sections.size());
@@ -87,29 +91,32 @@ std::optional<std::string> MakePlan(const std::string& dataDir, Plan& plan) {
 }
 
 // Per section: how many tests change, by how much on average, whose most.
-void Tell(const Plan& plan, std::ostream& out) {
+RegradePreview Summarise(const Plan& plan) {
+  RegradePreview preview;
+  preview.changeCount = plan.count;
+  preview.changedTests = plan.changes.size();
   std::map<std::size_t, std::vector<const Change*>> bySection;
   for (const Change& c : plan.changes) bySection[c.test->section].push_back(&c);
   for (auto& [section, changes] : bySection) {
-    int tests = 0;
+    SectionRegrade told;
+    const results_export::Section& s = plan.results.sections[section];
+    told.key = s.key;
+    told.testTitle = s.testTitle;
+    told.sectionTitle = s.sectionTitle;
+    told.changed = changes.size();
     for (const auto& student : plan.results.students)
-      for (const auto& test : student.tests) tests += test.section == section;
+      for (const auto& test : student.tests) told.tests += test.section == section;
     double sum = 0;
     for (const Change* c : changes) sum += c->after - c->before;
+    told.averageChange = sum / static_cast<double>(changes.size());
     std::stable_sort(changes.begin(), changes.end(), [](const Change* a, const Change* b) {
       return std::abs(a->after - a->before) > std::abs(b->after - b->before);
     });
-    std::string most;
     for (std::size_t i = 0; i < changes.size() && i < kMostAffected; ++i)
-      most += (i == 0 ? "" : ", ") + changes[i]->student->name + " " +
-              results_export::Decimal(changes[i]->before, 1) + " % -> " +
-              results_export::Decimal(changes[i]->after, 1) + " %";
-    const results_export::Section& s = plan.results.sections[section];
-    out << kTool << ": " << (s.sectionTitle.empty() ? s.key : s.sectionTitle + " (" + s.key + ")") << ": "
-        << changes.size() << " of " << tests << (tests == 1 ? " test changes" : " tests change")
-        << ", on average " << Signed(sum / static_cast<double>(changes.size()))
-        << " points; most affected: " << most << '\n';
+      told.mostAffected.push_back({changes[i]->student->name, changes[i]->before, changes[i]->after});
+    preview.sections.push_back(std::move(told));
   }
+  return preview;
 }
 
 // The records of a test: from its first, along the links, until the next
@@ -179,60 +186,139 @@ void Write(course::CourseSwap& swap, const Plan& plan) {
   tx.Commit();
 }
 
-}  // namespace
-
-int RegradeClass(platform::FileSystem& disk, const RegradeRequest& request, std::ostream& out,
-                 std::ostream& err) {
-  fs::path dataDir = fs::path(request.dataDir);
-  if (!dataDir.is_absolute()) dataDir = fs::path(disk.CurrentDirectory()) / dataDir;
-  dataDir = dataDir.lexically_normal();
+// The plan of request, read; none once result tells why.
+std::optional<Plan> Read(platform::FileSystem& disk, const RegradeRequest& request, const fs::path& dataDir,
+                         RegradeResult& result) {
   {
     platform::FileSystem look(dataDir.string(), disk);
     if (const auto problem = course::DataDirProblem(look)) {
-      err << kTool << ": " << request.dataDir << ": " << *problem << '\n';
-      return course::kExitDataError;
+      result.status = RegradeStatus::kNoDataDirectory;
+      result.message = *problem;
+      return std::nullopt;
     }
   }
+  Plan plan;
+  if (const auto problem = MakePlan(dataDir.string(), plan, result.warnings)) {
+    result.status = RegradeStatus::kNoDataDirectory;
+    result.message = *problem;
+    return std::nullopt;
+  }
+  result.preview = Summarise(plan);
+  result.status = plan.changes.empty() ? RegradeStatus::kNothingToRegrade : RegradeStatus::kPreviewed;
+  if (request.previewedChangeCount && *request.previewedChangeCount != plan.count && !plan.changes.empty() &&
+      !request.dryRun) {
+    result.status = RegradeStatus::kChangedMeanwhile;
+    return std::nullopt;
+  }
+  return plan;
+}
+
+fs::path DataDirPath(const platform::FileSystem& disk, const RegradeRequest& request) {
+  fs::path dataDir = fs::path(request.dataDir);
+  if (!dataDir.is_absolute()) dataDir = fs::path(disk.CurrentDirectory()) / dataDir;
+  return dataDir.lexically_normal();
+}
+
+}  // namespace
+
+int RegradeResult::ExitCode() const {
+  switch (status) {
+    case RegradeStatus::kNothingToRegrade:
+    case RegradeStatus::kPreviewed:
+    case RegradeStatus::kRegraded: return course::kExitOk;
+    case RegradeStatus::kInUse:
+    case RegradeStatus::kChangedMeanwhile: return course::kExitProblems;
+    case RegradeStatus::kNoDataDirectory:
+    case RegradeStatus::kIoError: return course::kExitDataError;
+  }
+  return course::kExitDataError;
+}
+
+RegradeResult PreviewRegrade(platform::FileSystem& disk, const RegradeRequest& request) {
+  RegradeResult result;
   try {
-    Plan plan;
-    if (const auto problem = MakePlan(dataDir.string(), plan)) {
-      err << kTool << ": " << request.dataDir << ": " << *problem << '\n';
-      return course::kExitDataError;
-    }
-    if (plan.changes.empty()) {
-      out << kTool << ": every saved test scores by today's keys as it was saved; nothing to regrade\n";
-      return course::kExitOk;
-    }
-    Tell(plan, out);
-    if (request.dryRun) {
-      out << kTool << ": dry run: nothing was written\n";
-      return course::kExitOk;
-    }
+    Read(disk, request, DataDirPath(disk, request), result);
+  } catch (const platform::IoError& e) {
+    result.status = RegradeStatus::kIoError;
+    result.message = e.Report();
+  }
+  return result;
+}
+
+RegradeResult ApplyRegrade(platform::FileSystem& disk, const RegradeRequest& request) {
+  const fs::path dataDir = DataDirPath(disk, request);
+  RegradeResult result;
+  try {
+    std::optional<Plan> plan = Read(disk, request, dataDir, result);
+    if (!plan || plan->changes.empty() || request.dryRun) return result;
     course::Diagnostics diag;
     course::CourseSwap swap(dataDir.string(), disk);
     if (!swap.Claim(request.dataDir, diag, kTool)) {
-      err << kTool << ": " << diag.errors.front().message << '\n';
-      return course::kExitProblems;
+      result.status = RegradeStatus::kInUse;
+      result.inUse = diag.inUse;
+      result.message = diag.errors.front().message;
+      return result;
     }
-    if (swap.Directory().Lock().ChangeCount() != plan.count) {
-      err << kTool << ": " << request.dataDir
-          << " changed while it was read; run qeb-class regrade again (nothing was changed)\n";
-      return course::kExitProblems;
+    if (swap.Directory().Lock().ChangeCount() != plan->count) {
+      result.status = RegradeStatus::kChangedMeanwhile;
+      return result;
     }
     // The claim keeps every program out; its exclusive lock is let go so
     // that the write transaction takes it as its own, with a journal (a
     // transaction inside a held exclusive lock would be part of an outer
     // one, and journal nothing).
     swap.Directory().Lock().Release();
-    Write(swap, plan);
-    out << kTool << ": regraded " << plan.changes.size() << (plan.changes.size() == 1 ? " test" : " tests")
-        << " in " << request.dataDir << '\n';
+    Write(swap, *plan);
+    result.status = RegradeStatus::kRegraded;
   } catch (const platform::IoError& e) {
-    err << kTool << ": " << e.Report()
-        << " (the saved tests keep their old scores, or all have the new ones)\n";
-    return course::kExitDataError;
+    result.status = RegradeStatus::kIoError;
+    result.message = e.Report();
   }
-  return course::kExitOk;
+  return result;
+}
+
+void TellRegrade(const RegradeResult& result, const std::string& dataDir, std::ostream& out,
+                 std::ostream& err) {
+  err << result.warnings;
+  for (const SectionRegrade& s : result.preview.sections) {
+    std::string most;
+    for (std::size_t i = 0; i < s.mostAffected.size(); ++i)
+      most += (i == 0 ? "" : ", ") + s.mostAffected[i].name + " " +
+              results_export::Decimal(s.mostAffected[i].before, 1) + " % -> " +
+              results_export::Decimal(s.mostAffected[i].after, 1) + " %";
+    out << kTool << ": " << (s.sectionTitle.empty() ? s.key : s.sectionTitle + " (" + s.key + ")") << ": "
+        << s.changed << " of " << s.tests << (s.tests == 1 ? " test changes" : " tests change")
+        << ", on average " << Signed(s.averageChange) << " points; most affected: " << most << '\n';
+  }
+  switch (result.status) {
+    case RegradeStatus::kNothingToRegrade:
+      out << kTool << ": every saved test scores by today's keys as it was saved; nothing to regrade\n";
+      break;
+    case RegradeStatus::kPreviewed: out << kTool << ": dry run: nothing was written\n"; break;
+    case RegradeStatus::kRegraded:
+      out << kTool << ": regraded " << result.preview.changedTests
+          << (result.preview.changedTests == 1 ? " test" : " tests") << " in " << dataDir << '\n';
+      break;
+    case RegradeStatus::kInUse: err << kTool << ": " << result.message << '\n'; break;
+    case RegradeStatus::kChangedMeanwhile:
+      err << kTool << ": " << dataDir
+          << " changed while it was read; run qeb-class regrade again (nothing was changed)\n";
+      break;
+    case RegradeStatus::kNoDataDirectory:
+      err << kTool << ": " << dataDir << ": " << result.message << '\n';
+      break;
+    case RegradeStatus::kIoError:
+      err << kTool << ": " << result.message
+          << " (the saved tests keep their old scores, or all have the new ones)\n";
+      break;
+  }
+}
+
+int RegradeClass(platform::FileSystem& disk, const RegradeRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  const RegradeResult result = ApplyRegrade(disk, request);
+  TellRegrade(result, request.dataDir, out, err);
+  return result.ExitCode();
 }
 
 }  // namespace qeb::class_tool

@@ -9,9 +9,9 @@
 #include "platform/io_error.h"
 #include "platform/letter_case.h"
 #include "platform/record_file.h"
-#include "qeb-results/results_commands.h"
-#include "qeb-results/results_export.h"
-#include "qeb-results/results_reader.h"
+#include "results_export/results_commands.h"
+#include "results_export/results_export.h"
+#include "results_export/results_reader.h"
 #include "shared/course_swap.h"
 #include "shared/data_dir.h"
 #include "shared/tool_exit_codes.h"
@@ -56,24 +56,25 @@ void Check(int e, const std::string& where, const char* operation) {
 
 // The class's exports, made from the archive's own copy of the files: the
 // CSV and JSON rows and the class report.
-void WriteExports(platform::FileSystem& archive, const std::string& dataDir, std::ostream& err) {
+void WriteExports(platform::FileSystem& archive, const std::string& dataDir, platform::Clock& clock,
+                  std::vector<std::string>& problems) {
   course::DataDir data(archive.CurrentDirectory());
   if (course::OpenDataDir(data)) platform::RaiseIoError(platform::kDiskReadError, dataDir, "archiving");
   results_export::ClassResults results = results_export::ReadClassResults(data);
   std::ostringstream csv, json;
   results_export::WriteCsv(csv, results);
   results_export::WriteJson(json, results);
-  const std::string report = results_export::ClassReportPage(data, results, dataDir);
+  const std::string report = results_export::ClassReportPage(data, results, dataDir, clock);
   Check(course::WriteWholeFile(archive, kArchiveCsvName, csv.str()), kArchiveCsvName, "writing");
   Check(course::WriteWholeFile(archive, kArchiveJsonName, json.str()), kArchiveJsonName, "writing");
   Check(course::WriteWholeFile(archive, kArchiveReportName, report), kArchiveReportName, "writing");
-  for (const std::string& problem : results.problems) err << kTool << ": " << problem << '\n';
+  problems.insert(problems.end(), results.problems.begin(), results.problems.end());
 }
 
 // Copies the live directory's files into the working directory of the
 // archive, writes the exports there, and makes it all durable.
 void WriteArchive(platform::FileSystem& live, platform::FileSystem& archive, const std::string& dataDir,
-                  std::ostream& err) {
+                  platform::Clock& clock, std::vector<std::string>& problems) {
   std::vector<std::string> names;
   Check(live.ListDirectory("", names), dataDir, "listing");
   for (const std::string& name : names) {
@@ -82,7 +83,7 @@ void WriteArchive(platform::FileSystem& live, platform::FileSystem& archive, con
     Check(course::ReadWholeFile(live, name, bytes), name, "reading");
     Check(course::WriteWholeFile(archive, name, bytes), name, "writing");
   }
-  WriteExports(archive, dataDir, err);
+  WriteExports(archive, dataDir, clock, problems);
   Check(course::SyncEveryFile(archive), archive.CurrentDirectory(), "flushing");
   Check(archive.SyncDirectory(), archive.CurrentDirectory(), "flushing");
 }
@@ -104,20 +105,27 @@ std::vector<students::StudentRecord> ReadStudents(platform::FileSystem& live) {
   return records;
 }
 
+// The students' files of the new term, read from the live directory's.
+NewTerm PlanNewTerm(platform::FileSystem& live, const std::vector<students::StudentRecord>& studentRecords,
+                    int keepLast) {
+  platform::RecordFile responses;
+  responses.Assign(live, students::kResponseFileName, students::kResponseRecordSize);
+  const int opened = responses.TryOpenReadOnly();
+  if (opened != platform::kFileNotFound) Check(opened, students::kResponseFileName, "opening");
+  NewTerm term = KeepLastTests(studentRecords, responses, keepLast);
+  if (responses.IsOpen()) responses.Close();
+  return term;
+}
+
 // The new term's students' files, written into the working directory work:
 // the student file and the response file, and the details file when the
 // live directory has one (each kept record takes the entry of its old
 // number, where there was one).
 void WriteNewTerm(platform::FileSystem& live, platform::FileSystem& work, int keepLast,
-                  const std::vector<students::StudentRecord>& studentRecords, std::ostream& err,
-                  std::int32_t& kept) {
-  platform::RecordFile responses;
-  responses.Assign(live, students::kResponseFileName, students::kResponseRecordSize);
-  const int opened = responses.TryOpenReadOnly();
-  if (opened != platform::kFileNotFound) Check(opened, students::kResponseFileName, "opening");
-  const NewTerm term = KeepLastTests(studentRecords, responses, keepLast);
-  if (responses.IsOpen()) responses.Close();
-  for (const std::string& problem : term.problems) err << kTool << ": " << problem << '\n';
+                  const std::vector<students::StudentRecord>& studentRecords,
+                  std::vector<std::string>& problems, std::int32_t& kept) {
+  const NewTerm term = PlanNewTerm(live, studentRecords, keepLast);
+  problems.insert(problems.end(), term.problems.begin(), term.problems.end());
   kept = static_cast<std::int32_t>(term.responses.size());
 
   std::string studentBytes;
@@ -153,43 +161,106 @@ void WriteNewTerm(platform::FileSystem& live, platform::FileSystem& work, int ke
         "writing");
 }
 
-}  // namespace
+ArchiveResult Refused(ArchiveStatus status, std::string message) {
+  ArchiveResult result;
+  result.status = status;
+  result.message = std::move(message);
+  return result;
+}
 
-int ArchiveClass(platform::FileSystem& disk, const ArchiveRequest& request, std::ostream& out,
-                 std::ostream& err) {
+// The refusals that come before the directory is claimed: none when the
+// archive may be made.
+std::optional<ArchiveResult> Refusal(platform::FileSystem& disk, const ArchiveRequest& request) {
   const fs::path dataDir = Absolute(disk, request.dataDir);
   const fs::path archiveDir = Absolute(disk, request.archiveDir);
   const fs::path parent = archiveDir.parent_path();
   std::string host;
-  if (disk.Resolve(archiveDir.string(), true, host) == 0) {
-    err << kTool << ": " << request.archiveDir
-        << " exists; an archive is never written over (nothing was changed)\n";
-    return course::kExitUsage;
-  }
-  if (!disk.IsDirectory(parent.string())) {
-    err << kTool << ": " << parent.string()
-        << " is no directory to put the archive in (nothing was changed)\n";
-    return course::kExitUsage;
-  }
+  if (disk.Resolve(archiveDir.string(), true, host) == 0)
+    return Refused(ArchiveStatus::kArchiveExists,
+                   request.archiveDir + " exists; an archive is never written over (nothing was changed)");
+  if (!disk.IsDirectory(parent.string()))
+    return Refused(ArchiveStatus::kNoPlaceForArchive,
+                   parent.string() + " is no directory to put the archive in (nothing was changed)");
   std::error_code same;
-  if (fs::equivalent(parent, dataDir, same)) {
-    err << kTool << ": " << request.archiveDir
-        << ": the archive cannot go inside the data directory it archives (nothing was changed)\n";
-    return course::kExitUsage;
-  }
-  {
-    platform::FileSystem look(dataDir.string(), disk);
-    if (const auto problem = course::DataDirProblem(look)) {
-      err << kTool << ": " << request.dataDir << ": " << *problem << '\n';
-      return course::kExitDataError;
-    }
-  }
+  if (fs::equivalent(parent, dataDir, same))
+    return Refused(ArchiveStatus::kArchiveInsideData,
+                   request.archiveDir +
+                       ": the archive cannot go inside the data directory it archives (nothing was changed)");
+  platform::FileSystem look(dataDir.string(), disk);
+  if (const auto problem = course::DataDirProblem(look))
+    return Refused(ArchiveStatus::kNoDataDirectory, request.dataDir + ": " + *problem);
+  return std::nullopt;
+}
 
+// What archiving the opened directory data does, read under its shared lock.
+ArchivePreview Preview(course::DataDir& data, int keepLast, std::vector<std::string>& problems) {
+  ArchivePreview preview;
+  std::vector<std::string> names;
+  Check(data.fs.ListDirectory("", names), data.name, "listing");
+  for (const std::string& name : names)
+    if (Archived(data.fs, name)) preview.files.push_back(name);
+  preview.exports = {kArchiveCsvName, kArchiveJsonName, kArchiveReportName};
+  const results_export::ClassResults results = results_export::ReadClassResults(data);
+  for (const results_export::StudentResults& student : results.students)
+    preview.savedTests += student.tests.size();
+  const std::vector<students::StudentRecord> studentRecords = ReadStudents(data.fs);
+  for (const students::StudentRecord& record : studentRecords) preview.students += !record.Name.empty();
+  const NewTerm term = PlanNewTerm(data.fs, studentRecords, keepLast);
+  preview.keptTests = term.keptTests;
+  preview.keptRecords = term.responses.size();
+  problems.insert(problems.end(), term.problems.begin(), term.problems.end());
+  return preview;
+}
+
+}  // namespace
+
+int ArchiveResult::ExitCode() const {
+  switch (status) {
+    case ArchiveStatus::kPreviewed:
+    case ArchiveStatus::kArchived: return course::kExitOk;
+    case ArchiveStatus::kArchiveExists:
+    case ArchiveStatus::kNoPlaceForArchive:
+    case ArchiveStatus::kArchiveInsideData:
+    case ArchiveStatus::kArchiveAppeared: return course::kExitUsage;
+    case ArchiveStatus::kInUse: return course::kExitProblems;
+    case ArchiveStatus::kNoDataDirectory:
+    case ArchiveStatus::kIoError: return course::kExitDataError;
+  }
+  return course::kExitDataError;
+}
+
+ArchiveResult PreviewArchive(platform::FileSystem& disk, const ArchiveRequest& request) {
+  if (std::optional<ArchiveResult> refused = Refusal(disk, request)) return *refused;
+  ArchiveResult result;
+  try {
+    course::DataDir data(disk, request.dataDir);
+    if (const auto problem = course::OpenDataDir(data))
+      return Refused(ArchiveStatus::kNoDataDirectory, *problem);
+    result.preview = Preview(data, request.keepLast, result.problems);
+    result.status = ArchiveStatus::kPreviewed;
+  } catch (const platform::IoError& e) {
+    result.status = ArchiveStatus::kIoError;
+    result.message = e.Report() + " (nothing was changed)";
+    return result;
+  }
+  result.inUse = course::DirectoryUsers(course::HostPath(disk, request.dataDir), disk, kTool);
+  return result;
+}
+
+ArchiveResult ApplyArchive(platform::FileSystem& disk, platform::Clock& clock,
+                           const ArchiveRequest& request) {
+  if (std::optional<ArchiveResult> refused = Refusal(disk, request)) return *refused;
+  const fs::path dataDir = Absolute(disk, request.dataDir);
+  const fs::path archiveDir = Absolute(disk, request.archiveDir);
+  const fs::path parent = archiveDir.parent_path();
+  std::string host;
+  ArchiveResult result;
   course::Diagnostics diag;
   course::CourseSwap swap(dataDir.string(), disk);
   if (!swap.Claim(request.dataDir, diag, kTool)) {
-    err << kTool << ": " << diag.errors.front().message << '\n';
-    return course::kExitProblems;
+    result = Refused(ArchiveStatus::kInUse, diag.errors.front().message);
+    result.inUse = diag.inUse;
+    return result;
   }
   std::string archiveWork;
   std::string termWork;
@@ -203,14 +274,14 @@ int ArchiveClass(platform::FileSystem& disk, const ArchiveRequest& request, std:
       platform::RaiseIoError(platform::kAccessDenied, parent.string(), "creating the archive in");
     {
       platform::FileSystem archive(archiveWork, disk);
-      WriteArchive(live, archive, dataDir.string(), err);
+      WriteArchive(live, archive, dataDir.string(), clock, result.problems);
     }
     // Never over an archive that appeared meanwhile.
     if (disk.Resolve(archiveDir.string(), true, host) == 0) {
       course::RemoveWorkDirectory(disk, archiveWork);
-      err << kTool << ": " << request.archiveDir
-          << " appeared while the archive was written; nothing was changed\n";
-      return course::kExitUsage;
+      result.status = ArchiveStatus::kArchiveAppeared;
+      result.message = request.archiveDir + " appeared while the archive was written; nothing was changed";
+      return result;
     }
     Check(disk.Rename(archiveWork, archiveDir.string()), archiveDir.string(), "creating");
     archiveWork.clear();
@@ -223,28 +294,51 @@ int ArchiveClass(platform::FileSystem& disk, const ArchiveRequest& request, std:
     const std::vector<students::StudentRecord> studentRecords = ReadStudents(live);
     termWork = course::MakeWorkDirectory(disk, (dataDir / course::kClassWorkStem).string());
     if (termWork.empty()) platform::RaiseIoError(platform::kAccessDenied, dataDir.string(), "creating in");
-    std::int32_t kept = 0;
+    std::int32_t& kept = result.keptRecords;
     {
       platform::FileSystem work(termWork, disk);
-      WriteNewTerm(live, work, request.keepLast, studentRecords, err, kept);
+      WriteNewTerm(live, work, request.keepLast, studentRecords, result.problems, kept);
       Check(course::SyncEveryFile(work), termWork, "flushing");
       Check(work.SyncDirectory(), termWork, "flushing");
     }
     Check(swap.Replace(termWork, {}), dataDir.string(), "putting the new term in");
     course::RemoveWorkDirectory(disk, termWork);
+    result.status = ArchiveStatus::kArchived;
+  } catch (const platform::IoError& e) {
+    course::RemoveWorkDirectory(disk, archiveWork);
+    course::RemoveWorkDirectory(disk, termWork);
+    result.status = ArchiveStatus::kIoError;
+    result.message = e.Report() + " (the data directory holds its saved tests as before, or the new term)";
+  }
+  return result;
+}
+
+void TellArchive(const ArchiveResult& result, const ArchiveRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  for (const std::string& problem : result.problems) err << kTool << ": " << problem << '\n';
+  if (result.status == ArchiveStatus::kArchived) {
+    const std::int32_t kept = result.keptRecords;
     out << kTool << ": archived " << request.dataDir << " in " << request.archiveDir << "; "
         << (kept == 0 ? std::string("no saved test kept")
                       : std::to_string(kept) + " response records of each student's last " +
                             std::to_string(request.keepLast) + " tests of each section kept")
         << '\n';
-  } catch (const platform::IoError& e) {
-    course::RemoveWorkDirectory(disk, archiveWork);
-    course::RemoveWorkDirectory(disk, termWork);
-    err << kTool << ": " << e.Report()
-        << " (the data directory holds its saved tests as before, or the new term)\n";
-    return course::kExitDataError;
+  } else if (!result.message.empty()) {
+    err << kTool << ": " << result.message << '\n';
   }
-  return course::kExitOk;
+}
+
+int ArchiveClass(platform::FileSystem& disk, platform::Clock& clock, const ArchiveRequest& request,
+                 std::ostream& out, std::ostream& err) {
+  const ArchiveResult result = ApplyArchive(disk, clock, request);
+  TellArchive(result, request, out, err);
+  return result.ExitCode();
+}
+
+int ArchiveClass(platform::FileSystem& disk, const ArchiveRequest& request, std::ostream& out,
+                 std::ostream& err) {
+  platform::SystemClock clock;
+  return ArchiveClass(disk, clock, request, out, err);
 }
 
 }  // namespace qeb::class_tool
