@@ -1,6 +1,7 @@
 // What a browser tab sends qeb-web: any message is either taken as keys,
-// byte for byte, or refused with a reason, and an Origin is let through
-// only when it names the page's own host or a listed origin.
+// byte for byte, told off as too long, or refused with a reason; a Host is
+// answered only when it is a plain name or address; and an Origin is let
+// through only when it names the page's own host or a listed origin.
 //
 // Input: byte 0 says whether the message came as text (bit 0); the rest is
 // the message. The same rest, split at the first two line feeds, is an
@@ -40,10 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ClientMessage message = ReadClientMessage(frame, text);
   if (message.accepted) {
     Require(text && frame.size() <= kMaxClientMessage && IsUtf8(frame));
-    Require(message.keys == frame && message.refusal.empty());
+    Require(message.keys == frame && message.refusal.empty() && message.notice.empty());
+  } else if (!message.notice.empty()) {
+    Require(text && frame.size() > kMaxClientMessage && message.refusal.empty() && message.keys.empty());
   } else {
     Require(!message.refusal.empty() && message.keys.empty());
-    Require(!text || frame.size() > kMaxClientMessage || !IsUtf8(frame));
+    Require(!text || !IsUtf8(frame));
   }
 
   const std::size_t first = frame.find('\n');
@@ -55,16 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       second == std::string_view::npos ? std::string_view() : rest.substr(second + 1);
   // Without a list, an origin passes only when it is the page's own host
   // reached by plain or secure HTTP.
-  if (OriginAllowed(origin, host, {})) {
+  if (OriginAllowed(origin, "http", host, {})) {
     std::string_view bare = origin;
     if (!bare.empty() && bare.back() == '/') bare.remove_suffix(1);
-    Require(!host.empty() && EndsWithNoCase(bare, host));
-    Require(bare.size() == host.size() + 7 || bare.size() == host.size() + 8);
-    Require(host.find_first_of("/@?#") == std::string_view::npos);
+    Require(!host.empty() && bare.size() > 7 && EndsWithNoCase(bare.substr(0, 7), "http://"));
+    Require(bare.substr(7).find_first_of("/@?# ") == std::string_view::npos);
+    Require(host.find_first_of("/@?# ") == std::string_view::npos);
   }
+  if (HostAllowed(host, HostPolicy{"127.0.0.1", {}}))
+    Require(host.find_first_of("/@?# ") == std::string_view::npos);
   // A listed origin passes as it is ("null", an opaque origin, never).
   std::string_view bareListed = listed;
   if (!bareListed.empty() && bareListed.back() == '/') bareListed.remove_suffix(1);
-  if (!bareListed.empty() && bareListed != "null") Require(OriginAllowed(listed, "", {std::string(listed)}));
+  if (!bareListed.empty() && bareListed != "null")
+    Require(OriginAllowed(listed, "http", "", {std::string(listed)}));
   return 0;
 }

@@ -16,7 +16,7 @@ ClientMessage ReadClientMessage(std::string_view frame, bool text) {
   if (!text) {
     message.refusal = "The page sent something that is not a key.";
   } else if (frame.size() > kMaxClientMessage) {
-    message.refusal = "The page sent too much at once.";
+    message.notice = kInputTooLong;
   } else if (!IsUtf8(frame)) {
     message.refusal = "The page sent something that is not a key.";
   } else {

@@ -5,6 +5,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "origin_check.h"
+#include "request_source.h"
 #include "web_assets.h"
 #include "web_server.h"
 
@@ -16,7 +17,15 @@ using boost::system::error_code;
 
 namespace {
 
-constexpr std::chrono::seconds kRequestTimeout{30};
+// How long an answer (the terminal's script is the largest) may take to send.
+constexpr std::chrono::seconds kAnswerTime{30};
+
+// The value of the last header of that name, as a proxy that appends leaves it.
+std::string_view LastValue(const http::request<http::string_body>& request, std::string_view name) {
+  std::string_view value;
+  for (auto [at, end] = request.equal_range(name); at != end; ++at) value = at->value();
+  return value;
+}
 
 // Where the page may open its session: its own origin, and (for browsers
 // that do not count WebSockets as 'self') the same host by ws: and wss:.
@@ -49,9 +58,13 @@ http::response<http::string_body> Respond(const http::request<http::string_body>
 
 }  // namespace
 
-HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, const std::string& page,
-                               SessionPlace place)
-    : stream_(std::move(socket)), page_(page), place_(place) {}
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, boost::asio::ip::address peer,
+                               const std::string& page, SessionPlace place, ConnectionPlace connection)
+    : stream_(std::move(socket)),
+      peer_(std::move(peer)),
+      page_(page),
+      place_(place),
+      connection_(std::move(connection)) {}
 
 void HttpConnection::Run() {
   ReadRequest();
@@ -61,7 +74,7 @@ void HttpConnection::ReadRequest() {
   parser_.emplace();
   parser_->header_limit(kMaxRequestHead);
   parser_->body_limit(0);
-  stream_.expires_after(kRequestTimeout);
+  stream_.expires_after(kRequestHeadTime);
   http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code error, std::size_t) {
     if (error == http::error::end_of_stream) {
       error_code ignored;
@@ -77,6 +90,7 @@ void HttpConnection::ReadRequest() {
         response->body() = "Bad request\n";
         response->keep_alive(false);
         response->prepare_payload();
+        self->stream_.expires_after(kAnswerTime);
         http::async_write(self->stream_, *response, [self, response](error_code, std::size_t) {
           error_code ignored;
           self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
@@ -90,6 +104,10 @@ void HttpConnection::ReadRequest() {
 
 void HttpConnection::Answer() {
   const http::request<http::string_body>& request = parser_->get();
+  // A name that is not this server's is a page of someone else's that had
+  // its name resolve here: it gets neither the page nor a session.
+  if (!HostAllowed(request[http::field::host], place_.settings.Hosts()))
+    return Refuse(http::status::misdirected_request, "This server does not answer to that name.\n");
   if (beast::websocket::is_upgrade(request) && request.target() == kSessionTarget) return Upgrade();
   const bool reading = request.method() == http::verb::get || request.method() == http::verb::head;
   std::optional<Asset> asset;
@@ -100,6 +118,7 @@ void HttpConnection::Answer() {
   auto response = std::make_shared<http::response<http::string_body>>(
       asset ? Respond(request, http::status::ok, asset->contentType, asset->body)
             : Respond(request, http::status::not_found, "text/plain; charset=utf-8", "Not found\n"));
+  stream_.expires_after(kAnswerTime);
   http::async_write(stream_, *response, [self = shared_from_this(), response](error_code error, std::size_t) {
     if (error) return;
     if (response->need_eof()) {
@@ -111,24 +130,29 @@ void HttpConnection::Answer() {
   });
 }
 
+void HttpConnection::Refuse(http::status status, std::string_view text) {
+  auto response = std::make_shared<http::response<http::string_body>>(
+      Respond(parser_->get(), status, "text/plain; charset=utf-8", text));
+  response->set("Content-Security-Policy", "default-src 'none'");  // no name of the request's in it
+  response->keep_alive(false);
+  stream_.expires_after(kAnswerTime);
+  http::async_write(stream_, *response, [self = shared_from_this(), response](error_code, std::size_t) {
+    error_code ignored;
+    self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+  });
+}
+
 void HttpConnection::Upgrade() {
-  http::request<http::string_body> request = parser_->release();
-  if (!OriginAllowed(request[http::field::origin], request[http::field::host],
-                     place_.settings.allowedOrigins)) {
-    auto response = std::make_shared<http::response<http::string_body>>(Respond(
-        request, http::status::forbidden, "text/plain; charset=utf-8", "This page may not open a session\n"));
-    response->keep_alive(false);
-    http::async_write(stream_, *response, [self = shared_from_this(), response](error_code, std::size_t) {
-      error_code ignored;
-      self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-    });
-    return;
-  }
-  error_code error;
-  const auto peer = stream_.socket().remote_endpoint(error);
-  if (error) return;
-  auto session = std::make_shared<WebSession>(std::move(stream_), peer.address().to_string(), place_);
-  session->Run(std::move(request));
+  const http::request<http::string_body>& head = parser_->get();
+  const RequestSource source = SourceOf(peer_, LastValue(head, "X-Forwarded-For"),
+                                        LastValue(head, "X-Forwarded-Proto"), place_.settings.trustedProxies);
+  if (!OriginAllowed(head[http::field::origin], source.scheme, head[http::field::host],
+                     place_.settings.allowedOrigins))
+    return Refuse(http::status::forbidden, "This page may not open a session\n");
+  // A session is counted by the room's limits instead.
+  connection_.GiveBack();
+  auto session = std::make_shared<WebSession>(std::move(stream_), source.address, place_);
+  session->Run(parser_->release());
 }
 
 }  // namespace qeb::web

@@ -5,13 +5,18 @@
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 
+#include "connection_limits.h"
+#include "data_dir_checks.h"
 #include "platform/io_error.h"
+#include "platform/path_status.h"
+#include "program_guard.h"
 #include "program_setup.h"
 #include "shared/tool_command_line.h"
 #include "shared/tool_exit_codes.h"
@@ -26,7 +31,27 @@ std::string SelfPath(const char* argv0) {
   return error ? std::filesystem::absolute(argv0).string() : self.string();
 }
 
-int Serve(qeb::web::ServerSettings settings, std::string program, bool programGiven, bool allowRoot,
+CLI::Validator IpAddress() {
+  return CLI::Validator(
+      [](std::string& text) {
+        boost::system::error_code error;
+        boost::asio::ip::make_address(text, error);
+        return error ? "not an IP address: " + text : std::string();
+      },
+      "ADDR");
+}
+
+// The program to run: the one named, or the one beside qeb-web; absolute
+// and without links, so that what runs is decided here, once.
+std::string ResolveProgram(const std::string& given, const char* argv0) {
+  const std::string found = given.empty() ? qeb::web::FindProgram(SelfPath(argv0)) : given;
+  if (found.empty()) return {};
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(found, error);
+  return error ? std::string() : resolved.string();
+}
+
+int Serve(qeb::web::ServerSettings settings, const std::string& givenProgram, bool allowRoot,
           const char* argv0) {
   using namespace qeb::web;
   if (::geteuid() == 0 && !allowRoot) {
@@ -42,20 +67,37 @@ int Serve(qeb::web::ServerSettings settings, std::string program, bool programGi
     for (const std::string& line : *lines) std::cerr << line << "\n";
     return qeb::course::kExitDataError;
   }
-  if (program.empty()) program = FindProgram(SelfPath(argv0));
-  if (program.empty()) {
-    std::cerr << "qeb-web: cannot find the program qeb beside qeb-web; name it with --program.\n";
+  settings.program = ResolveProgram(givenProgram, argv0);
+  if (settings.program.empty()) {
+    std::cerr << (givenProgram.empty() ? "qeb-web: cannot find the program qeb beside qeb-web; name it with "
+                                         "--program.\n"
+                                       : "qeb-web: cannot find the program " + givenProgram + ".\n");
     return qeb::course::kExitUsage;
   }
-  program = std::filesystem::absolute(program, error).string();
-  qeb::platform::FileSystem dataDir(settings.dataDir);
-  if (int failed = LinkProgram(dataDir, program, programGiven)) {
-    std::cerr << "qeb-web: cannot link the program into " << settings.dataDir << " ("
-              << qeb::platform::IoErrorName(failed) << ").\n";
+  if (const auto replaceable = ProgramReplaceable(settings.program, qeb::platform::EffectiveUser())) {
+    std::cerr << *replaceable << "\n";
+    return qeb::course::kExitUsage;
+  }
+  if (const auto refusal = DataDirRefusal(settings.dataDir)) {
+    std::cerr << *refusal << "\n";
     return qeb::course::kExitDataError;
   }
-  settings.programLink = settings.dataDir + "/QEB";
-  settings.programEnvironment = ProgramEnvironment(std::getenv("QEB_PRINTER"));
+  // For the students who start the program on a console; the tabs do not need it.
+  qeb::platform::FileSystem dataDir(settings.dataDir);
+  if (int failed = LinkProgram(dataDir, settings.program))
+    std::cerr << "qeb-web: warning: cannot make the link " << settings.dataDir << "/QEB to "
+              << settings.program << " (" << qeb::platform::IoErrorName(failed) << ").\n";
+  for (const std::string& warning : DataDirWarnings(settings.dataDir, settings.program))
+    std::cerr << warning << "\n";
+  settings.programName = settings.dataDir + "/QEB";
+  const std::string home = qeb::platform::HomeOfEffectiveUser();
+  settings.programEnvironment = ProgramEnvironment(std::getenv("QEB_PRINTER"), home.c_str());
+  const long descriptors = RaiseDescriptorLimit();
+  settings.connections = CapsFor(descriptors, settings.maxSessions);
+  if (descriptors < 2L * settings.maxSessions + 128)
+    std::cerr
+        << "qeb-web: warning: " << descriptors << " descriptors are few for " << settings.maxSessions
+        << " sessions; raise the limit (LimitNOFILE= in the unit, ulimit -n) or lower --max-sessions.\n";
 
   std::signal(SIGPIPE, SIG_IGN);
   // The loop ends only when no session is left, so what it still holds
@@ -87,8 +129,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("qeb-web ") + QEB_VERSION);
   app.footer(
       "Listens on 127.0.0.1:8080 unless told otherwise; --listen 0.0.0.0 opens it to the room.\n"
-      "Exit codes: 0 stopped by SIGTERM or SIGINT, 1 cannot listen, 2 usage error (or root without\n"
-      "--allow-root), 3 DATADIR holds no course.");
+      "Behind a proxy: --allow-host NAME for the school's name, --trust-proxy for the proxy's address.\n"
+      "Exit codes: 0 stopped by SIGTERM or SIGINT, 1 cannot listen, 2 usage error, root without\n"
+      "--allow-root, or a program that another account could replace, 3 DATADIR holds no course or\n"
+      "the program cannot run on it.");
   qeb::web::ServerSettings settings;
   std::string program;
   bool allowRoot = false;
@@ -114,10 +158,19 @@ int main(int argc, char** argv) {
          "(may be given again)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--allow-host", settings.allowedHosts,
+                 "a name this server answers to besides IP addresses, localhost and --listen, e.g. "
+                 "qeb.school.example (may be given again)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--trust-proxy", settings.trustedProxies,
+                 "the address of a proxy whose X-Forwarded-For and X-Forwarded-Proto are believed, e.g. "
+                 "127.0.0.1 (may be given again)")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check(IpAddress());
   app.add_flag("--allow-root", allowRoot, "run even as root (the class's files would then belong to root)");
   int exitCode = 0;
-  app.callback([&] {
-    exitCode = Serve(settings, program, !program.empty(), allowRoot, argc > 0 ? argv[0] : "qeb-web");
-  });
+  app.callback([&] { exitCode = Serve(settings, program, allowRoot, argc > 0 ? argv[0] : "qeb-web"); });
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-web", exitCode);
 }

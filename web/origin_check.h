@@ -1,6 +1,9 @@
-// Which pages may open a session: a browser names the page's origin in every
-// WebSocket upgrade, so another site cannot start programs from a student's
-// browser.
+// Which names and pages may reach a session. A page on a rebinding domain
+// (a name of the attacker's that resolves to this server) sends its own
+// name as Host and as Origin, so Host is checked first against names that
+// no one else's DNS can point here or that the school named; then the
+// WebSocket's Origin must be that same host by the same scheme (or listed),
+// so that another site cannot start programs from a student's browser.
 #pragma once
 
 #include <string>
@@ -9,9 +12,24 @@
 
 namespace qeb::web {
 
-// True when origin ("http://host:port") names the host the request was sent
-// to (its Host header), or is one of allowed (exactly, a trailing slash
-// aside; compared without regard to case). A missing origin is refused.
-bool OriginAllowed(std::string_view origin, std::string_view host, const std::vector<std::string>& allowed);
+// The names this server answers to besides IP literals (v4 and v6, which
+// no DNS can rebind) and localhost: the address it listens on, and the
+// names the school put behind its proxy (--allow-host).
+struct HostPolicy {
+  std::string listen;
+  std::vector<std::string> names;
+};
+
+// Whether a request's Host header ("name", "name:port", "[v6]:port") names
+// this server: compared without regard to case, a trailing dot of the name
+// aside, with any port (a proxy passes the name alone).
+bool HostAllowed(std::string_view host, const HostPolicy& policy);
+
+// True when origin ("http://host:port") is scheme://host for the request's
+// Host and scheme ("http", or "https" as a trusted proxy says), its port
+// too, or is one of allowed (exactly, a trailing slash of either aside;
+// without regard to case). A missing origin is refused.
+bool OriginAllowed(std::string_view origin, std::string_view scheme, std::string_view host,
+                   const std::vector<std::string>& allowed);
 
 }  // namespace qeb::web

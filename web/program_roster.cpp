@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace qeb::web {
 
@@ -15,8 +17,8 @@ namespace {
 
 // In the child, before exec: nothing of qeb-web's is passed on (its
 // sockets, other sessions' terminals, its signal settings).
-[[noreturn]] void BecomeProgram(const std::string& program, const std::string& directory,
-                                const std::vector<std::string>& environment) {
+[[noreturn]] void BecomeProgram(const std::string& program, const std::string& name,
+                                const std::string& directory, const std::vector<std::string>& environment) {
   ::close_range(3, ~0U, 0);
   sigset_t none;
   sigemptyset(&none);
@@ -26,8 +28,11 @@ namespace {
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   ::execve(program.c_str(), argv, envp.data());
+  // Standard error is the tab's terminal: the page and qeb-web's log show it.
+  const std::string why = "qeb-web: cannot start " + program + ": " + std::strerror(errno) + "\r\n";
+  if (::write(STDERR_FILENO, why.data(), why.size()) < 0) ::_exit(127);
   ::_exit(127);
 }
 
@@ -42,7 +47,8 @@ ProgramRoster::~ProgramRoster() {
   for (auto& [pid, timer] : running_) ::waitpid(pid, nullptr, 0);
 }
 
-std::optional<StartedProgram> ProgramRoster::Start(const std::string& program, const std::string& directory,
+std::optional<StartedProgram> ProgramRoster::Start(const std::string& program, const std::string& name,
+                                                   const std::string& directory,
                                                    const std::vector<std::string>& environment) {
   winsize size{};
   size.ws_row = kScreenRows;
@@ -50,7 +56,7 @@ std::optional<StartedProgram> ProgramRoster::Start(const std::string& program, c
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return std::nullopt;
-  if (pid == 0) BecomeProgram(program, directory, environment);
+  if (pid == 0) BecomeProgram(program, name, directory, environment);
   ::fcntl(master, F_SETFD, FD_CLOEXEC);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   running_.emplace(pid, nullptr);

@@ -34,10 +34,12 @@ class ProgramRoster {
   ProgramRoster(const ProgramRoster&) = delete;
   ProgramRoster& operator=(const ProgramRoster&) = delete;
 
-  // Starts program (its argv[0] too) in directory with exactly environment
-  // as its environment, on a new pseudo-terminal of 80 x 25; none when the
-  // system refuses.
-  std::optional<StartedProgram> Start(const std::string& program, const std::string& directory,
+  // Starts the file program, with name as its argv[0] (by which it finds
+  // its data), in directory with exactly environment as its environment, on
+  // a new pseudo-terminal of 80 x 25; none when the system refuses. A
+  // program that cannot be executed says why on its terminal and exits 127.
+  std::optional<StartedProgram> Start(const std::string& program, const std::string& name,
+                                      const std::string& directory,
                                       const std::vector<std::string>& environment);
   // Ends the program: SIGHUP now, SIGKILL after the grace time.
   void HangUp(pid_t pid);

@@ -40,14 +40,9 @@ std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir
   return ReportLines(*none);
 }
 
-int LinkProgram(platform::FileSystem& dataDir, const std::string& program, bool replace) {
-  if (replace) {
-    std::string existing;
-    if (dataDir.Resolve(kLinkName, true, existing) == 0)
-      if (int error = dataDir.Remove(kLinkName)) return error;
-  }
+int LinkProgram(platform::FileSystem& dataDir, const std::string& program) {
   const int error = dataDir.MakeLink(program, kLinkName);
-  return error == platform::kAccessDenied && !replace ? 0 : error;
+  return error == platform::kAccessDenied ? 0 : error;
 }
 
 std::string CourseTitle(const std::string& dataDir) {
@@ -59,10 +54,12 @@ std::string CourseTitle(const std::string& dataDir) {
   return title;
 }
 
-std::vector<std::string> ProgramEnvironment(const char* printCommand) {
+std::vector<std::string> ProgramEnvironment(const char* printCommand, const char* home) {
   // QEB_ANNOUNCE: the page reads what each screen means for a screen reader.
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8",
                                           "PATH=/usr/local/bin:/usr/bin:/bin", "QEB_ANNOUNCE=1"};
+  // The print command may name files in it (QEB_PRINTER='lp -d room >>$HOME/printed').
+  if (home != nullptr && *home != '\0') environment.push_back(std::string("HOME=") + home);
   if (printCommand != nullptr) environment.push_back(std::string("QEB_PRINTER=") + printCommand);
   return environment;
 }

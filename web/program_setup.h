@@ -19,9 +19,11 @@ std::string FindProgram(const std::string& selfPath);
 // The lines the program itself gives when dataDir holds no course, or none.
 std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir);
 
-// Makes dataDir's link QEB to program when it has none; with replace, a
-// link there is made anew (an explicit --program). 0 or an I/O error number.
-int LinkProgram(platform::FileSystem& dataDir, const std::string& program, bool replace);
+// Makes dataDir's link QEB to program when it has none, for the students
+// who start the program on a console; a link there stays as it is (qeb-web
+// never runs what it leads to). 0, or an I/O error number other than the
+// refusal of a directory that this account may not change.
+int LinkProgram(platform::FileSystem& dataDir, const std::string& program);
 
 // "Velmor QEB Assessment Test: World Geography, General Science" from the
 // tests of the course in dataDir.
@@ -29,7 +31,8 @@ std::string CourseTitle(const std::string& dataDir);
 
 // The program's whole environment: a terminal of xterm's kind, a UTF-8
 // locale, a fixed search path, the announcements of what each screen means,
-// and the print command when qeb-web has one.
-std::vector<std::string> ProgramEnvironment(const char* printCommand);
+// qeb-web's account's home, and the print command when qeb-web has one
+// (home and printCommand may be null).
+std::vector<std::string> ProgramEnvironment(const char* printCommand, const char* home = nullptr);
 
 }  // namespace qeb::web

@@ -2,13 +2,18 @@
 
 namespace qeb::web {
 
-bool SessionLimits::TryAdmit(const std::string& address) {
-  if (count_ >= max_) return false;
-  int& fromAddress = byAddress_[address];
-  if (fromAddress >= perAddress_) return false;
-  ++fromAddress;
+std::string AddressFullText(int perAddress) {
+  return "This computer already has " + std::to_string(perAddress) + (perAddress == 1 ? " test" : " tests") +
+         " open here. Close one of its tabs first.";
+}
+
+Admission SessionLimits::TryAdmit(const std::string& address) {
+  if (count_ >= max_) return Admission::kRoomFull;
+  const auto found = byAddress_.find(address);
+  if (found != byAddress_.end() && found->second >= perAddress_) return Admission::kAddressFull;
+  ++byAddress_[address];
   ++count_;
-  return true;
+  return Admission::kAdmitted;
 }
 
 void SessionLimits::Release(const std::string& address) {

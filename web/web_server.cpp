@@ -1,8 +1,10 @@
 #include "web_server.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <cerrno>
 
 #include "http_connection.h"
+#include "request_source.h"
 
 namespace qeb::web {
 
@@ -14,6 +16,15 @@ namespace {
 // How long a stopping server gives sessions to close before it leaves.
 constexpr std::chrono::seconds kStopLimit{6};
 constexpr std::chrono::milliseconds kStopPoll{50};
+// How long the accept loop rests when the process or the system has no
+// descriptor left: long enough not to spin, short enough that a session
+// that ends meanwhile makes room for the next at once.
+constexpr std::chrono::milliseconds kAcceptPause{100};
+
+bool OutOfDescriptors(const error_code& error) {
+  return error == boost::asio::error::no_descriptors || error.value() == ENFILE ||
+         error == boost::asio::error::no_buffer_space || error == boost::asio::error::no_memory;
+}
 
 }  // namespace
 
@@ -22,9 +33,11 @@ WebServer::WebServer(boost::asio::io_context& io, ServerSettings settings, std::
       settings_(std::move(settings)),
       page_(std::move(page)),
       acceptor_(io),
+      connections_(settings_.connections),
       limits_(settings_.maxSessions, settings_.perAddress),
       roster_(io),
-      stopping_(io) {}
+      stopping_(io),
+      acceptPause_(io) {}
 
 void WebServer::Start() {
   const tcp::endpoint endpoint(boost::asio::ip::make_address(settings_.listen), settings_.port);
@@ -43,13 +56,32 @@ unsigned short WebServer::Port() const {
 void WebServer::Accept() {
   acceptor_.async_accept([this](error_code error, tcp::socket socket) {
     if (stopped_) return;
-    if (!error) {
-      std::make_shared<HttpConnection>(std::move(socket), page_,
-                                       SessionPlace{settings_, limits_, roster_, sessions_})
-          ->Run();
+    if (!error) Admit(std::move(socket));
+    if (OutOfDescriptors(error)) {
+      acceptPause_.expires_after(kAcceptPause);
+      acceptPause_.async_wait([this](error_code failed) {
+        if (!failed && !stopped_) Accept();
+      });
+      return;
     }
     Accept();
   });
+}
+
+void WebServer::Admit(tcp::socket socket) {
+  error_code error;
+  const tcp::endpoint peer = socket.remote_endpoint(error);
+  if (error) return;
+  const std::string address = peer.address().to_string();
+  if (!connections_.TryOpen(address, TrustedProxy(peer.address(), settings_.trustedProxies))) {
+    // Closed at once: the client learns it as soon as it sends.
+    socket.close(error);
+    return;
+  }
+  std::make_shared<HttpConnection>(std::move(socket), peer.address(), page_,
+                                   SessionPlace{settings_, limits_, roster_, sessions_},
+                                   ConnectionPlace(connections_, address))
+      ->Run();
 }
 
 void WebServer::Stop() {
@@ -57,6 +89,7 @@ void WebServer::Stop() {
   stopped_ = true;
   error_code ignored;
   acceptor_.close(ignored);
+  acceptPause_.cancel();
   sessions_.ForEach([](WebSession& session) {
     session.End("The server is stopping.", boost::beast::websocket::close_code::going_away);
   });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "connection_limits.h"
 #include "program_roster.h"
 #include "server_settings.h"
 #include "session_limits.h"
@@ -31,16 +32,21 @@ class WebServer {
 
  private:
   void Accept();
+  // Takes the connection when the caps leave it a place, else closes it.
+  void Admit(boost::asio::ip::tcp::socket socket);
   void FinishWhenEmpty();
 
   boost::asio::io_context& io_;
   ServerSettings settings_;
   std::string page_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  ConnectionLimits connections_;
   SessionLimits limits_;
   ProgramRoster roster_;
   SessionRegistry sessions_;
   boost::asio::steady_timer stopping_;
+  // Out of descriptors, the loop waits a moment before it accepts again.
+  boost::asio::steady_timer acceptPause_;
   std::chrono::steady_clock::time_point stopAt_{};
   bool stopped_ = false;
 };

@@ -13,6 +13,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -45,17 +46,35 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
   void Drop();
 
  private:
+  struct Outgoing {
+    std::string bytes;
+    bool text;  // a notice for the page; else the program's screen
+  };
   void Begin();
   void ReadScreen();
   void ReadKeys();
+  void TakeMessage();
   void WaitForIdle();
   void HangUpProgram();
+  void Send(std::string bytes, bool text);
+  void Flush();
+  // A session that ends before the program has drawn its first screen is
+  // logged on stderr, one line with the reason and what the program said.
+  void NoteOutput(const char* bytes, std::size_t count);
+  void LogIfEarly(const std::string& reason);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   std::string address_;
   SessionPlace place_;
   bool admitted_ = false;
   bool ending_ = false;
+  bool drawn_ = false;   // the program has taken over its terminal
+  bool logged_ = false;  // the early end is in the log
+  std::string said_;     // what the program wrote before its first screen
+  bool writing_ = false;
+  bool screenWaits_ = false;  // the next read of the screen waits for the queue to empty
+  std::deque<Outgoing> outbox_;
+  bool tooLong_ = false;  // the message being read has grown past the keys' bound
   pid_t program_ = -1;
   boost::asio::posix::stream_descriptor terminal_;
   boost::asio::steady_timer idle_;

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,17 +107,29 @@ TEST_F(TerminalGone, ClosedOtherEndWithoutASignalEndsTheProgram) {
 }
 
 TEST_F(TerminalGone, StandardInputAtItsEndEndsTheProgram) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  const int nothing = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(nothing, 0);
-  const pid_t pid = StartProgram(dir_.path(), nothing, slave, master);
-  ::close(nothing);
-  ::close(slave);
+  // Keys come from a terminal of their own, the screen goes to another: the
+  // program starts and draws, then its input ends (the end-of-file
+  // character at the start of a line) while its screen is still there.
+  int screenMaster = -1, screen = -1, keysMaster = -1, keys = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&screenMaster, &screen, nullptr, nullptr, &size), 0);
+  ASSERT_EQ(::openpty(&keysMaster, &keys, nullptr, nullptr, &size), 0);
+  const pid_t pid = StartProgram(dir_.path(), keys, screen, screenMaster);
+  ::close(keys);
+  ::close(screen);
+  std::string seen;
+  ASSERT_TRUE(Shows(screenMaster, "Press any key", 60s, seen)) << seen;
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(keysMaster, &modes), 0);
+  const char endOfInput = static_cast<char>(modes.c_cc[VEOF]);
+  ASSERT_EQ(::write(keysMaster, &endOfInput, 1), 1);
   const auto status = EndsWithin(pid, 10s);
-  ::close(master);
+  ::close(keysMaster);
+  ::close(screenMaster);
   ASSERT_TRUE(status.has_value()) << "the program kept reading an input at its end";
-  EXPECT_FALSE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP) << *status;
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // saved, a tab that drops its connection mid-test takes only its own
 // program with it, and the data directory stays whole.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -98,6 +102,69 @@ TEST(QebWebLoad, TabsThatDropMidTestTakeOnlyTheirOwnPrograms) {
   // No journal left live: the check finds nothing to roll back.
   const CommandResult check = RunCommand({BuiltProgram("tools/qeb-dump"), "check", course.Dir()});
   EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(server.Terminate(), 0);
+}
+
+// One laptop opens more connections than qeb-web has descriptors, half of
+// them idle and half sending a request a byte at a time; a student at
+// another computer still gets the page and a session, and the flood costs
+// qeb-web little processor time (measured into the log).
+TEST(QebWebLoad, AFloodFromOneAddressLeavesTheRoomOpenToTheOthers) {
+  constexpr long kServerDescriptors = 256;
+  constexpr int kFlood = 400;
+  rlimit own{};
+  ::getrlimit(RLIMIT_NOFILE, &own);
+  if (own.rlim_max < kFlood + 200) GTEST_SKIP() << "the test needs " << kFlood + 200 << " descriptors";
+  own.rlim_cur = own.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &own);
+  SampleCourse course;
+  ServerProcess server({course.Dir(), "--max-sessions", "16"}, {}, kServerDescriptors);
+  using boost::asio::ip::tcp;
+  boost::asio::io_context io;
+  const tcp::endpoint to(boost::asio::ip::make_address("127.0.0.1"), server.Port());
+  std::vector<std::unique_ptr<tcp::socket>> flood;
+  const auto cpuAtStart = server.CpuTime();
+  for (int i = 0; i < kFlood; ++i) {
+    auto socket = std::make_unique<tcp::socket>(io);
+    boost::system::error_code error;
+    socket->open(tcp::v4(), error);
+    socket->bind(tcp::endpoint(boost::asio::ip::make_address("127.0.0.2"), 0), error);
+    socket->connect(to, error);
+    if (error) continue;
+    if (i % 2 == 1) boost::asio::write(*socket, boost::asio::buffer(std::string("G")), error);
+    flood.push_back(std::move(socket));
+  }
+  const auto drip = [&] {
+    for (std::size_t i = 1; i < flood.size(); i += 2) {
+      boost::system::error_code ignored;
+      boost::asio::write(*flood[i], boost::asio::buffer(std::string("E")), ignored);
+    }
+  };
+  drip();
+  const auto asked = std::chrono::steady_clock::now();
+  const HttpAnswer page = HttpGet(server.Port(), "/", "", "127.0.0.3");
+  const auto pageTime = std::chrono::steady_clock::now() - asked;
+  EXPECT_EQ(page.status, 200);
+  BrowserTab tab(server.Port(), TabRequest{std::nullopt, "", "127.0.0.3", {}});
+  EXPECT_TRUE(tab.WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s)) << tab.HandshakeError();
+  const auto sessionTime = std::chrono::steady_clock::now() - asked;
+  // The flood goes on for a while: a byte now and then on the slow ones.
+  const auto cpuBefore = server.CpuTime();
+  for (int second = 0; second < 6; ++second) {
+    tab.WaitUntil([](const VirtualScreen&) { return false; }, 1s);
+    if (second % 2 == 1) drip();
+  }
+  const auto cpuDuring = server.CpuTime() - cpuBefore;
+  std::cout << "flood of " << flood.size() << " connections from 127.0.0.2: page for 127.0.0.3 after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(pageTime).count()
+            << " ms, its session after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(sessionTime).count()
+            << " ms; qeb-web's processor time " << (cpuBefore - cpuAtStart).count()
+            << " ms while the flood came, " << cpuDuring.count() << " ms in the 6 s after" << std::endl;
+  // Still serving the other address, and the room's session is whole.
+  EXPECT_EQ(HttpGet(server.Port(), "/", "", "127.0.0.3").status, 200);
+  tab.Send("\r");
+  EXPECT_TRUE(tab.WaitFor("Enter your FIRST name:"));
   EXPECT_EQ(server.Terminate(), 0);
 }
 

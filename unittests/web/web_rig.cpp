@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -87,7 +89,9 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector
   return result;
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                             long descriptors) {
+  const std::string logPath = logDir_.PathOf("stderr");
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
   std::vector<std::string> argv = {BuiltProgram("web/qeb-web"), "--port", "0", "--allow-root"};
@@ -96,6 +100,12 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::ve
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(pipeFds[1], 1);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) ::dup2(log, 2);
+    if (descriptors > 0) {
+      const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     ::execve(argv[0].c_str(), Pointers(argv).data(), Pointers(env).data());
     ::_exit(127);
   }
@@ -107,7 +117,7 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::ve
   ::close(pipeFds[0]);
   const std::size_t colon = said.rfind(':');
   if (said.find("serving") == std::string::npos || colon == std::string::npos)
-    throw std::runtime_error("qeb-web did not start: " + said);
+    throw std::runtime_error("qeb-web did not start: " + said + Log());
   port_ = static_cast<unsigned short>(std::stoi(said.substr(colon + 1)));
 }
 
@@ -150,13 +160,45 @@ std::vector<pid_t> ServerProcess::Programs() const {
   return children;
 }
 
-HttpAnswer HttpGet(unsigned short port, const std::string& target) {
+std::string ServerProcess::Log() const {
+  if (!std::filesystem::exists(logDir_.PathOf("stderr"))) return {};
+  return logDir_.ReadFile("stderr");
+}
+
+std::chrono::milliseconds ServerProcess::CpuTime() const {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (stat == nullptr) return 0ms;
+  char text[2048] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  // Fields 14 and 15, user and system time in clock ticks, after the command's ")".
+  const char* after = std::strrchr(text, ')');
+  if (got == 0 || after == nullptr) return 0ms;
+  long long user = 0, system = 0;
+  if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &user, &system) != 2)
+    return 0ms;
+  return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+namespace {
+
+// A connected socket, from the local address from when it is given.
+void ConnectFrom(tcp::socket& socket, unsigned short port, const std::string& from) {
+  socket.open(tcp::v4());
+  if (!from.empty()) socket.bind(tcp::endpoint(boost::asio::ip::make_address(from), 0));
+  socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+}
+
+}  // namespace
+
+HttpAnswer HttpGet(unsigned short port, const std::string& target, const std::string& host,
+                   const std::string& from) {
   boost::asio::io_context io;
   beast::tcp_stream stream(io);
   stream.expires_after(10s);
-  stream.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+  ConnectFrom(stream.socket(), port, from);
   beast::http::request<beast::http::empty_body> request(beast::http::verb::get, target, 11);
-  request.set(beast::http::field::host, "127.0.0.1:" + std::to_string(port));
+  request.set(beast::http::field::host, host.empty() ? "127.0.0.1:" + std::to_string(port) : host);
   beast::http::write(stream, request);
   beast::flat_buffer buffer;
   beast::http::response<beast::http::string_body> response;
@@ -182,14 +224,20 @@ std::string RawRequest(unsigned short port, const std::string& bytes) {
   return answer;
 }
 
-BrowserTab::BrowserTab(unsigned short port, std::optional<std::string> origin) : socket_(io_) {
-  const std::string host = "127.0.0.1:" + std::to_string(port);
+BrowserTab::BrowserTab(unsigned short port, std::optional<std::string> origin)
+    : BrowserTab(port, TabRequest{std::move(origin), "", "", {}}) {}
+
+BrowserTab::BrowserTab(unsigned short port, const TabRequest& asked) : socket_(io_) {
+  const std::string host = asked.host.empty() ? "127.0.0.1:" + std::to_string(port) : asked.host;
   beast::get_lowest_layer(socket_).expires_after(10s);
-  beast::get_lowest_layer(socket_).connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-  const std::string pageOrigin = origin.value_or("http://" + host);
-  socket_.set_option(websocket::stream_base::decorator([pageOrigin](websocket::request_type& request) {
-    request.set(beast::http::field::origin, pageOrigin);
-  }));
+  ConnectFrom(beast::get_lowest_layer(socket_).socket(), port, asked.from);
+  const std::string pageOrigin = asked.origin.value_or("http://" + host);
+  const auto headers = asked.headers;
+  socket_.set_option(
+      websocket::stream_base::decorator([pageOrigin, headers](websocket::request_type& request) {
+        request.set(beast::http::field::origin, pageOrigin);
+        for (const auto& [name, value] : headers) request.insert(name, value);
+      }));
   websocket::response_type response;
   error_code error;
   socket_.handshake(response, host, "/session", error);
@@ -232,7 +280,10 @@ void BrowserTab::ReadNext() {
       closed_ = true;
       return;
     }
-    screen_.Feed(beast::buffers_to_string(buffer_.data()));
+    if (socket_.got_text())
+      notices_.push_back(beast::buffers_to_string(buffer_.data()));
+    else
+      screen_.Feed(beast::buffers_to_string(buffer_.data()));
     ++messages_;
     bytes_ += static_cast<long>(buffer_.size());
     buffer_.consume(buffer_.size());

@@ -50,8 +50,10 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::vector
 class ServerProcess {
  public:
   // Starts qeb-web with args (--port 0 and --allow-root are added) and waits
-  // until it says where it serves.
-  explicit ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
+  // until it says where it serves. What it writes to stderr is kept (Log).
+  // descriptors: its descriptor limit, soft and hard, when not 0.
+  explicit ServerProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                         long descriptors = 0);
   ~ServerProcess();
   unsigned short Port() const { return port_; }
   pid_t Pid() const { return pid_; }
@@ -59,10 +61,15 @@ class ServerProcess {
   int Terminate(std::chrono::milliseconds limit = 15s);
   // The programs qeb-web is running now (its children).
   std::vector<pid_t> Programs() const;
+  // What qeb-web has written to stderr so far.
+  std::string Log() const;
+  // The processor time qeb-web has used so far.
+  std::chrono::milliseconds CpuTime() const;
 
  private:
   pid_t pid_ = -1;
   unsigned short port_ = 0;
+  support::ScratchDir logDir_;
 };
 
 // The result of one HTTP request.
@@ -70,7 +77,10 @@ struct HttpAnswer {
   int status = 0;
   std::string body;
 };
-HttpAnswer HttpGet(unsigned short port, const std::string& target);
+// Host is 127.0.0.1:port unless given; from: the local address to send
+// from ("" for any).
+HttpAnswer HttpGet(unsigned short port, const std::string& target, const std::string& host = "",
+                   const std::string& from = "");
 // Sends raw bytes as a request and returns what came back until the server closed.
 std::string RawRequest(unsigned short port, const std::string& bytes);
 
@@ -92,10 +102,19 @@ class Terminal {
   VirtualScreen screen_;
 };
 
+// How a tab asks for its session, where it differs from a page's own.
+struct TabRequest {
+  std::optional<std::string> origin;  // else http:// and the host
+  std::string host;                   // else 127.0.0.1:port
+  std::string from;                   // the local address to connect from
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
 class BrowserTab : public Terminal {
  public:
   // Opens a session; Origin is the page's own unless given.
   explicit BrowserTab(unsigned short port, std::optional<std::string> origin = std::nullopt);
+  BrowserTab(unsigned short port, const TabRequest& request);
   ~BrowserTab() override;
   // Whether the upgrade was accepted.
   bool Open() const { return open_; }
@@ -118,6 +137,8 @@ class BrowserTab : public Terminal {
   long Messages() const { return messages_; }
   long BytesReceived() const { return bytes_; }
   const std::string& HandshakeError() const { return handshakeError_; }
+  // The notices the server sent the page (text messages), in order.
+  const std::vector<std::string>& Notices() const { return notices_; }
 
  private:
   void ReadNext();
@@ -130,6 +151,7 @@ class BrowserTab : public Terminal {
   long messages_ = 0;
   long bytes_ = 0;
   std::string handshakeError_;
+  std::vector<std::string> notices_;
 };
 
 // The program on a pseudo-terminal of 80 x 25 with qeb-web's environment,

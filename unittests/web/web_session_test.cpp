@@ -147,10 +147,14 @@ TEST(QebWeb, ASessionFromAnotherSiteIsRefused) {
 struct RoomCase {
   std::vector<std::string> limits;
   int admitted;
+  const char* refusal;
 };
 
 TEST(QebWeb, AFullRoomSaysSoAndStartsNoProgram) {
-  const RoomCase cases[] = {{{"--max-sessions", "2"}, 2}, {{"--per-address", "1"}, 1}};
+  const RoomCase cases[] = {
+      {{"--max-sessions", "2"}, 2, kRoomFullText},
+      {{"--per-address", "1"}, 1, "This computer already has 1 test open here. Close one of its tabs first."},
+  };
   for (const RoomCase& c : cases) {
     SampleCourse course;
     std::vector<std::string> args = {course.Dir()};
@@ -161,8 +165,11 @@ TEST(QebWeb, AFullRoomSaysSoAndStartsNoProgram) {
       tabs.push_back(std::make_unique<BrowserTab>(server.Port()));
       EXPECT_TRUE(tabs.back()->WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s)) << c.limits[0];
     }
-    BrowserTab extra(server.Port());
-    EXPECT_EQ(extra.WaitForClose(), kRoomFullText) << c.limits[0];
+    // A refused tab gives back no place it never took: the next is refused too.
+    for (int refused = 0; refused < 2; ++refused) {
+      BrowserTab extra(server.Port());
+      EXPECT_EQ(extra.WaitForClose(), c.refusal) << c.limits[0];
+    }
     EXPECT_EQ(static_cast<int>(server.Programs().size()), c.admitted) << c.limits[0];
     // A place given back is taken by the next tab.
     tabs.front()->Reset();
@@ -184,8 +191,8 @@ TEST(QebWeb, AMessageThatIsNoKeyEndsOnlyItsSession) {
   BrowserTab other(server.Port());
   ASSERT_TRUE(SignOnToSections(other, "bea", "other"));
   const BadMessage bad[] = {
-      {"too large", std::string(5000, 'a'), false},
       {"binary", "a", true},
+      {"binary and too large", std::string(5000, 'a'), true},
   };
   for (const BadMessage& message : bad) {
     BrowserTab tab(server.Port());

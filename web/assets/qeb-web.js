@@ -54,10 +54,20 @@
   const socket = new WebSocket(scheme + location.host + '/session');
   socket.binaryType = 'arraybuffer';
   let ended = false;
+  // The screen comes as binary messages; a text message is a notice from
+  // the server (a paste too long to type), shown under the screen for a while.
+  const noticeTime = 8000;
+  let noticeTimer = null;
   socket.onmessage = function (event) {
-    if (typeof event.data === 'string') return;
+    if (typeof event.data === 'string') return showNotice(event.data);
     term.write(new Uint8Array(event.data));
   };
+  function showNotice(text) {
+    const notice = document.getElementById('notice');
+    notice.textContent = text;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { notice.textContent = ''; }, noticeTime);
+  }
   socket.onclose = function (event) {
     sessionEnded(event.reason || 'The connection to the server was lost.');
   };

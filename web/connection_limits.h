@@ -1,0 +1,65 @@
+// Connections that are not yet sessions (a page being fetched, an upgrade
+// on its way, a client that sends nothing) are capped, in total and per
+// address, well below the descriptor limit: one laptop that opens a
+// thousand idle connections then holds a few dozen, every other address
+// still gets the page, and the room's sessions keep the descriptors they
+// need.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace qeb::web {
+
+struct ConnectionCaps {
+  int total = 256;
+  int perAddress = 32;
+};
+
+// Raises this process's soft descriptor limit to its hard limit; the
+// limit now in force.
+long RaiseDescriptorLimit();
+
+// The caps for descriptors in all and maxSessions sessions, each holding
+// its socket and its terminal, beside qeb-web's own few.
+ConnectionCaps CapsFor(long descriptors, int maxSessions);
+
+class ConnectionLimits {
+ public:
+  explicit ConnectionLimits(ConnectionCaps caps) : caps_(caps) {}
+  // Takes a place for a connection from address; false when there is none.
+  // A trusted proxy's connections count only against the total.
+  bool TryOpen(const std::string& address, bool proxy);
+  void Close(const std::string& address);
+  int Open() const { return open_; }
+
+ private:
+  ConnectionCaps caps_;
+  int open_ = 0;
+  std::map<std::string, int> byAddress_;
+};
+
+// A connection's place, given back when it closes or becomes a session.
+class ConnectionPlace {
+ public:
+  ConnectionPlace() = default;
+  ConnectionPlace(ConnectionLimits& limits, std::string address)
+      : limits_(&limits), address_(std::move(address)) {}
+  ConnectionPlace(ConnectionPlace&& other) noexcept
+      : limits_(other.limits_), address_(std::move(other.address_)) {
+    other.limits_ = nullptr;
+  }
+  ConnectionPlace& operator=(ConnectionPlace&&) = delete;
+  ConnectionPlace(const ConnectionPlace&) = delete;
+  ~ConnectionPlace() { GiveBack(); }
+  void GiveBack() {
+    if (limits_ != nullptr) limits_->Close(address_);
+    limits_ = nullptr;
+  }
+
+ private:
+  ConnectionLimits* limits_ = nullptr;
+  std::string address_;
+};
+
+}  // namespace qeb::web
