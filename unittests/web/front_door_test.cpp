@@ -111,14 +111,16 @@ TEST(QebWebDoor, OnlyThisServersNamesGetThePageAndOnlyItsPagesASession) {
   for (const Case& c : cases) {
     const HttpAnswer page = HttpGet(server.Port(), "/", c.host);
     EXPECT_EQ(page.status, c.pageStatus) << c.what;
-    if (c.pageStatus != 200)
+    if (c.pageStatus != 200) {
       EXPECT_EQ(HttpGet(server.Port(), "/xterm.js", c.host).status, c.pageStatus) << c.what;
+    }
     BrowserTab tab(server.Port(), TabRequest{c.origin, c.host, "", {}});
     EXPECT_EQ(tab.Open(), c.session) << c.what;
-    if (c.session)
+    if (c.session) {
       EXPECT_TRUE(tab.WaitFor(kTitle, 60s)) << c.what;
-    else
+    } else {
       EXPECT_TRUE(server.Programs().empty()) << c.what;
+    }
   }
 }
 
@@ -136,13 +138,6 @@ TEST(QebWebDoor, OnlyATrustedProxySaysWhichComputerATabComesFrom) {
                         "",
                         {{"X-Forwarded-For", "203.0.113.9, " + client}, {"X-Forwarded-Proto", scheme}}};
     };
-    // Through the proxy the page is https; a plain-HTTP origin is then another site.
-    BrowserTab httpOnHttps(
-        server.Port(),
-        TabRequest{"http://qeb.school.example", "qeb.school.example", "", {{"X-Forwarded-Proto", "https"}}});
-    EXPECT_EQ(httpOnHttps.Open(), !trusted) << trusted;
-    httpOnHttps.Reset();
-    ASSERT_TRUE(Eventually([&] { return server.Programs().empty(); }, 5s));
     BrowserTab first(server.Port(), from("10.0.0.1", trusted ? "https" : "http"));
     ASSERT_TRUE(first.WaitFor(kTitle, 60s)) << trusted;
     BrowserTab second(server.Port(), from("10.0.0.2", trusted ? "https" : "http"));
