@@ -5,7 +5,8 @@
 // same test shows no trace of it; axe-core finds no WCAG 2.1 A or AA fault
 // in the page. And for every student: a session that has ended looks ended
 // and starts again by its button, or by a key only after a pause; a click
-// anywhere gives the keyboard back to the terminal.
+// anywhere gives the keyboard back to the terminal; a paste too long to be
+// typed is told under the screen, and the session goes on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "chromium_page.h"
+#include "client_message.h"
 #include "web_rig.h"
 
 namespace qeb::web::testing {
@@ -417,6 +419,23 @@ TEST(QebWebReader, TheTerminalKeepsTheKeyboardAndAnEndedSessionLooksEnded) {
   ASSERT_TRUE(
       page.WaitFor([&](const std::string&) { return page.Evaluate(terminalHasKeyboard) == true; }, 5s))
       << "a tap on the page's text";
+}
+
+TEST(QebWebReader, APasteTooLongToTypeIsToldUnderTheScreenAndTheSessionGoesOn) {
+  if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+  OpenedPage opened;
+  PageControl& page = opened.page;
+  ASSERT_TRUE(page.WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s)) << page.ScreenText();
+  page.Evaluate("qebTerminal.paste('a'.repeat(5000))");
+  const std::string notice = "document.getElementById('notice').textContent";
+  ASSERT_TRUE(page.WaitFor([&](const std::string&) { return page.Evaluate(notice) == kInputTooLong; }, 10s))
+      << page.Evaluate(notice);
+  EXPECT_EQ(page.Evaluate("document.getElementById('notice').getAttribute('role')"), "alert");
+  EXPECT_TRUE(page.Evaluate("window.qebEnded").is_null()) << page.Evaluate("window.qebEnded");
+  // None of it was typed: the welcome screen still waits for its key.
+  EXPECT_NE(page.ScreenText().find("Velmor QEB Assessment Test, Ver. 2.1"), std::string::npos);
+  page.Press("Enter");
+  EXPECT_TRUE(page.WaitFor("Enter your FIRST name:")) << page.ScreenText();
 }
 
 }  // namespace
