@@ -288,8 +288,13 @@ TEST_F(CourseVersionsScenario, EveryChangeOfTheCourseKeepsTheSavedAnswersTrue) {
         }
       EXPECT_EQ(Field(object, "flags").find("probable wrong key"), std::string::npos) << e.stem;
     }
-    // Every tool shows the scores as saved.
+    // Every tool shows the scores as saved, and the same mean of them
+    // (the analysis's mean over the questions it follows has its own name).
     EXPECT_EQ(SummaryFigures(Tool("qeb-results", {"summary"}).out), "8 8 56.2 75");
+    EXPECT_NE(items.out.find("\"scored_tests\": 8, \"mean\": 56.2, \"tests\": 8, "), std::string::npos)
+        << items.out;
+    const support::ToolRun report = Tool("qeb-results", {"report", "-o", dir.PathOf("class.html")});
+    EXPECT_NE(dir.ReadFile("class.html").find("8 tests; mean score 56.2 %"), std::string::npos);
     const support::ToolRun dry = Tool("qeb-class", {"regrade", "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_NE(dry.out.find(c.regrade), std::string::npos) << dry.out;
@@ -488,6 +493,7 @@ TEST_F(CourseVersionsScenario, RegradeRefusesWhileAProgramUsesTheDirectory) {
   platform::FileSystem disk(dir.path());
   EXPECT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 1);
   EXPECT_NE(err.str().find("run qeb-class again (nothing was changed)"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "") << "a refusal prints no result";
   EXPECT_EQ(Scores(dir, "data"), before);
   std::ostringstream dryOut, dryErr;
   EXPECT_EQ(class_tool::RegradeClass(disk, {data(), true}, dryOut, dryErr), 0) << dryErr.str();
