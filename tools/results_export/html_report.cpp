@@ -150,8 +150,8 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
   const std::string questions = analysis != nullptr ? QuestionsPart(*analysis, attempts) : "";
   html += "<p>" + Plural(summary.students.size(), "student", "students") + ", " +
           Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; mean score " +
-          DecimalOf(summary.meanScore, 1).value_or("\u2013") + " %, best " + PercentText(summary.bestPercentage) +
-          ".</p>\n";
+          DecimalOf(summary.meanScore, 1).value_or("\u2013") + " %, best " +
+          PercentText(summary.bestPercentage) + ".</p>\n";
   if (summary.students.size() > kStudentsCharted) return html + Spread(summary) + questions + "</section>\n";
   std::vector<ChartRow> rows;
   for (const StudentInSection& s : summary.students) {

@@ -188,7 +188,8 @@ void WriteItemsText(std::ostream& out, const ClassResults& results,
     Say(out,
         Plural(a.tests, "test", "tests") + " analysed: followed mean " + OrDash(Percent(a.followedMean)) +
             " % (over the questions followed to today's), median " + OrDash(Percent(a.median)) + " %, sd " +
-            OrDash(Percent(a.sd)) + ", KR-20 " + OrDash(Coefficient(a.kr20)) + ", SEM " + OrDash(Percent(a.sem)),
+            OrDash(Percent(a.sd)) + ", KR-20 " + OrDash(Coefficient(a.kr20)) + ", SEM " +
+            OrDash(Percent(a.sem)),
         kMargin, columns);
     if (a.leftOut > 0)
       Say(out, Plural(a.leftOut, "test", "tests") + " left out: taken on another version of the section.",
@@ -222,8 +223,8 @@ void WriteItemsCsv(std::ostream& out, const ClassResults& results,
     const std::string head = CsvField(section.testTitle) + ',' + CsvField(section.sectionTitle) + ',' +
                              CsvField(section.key) + ',' + std::to_string(a.scoredTests) + ',' +
                              Percent(a.meanScore) + ',' + std::to_string(a.tests) + ',' +
-                             Percent(a.followedMean) + ',' + Percent(a.median) + ',' + Percent(a.sd) + ',' + Coefficient(a.kr20) + ',' +
-                             Percent(a.sem) + ',' + std::to_string(a.leftOut);
+                             Percent(a.followedMean) + ',' + Percent(a.median) + ',' + Percent(a.sd) + ',' +
+                             Coefficient(a.kr20) + ',' + Percent(a.sem) + ',' + std::to_string(a.leftOut);
     for (const QuestionResult& q : a.questions) {
       out << head << ',' << q.question->position << ',' << CsvField(q.question->key) << ','
           << CsvField(q.question->text) << ',' << q.question->answer << ',' << q.attempts << ',' << q.correct
@@ -245,11 +246,11 @@ void WriteItemsJson(std::ostream& out, const ClassResults& results,
         << ", \"test\": " << JsonString(section.testTitle)
         << ", \"title\": " << JsonString(section.sectionTitle) << ", \"scored_tests\": " << a.scoredTests
         << ", \"mean\": " << OrNull(Percent(a.meanScore)) << ", \"tests\": " << a.tests
-        << ", \"followed_mean\": " << OrNull(Percent(a.followedMean)) << ", \"median\": " << OrNull(Percent(a.median))
-        << ", \"sd\": " << OrNull(Percent(a.sd)) << ", \"kr20\": " << OrNull(Coefficient(a.kr20))
-        << ", \"sem\": " << OrNull(Percent(a.sem)) << ", \"left_out\": " << a.leftOut
-        << ", \"without_version\": " << a.withoutVersion << ", \"unreadable\": " << a.unreadable
-        << ", \"questions\": [";
+        << ", \"followed_mean\": " << OrNull(Percent(a.followedMean))
+        << ", \"median\": " << OrNull(Percent(a.median)) << ", \"sd\": " << OrNull(Percent(a.sd))
+        << ", \"kr20\": " << OrNull(Coefficient(a.kr20)) << ", \"sem\": " << OrNull(Percent(a.sem))
+        << ", \"left_out\": " << a.leftOut << ", \"without_version\": " << a.withoutVersion
+        << ", \"unreadable\": " << a.unreadable << ", \"questions\": [";
     sectionSeparator = ",\n";
     const char* questionSeparator = "\n";
     for (const QuestionResult& q : a.questions) {

@@ -89,10 +89,10 @@ struct SectionAnalysis {
   std::size_t section = 0;  // index into ClassResults::sections
   int scoredTests = 0;      // tests selected with a score, those meanScore is over
   std::optional<double> meanScore;
-  int tests = 0;  // tests analysed
-  int leftOut = 0;          // none of their questions can be followed to today's
-  int withoutVersion = 0;   // counted, though their version is not known
-  int unreadable = 0;       // left out for damaged answer codes
+  int tests = 0;           // tests analysed
+  int leftOut = 0;         // none of their questions can be followed to today's
+  int withoutVersion = 0;  // counted, though their version is not known
+  int unreadable = 0;      // left out for damaged answer codes
   std::optional<double> followedMean, median, sd, kr20, sem;
   std::vector<QuestionResult> questions;  // readable ones, in the section's order
 };

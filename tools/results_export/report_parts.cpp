@@ -140,8 +140,8 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
           which + "): " + Figure("mean score", a.meanScore, 1, " %") + "; " +
           Plural(static_cast<std::size_t>(a.tests), "test", "tests") +
           " analysed: " + Figure("followed mean", a.followedMean, 1, " %") +
-          " (over the questions followed to today's), " + Figure("median", a.median, 1, " %") +
-          ", " + Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
+          " (over the questions followed to today's), " + Figure("median", a.median, 1, " %") + ", " +
+          Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
           Figure("standard error of measurement", a.sem, 1, "") + ".";
   if (a.leftOut > 0)
     html += ' ' + Plural(static_cast<std::size_t>(a.leftOut), "test", "tests") +

@@ -57,7 +57,8 @@ std::string ProcessPlace(long pid) {
     return {};
   const std::string parentName = parent > 0 ? ProcessName(parent) : std::string();
   if (parentName == "qeb-web") return "in a browser tab of qeb-web (process " + std::to_string(parent) + ")";
-  const unsigned long major = (terminal >> 8) & 0xfff, minor = (terminal & 0xff) | ((terminal >> 12) & 0xfff00);
+  const unsigned long major = (terminal >> 8) & 0xfff,
+                      minor = (terminal & 0xff) | ((terminal >> 12) & 0xfff00);
   if (major >= 136 && major <= 143) return "on /dev/pts/" + std::to_string((major - 136) * 256 + minor);
   if (major == 4 && minor < 64) return "on /dev/tty" + std::to_string(minor);
   if (major == 4) return "on /dev/ttyS" + std::to_string(minor - 64);
@@ -90,7 +91,8 @@ std::vector<long> ProcessesBeside(long holder) {
     if (line.find("->") != std::string::npos ||
         std::sscanf(line.c_str(), "%*[^:]: %15s %*s %*s %ld %63s %lld", kind, &pid, file, &first) != 4)
       continue;
-    if (std::string(kind) == "POSIX" && pid > 0 && first == storage::kNameLockByte) entries.push_back({pid, file});
+    if (std::string(kind) == "POSIX" && pid > 0 && first == storage::kNameLockByte)
+      entries.push_back({pid, file});
   }
   std::vector<long> pids;
   for (const Entry& mine : entries)

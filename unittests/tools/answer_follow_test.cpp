@@ -36,7 +36,8 @@ students::SectionVersion VersionOf(const std::vector<Held>& held) {
   for (const Held& h : held)
     if (h.named) names.insert(h.key);
   for (const Held& h : held)
-    version.questions.push_back(students::DescribeQuestion(h.key, Item(h.key, 'A', h.stem, {"x", "y"}), names));
+    version.questions.push_back(
+        students::DescribeQuestion(h.key, Item(h.key, 'A', h.stem, {"x", "y"}), names));
   return version;
 }
 

@@ -274,7 +274,8 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
   for (const char* line :
        {"Algebra \u2014 Equations (alg)\n",
         "  10 tests (each student's first test of the section); mean 51.9 % as saved\n",
-        "  8 tests analysed: followed mean 43.8 % (over the questions followed to today's), median 50.0 %, sd "
+        "  8 tests analysed: followed mean 43.8 % (over the questions followed to today's), median 50.0 %, "
+        "sd "
         "18.5, KR-20 0.304, SEM 15.5\n",
         "  2 tests left out: taken on another version of the section.\n",
         "  1 test counted though saved without the section's version (before it was recorded).\n",
@@ -284,12 +285,13 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
 
   const support::ToolRun json = Run({"items", "--format", "json", "--section", "alg", data});
   EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out.rfind(
-                "{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
-                "\"scored_tests\": 10, \"mean\": 51.9, \"tests\": 8, \"followed_mean\": 43.8, \"median\": 50.0, "
-                "\"sd\": 18.5, \"kr20\": 0.304, \"sem\": 15.5, \"left_out\": 2, ",
-                0),
-            0u)
+  EXPECT_EQ(
+      json.out.rfind(
+          "{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
+          "\"scored_tests\": 10, \"mean\": 51.9, \"tests\": 8, \"followed_mean\": 43.8, \"median\": 50.0, "
+          "\"sd\": 18.5, \"kr20\": 0.304, \"sem\": 15.5, \"left_out\": 2, ",
+          0),
+      0u)
       << json.out;
   EXPECT_NE(
       json.out.find("{\"position\": 3, \"key\": \"q3\", \"text\": \"Which one is q3?\", \"answer\": \"C\", "
@@ -319,7 +321,8 @@ TEST_F(QebResultsItems, TheMeanScoreIsOneFigureInEveryOutput) {
   const support::ToolRun summary = Run({"summary", data});
   EXPECT_NE(summary.out.find(" 10     11    56.3     100\n"), std::string::npos) << summary.out;
   const support::ToolRun text = Run({"items", "--attempts", "all", data});
-  EXPECT_NE(text.out.find("  11 tests (every test of the section); mean 56.3 % as saved\n"), std::string::npos)
+  EXPECT_NE(text.out.find("  11 tests (every test of the section); mean 56.3 % as saved\n"),
+            std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("  9 tests analysed: followed mean "), std::string::npos) << text.out;
   const support::ToolRun csv = Run({"items", "--format", "csv", "--attempts", "all", data});
@@ -333,8 +336,9 @@ TEST_F(QebResultsItems, TheMeanScoreIsOneFigureInEveryOutput) {
   EXPECT_EQ(report.exitCode, 0) << report.err;
   const std::string page = scratch.ReadFile("class.html");
   EXPECT_NE(page.find("10 students, 11 tests; mean score 56.3 %, best 100%."), std::string::npos);
-  EXPECT_NE(page.find("11 tests (every test of the section): mean score 56.3 %; 9 tests analysed: followed mean "),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("11 tests (every test of the section): mean score 56.3 %; 9 tests analysed: followed mean "),
+      std::string::npos);
 }
 
 // Damage never stops the analysis: what cannot be read is named on
@@ -521,9 +525,10 @@ TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
     EXPECT_EQ(lower.find("nan"), std::string::npos) << out;
     EXPECT_EQ(lower.find("inf"), std::string::npos) << out;
   }
-  EXPECT_NE(json.find("\"mean\": null, \"tests\": 2, \"followed_mean\": null, \"median\": null, \"sd\": null, "
-                      "\"kr20\": null, \"sem\": null"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"mean\": null, \"tests\": 2, \"followed_mean\": null, \"median\": null, \"sd\": null, "
+                "\"kr20\": null, \"sem\": null"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find("\"facility\": null, \"discrimination\": null, \"upper_lower\": null"),
             std::string::npos)
@@ -531,9 +536,10 @@ TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
   EXPECT_NE(csv.find("\r\nAlgebra,Equations,alg,0,,2,,,,,,0,1,q1,Which one?,A,2,0,,,,"), std::string::npos)
       << csv;
   EXPECT_NE(text.find("mean - % as saved"), std::string::npos) << text;
-  EXPECT_NE(text.find("followed mean - % (over the questions followed to today's), median - %, sd -, KR-20 -, "
-                      "SEM -"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("followed mean - % (over the questions followed to today's), median - %, sd -, KR-20 -, "
+                "SEM -"),
+      std::string::npos)
       << text;
 
   // The class report's overview draws no bar for an average that is no
