@@ -740,7 +740,8 @@ TEST_F(CourseVersionsScenario, ATestSavedBetweenTheRegradesReadingAndItsClaimIsR
 
 // A regrade writes as a save does: the journal made durable first, then
 // each file it changes (the versions file, the details, the responses),
-// each needed for a power cut to leave the old scores or the new.
+// then the journal's end, which commits: each needed for a power cut to
+// leave the old scores or the new.
 TEST_F(CourseVersionsScenario, ARegradeSyncsTheJournalThenEachFileItChanges) {
   std::vector<Question> fixed = FirstTerm();
   fixed[0].answer = 'B';
@@ -755,7 +756,8 @@ TEST_F(CourseVersionsScenario, ARegradeSyncsTheJournalThenEachFileItChanges) {
   ASSERT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 0) << err.str();
   disk.SetFaultHook(nullptr);
   EXPECT_EQ(syncs, (std::vector<std::string>{storage::kJournalName, students::kVersionsFileName,
-                                             students::kDetailsFileName, students::kResponseFileName}));
+                                             students::kDetailsFileName, students::kResponseFileName,
+                                             storage::kJournalName}));
 }
 
 // The version a regrade scores its tests on is recorded: after the next
@@ -774,7 +776,8 @@ TEST_F(CourseVersionsScenario, RegradedTestsAreFollowedThroughTheNextRebuild) {
   const std::string q1 = QuestionObject(items.out, "What do plants take in from the air?");
   EXPECT_EQ(Field(q1, "attempts"), "8");
   EXPECT_EQ(Field(q1, "facility"), "62.5");
-  EXPECT_EQ(Field(q1, "key_changed_answers"), "0");
+  // GALE's C is wrong by either key: that test kept its version.
+  EXPECT_EQ(Field(q1, "key_changed_answers"), "1");
 }
 
 // Tests saved before versions were kept, on a section rebuilt twice with

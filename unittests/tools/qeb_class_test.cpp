@@ -443,9 +443,10 @@ TEST(QebClass, StatusTellsHowFullHowOldAndWhoUsesTheDirectory) {
   const support::ToolRun help = support::RunTool("qeb-class", scratch, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   const std::string rule = "refuse while a program uses DATADIR";
-  const std::size_t at = help.out.find(rule);
-  ASSERT_NE(at, std::string::npos) << help.out;
-  EXPECT_EQ(help.out.find("while a program uses DATADIR", at + rule.size()), std::string::npos) << help.out;
+  const std::size_t ruleAt = help.out.find(rule);
+  ASSERT_NE(ruleAt, std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("while a program uses DATADIR", ruleAt + rule.size()), std::string::npos)
+      << help.out;
   EXPECT_NE(help.out.find("archive never writes over an ARCHIVEDIR that exists"), std::string::npos)
       << help.out;
 }
