@@ -280,7 +280,10 @@ RegradeResult ApplyRegrade(platform::FileSystem& disk, const RegradeRequest& req
 void TellRegrade(const RegradeResult& result, const std::string& dataDir, std::ostream& out,
                  std::ostream& err) {
   err << result.warnings;
-  for (const SectionRegrade& s : result.preview.sections) {
+  // A refusal or a failure prints no result: only the preview that was
+  // shown or applied is told.
+  const bool told = result.status == RegradeStatus::kPreviewed || result.status == RegradeStatus::kRegraded;
+  for (const SectionRegrade& s : told ? result.preview.sections : std::vector<SectionRegrade>{}) {
     std::string most;
     for (std::size_t i = 0; i < s.mostAffected.size(); ++i)
       most += (i == 0 ? "" : ", ") + s.mostAffected[i].name + " " +

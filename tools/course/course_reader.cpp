@@ -76,6 +76,34 @@ struct TomlReader {
   }
 };
 
+// The hint for a text written without its quotes on line (from 1) of
+// text, such as `title = The Water Cycle`: the parser takes the value for
+// a boolean, a number or a date, or for nothing at all, and cannot say so.
+// Empty when the line's value starts with no letter.
+std::string QuotesHint(const std::string& text, std::size_t line) {
+  std::size_t from = 0;
+  for (std::size_t n = 1; n < line && from != std::string::npos; ++n) {
+    from = text.find('\n', from);
+    if (from != std::string::npos) ++from;
+  }
+  if (from == std::string::npos || line == 0) return {};
+  std::string at = text.substr(from, text.find('\n', from) - from);
+  if (!at.empty() && at.back() == '\r') at.pop_back();
+  const std::size_t equals = at.find('=');
+  if (equals == std::string::npos) return {};
+  auto trimmed = [](std::string s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
+  };
+  const std::string key = trimmed(at.substr(0, equals));
+  const std::string value = trimmed(at.substr(equals + 1));
+  const unsigned char first = value.empty() ? 0 : static_cast<unsigned char>(value[0]);
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first >= 0x80;
+  if (key.empty() || !letter || value.find('"') != std::string::npos) return {};
+  return " (a text goes in quotes: " + key + " = \"" + value + "\")";
+}
+
 // The source in the host directory hostDirectory, named directory in messages.
 Course ReadSourceAt(const std::string& hostDirectory, const std::string& directory, Diagnostics& diag) {
   Course course;
@@ -93,10 +121,8 @@ Course ReadSourceAt(const std::string& hostDirectory, const std::string& directo
   try {
     doc = toml::parse(*tomlText, tomlName);
   } catch (const toml::parse_error& e) {
-    std::string message(e.description());
-    // A text without its quotes is the usual cause; the parser cannot say so.
-    if (message.find("could not determine value type") != std::string::npos)
-      message += " (a text goes in quotes: title = \"World Geography\")";
+    const std::string message =
+        std::string(e.description()) + QuotesHint(*tomlText, static_cast<std::size_t>(e.source().begin.line));
     diag.Error(SourcePlace{tomlName, static_cast<int>(e.source().begin.line)}, message);
     return course;
   }

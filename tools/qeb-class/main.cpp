@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
       "  qeb-class status DATADIR\n"
       "  qeb-class archive DATADIR ARCHIVEDIR [--keep-last N]\n"
       "  qeb-class regrade DATADIR [--dry-run]\n"
-      "archive and regrade refuse while a program uses DATADIR; archive while a program uses DATADIR, and "
-      "never writes over an ARCHIVEDIR that exists.\n"
+      "archive and regrade refuse while a program uses DATADIR; archive never writes over an ARCHIVEDIR "
+      "that exists.\n"
       "Exit codes: 0 success, 1 problems found (or DATADIR in use), 2 usage error, 3 data cannot be read.");
   app.set_version_flag("--version", std::string("qeb-class ") + QEB_VERSION);
   app.require_subcommand(1, 1);

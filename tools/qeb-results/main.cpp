@@ -95,8 +95,7 @@ void AddItemsCommand(CLI::App& app, int& exitCode) {
   sub->get_option("DATADIR")->required();
   sub->add_option("--section", request->section, "only the section of this key");
   AddAttemptsOption(*sub, *attempts);
-  sub->add_option("--format", *format,
-                  "text (the default on a terminal), csv (the default otherwise) or json")
+  sub->add_option("--format", *format, "text (the default, wherever the output goes), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   sub->callback([request, attempts, format, &exitCode] {
     request->attempts = kAttempts.at(*attempts);

@@ -91,7 +91,8 @@ int TellUpdate(const UpdateResult& result, const UpdateRequest& request, std::os
       out << kTool << ":   " << chapter.test << " / " << chapter.chapter << ": " << chapter.questions
           << (chapter.questions == 1 ? " question\n" : " questions\n");
     if (figures.studentsKept > 0)
-      out << kTool << ": kept the keys of " << figures.studentsKept << " students\n";
+      out << kTool << ": kept the keys of " << figures.studentsKept
+          << (figures.studentsKept == 1 ? " student\n" : " students\n");
   }
   if (!result.versionsProblem.empty())
     err << kTool << ": warning: " << result.versionsProblem

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bar_chart.h"
+#include "number_text.h"
 #include "report_parts.h"
 #include "section_summary.h"
 #include "student_part.h"
@@ -84,11 +85,13 @@ std::string Legend(std::initializer_list<std::pair<const char*, const char*>> en
   return html + "</p>\n";
 }
 
-// Sections the class has tested, the weakest class average first.
+}  // namespace
+
 std::string Overview(const ClassResults& results, const std::vector<SectionSummary>& summaries) {
+  // An average that is no finite number has no bar (and would not sort).
   std::vector<const SectionSummary*> tested;
   for (const SectionSummary& s : summaries)
-    if (s.averageLatest) tested.push_back(&s);
+    if (Rounded(s.averageLatest)) tested.push_back(&s);
   std::stable_sort(tested.begin(), tested.end(), [](const SectionSummary* a, const SectionSummary* b) {
     return *a->averageLatest < *b->averageLatest;
   });
@@ -109,6 +112,8 @@ std::string Overview(const ClassResults& results, const std::vector<SectionSumma
   }
   return html + BarChartSvg(rows, "Class average of the latest percentage per section");
 }
+
+namespace {
 
 // How the latest percentages of a section's many students spread: a bar
 // per tenth of the scale, as long as the share of the students in it.
@@ -144,9 +149,9 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
   if (summary.tests == 0) return html + "<p class=\"muted\">No tests saved yet.</p>\n</section>\n";
   const std::string questions = analysis != nullptr ? QuestionsPart(*analysis, attempts) : "";
   html += "<p>" + Plural(summary.students.size(), "student", "students") + ", " +
-          Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; average " +
-          PercentText(Rounded(summary.averagePercentage)) + ", best " + PercentText(summary.bestPercentage) +
-          ".</p>\n";
+          Plural(static_cast<std::size_t>(summary.tests), "test", "tests") + "; mean score " +
+          DecimalOf(summary.meanScore, 1).value_or("\u2013") + " %, best " +
+          PercentText(summary.bestPercentage) + ".</p>\n";
   if (summary.students.size() > kStudentsCharted) return html + Spread(summary) + questions + "</section>\n";
   std::vector<ChartRow> rows;
   for (const StudentInSection& s : summary.students) {

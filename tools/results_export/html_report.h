@@ -8,9 +8,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "class_results.h"
 #include "question_analysis.h"
+#include "section_summary.h"
 
 namespace qeb::results_export {
 
@@ -28,6 +30,11 @@ struct ReportHeading {
   std::string where;   // the data directory, as a path
   std::string made;    // when the report was made, "2026-05-04 14:30"
 };
+
+// The overview: a bar per section the class has tested, as long as the
+// class average of the students' latest percentages, the weakest first; a
+// section whose average is none (or no finite number) has no bar.
+std::string Overview(const ClassResults& results, const std::vector<SectionSummary>& summaries);
 
 // analysis holds the sections analysed with attempts, and the questions of
 // every section with saved tests.

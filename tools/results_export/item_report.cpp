@@ -182,9 +182,14 @@ void WriteItemsText(std::ostream& out, const ClassResults& results,
     between = "\n";
     Say(out, section.testTitle + " \u2014 " + section.sectionTitle + " (" + section.key + ")", 0, columns);
     Say(out,
-        Plural(a.tests, "test", "tests") + " (" + Which(attempts) + "); mean " + OrDash(Percent(a.mean)) +
-            " %, median " + OrDash(Percent(a.median)) + " %, sd " + OrDash(Percent(a.sd)) + ", KR-20 " +
-            OrDash(Coefficient(a.kr20)) + ", SEM " + OrDash(Percent(a.sem)),
+        Plural(a.scoredTests, "test", "tests") + " (" + Which(attempts) + "); mean " +
+            OrDash(Percent(a.meanScore)) + " % as saved",
+        kMargin, columns);
+    Say(out,
+        Plural(a.tests, "test", "tests") + " analysed: followed mean " + OrDash(Percent(a.followedMean)) +
+            " % (over the questions followed to today's), median " + OrDash(Percent(a.median)) + " %, sd " +
+            OrDash(Percent(a.sd)) + ", KR-20 " + OrDash(Coefficient(a.kr20)) + ", SEM " +
+            OrDash(Percent(a.sem)),
         kMargin, columns);
     if (a.leftOut > 0)
       Say(out, Plural(a.leftOut, "test", "tests") + " left out: taken on another version of the section.",
@@ -208,16 +213,18 @@ void WriteItemsText(std::ostream& out, const ClassResults& results,
 
 void WriteItemsCsv(std::ostream& out, const ClassResults& results,
                    const std::vector<SectionAnalysis>& sections) {
-  out << "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
+  out << "Test,Section,Section key,Scored tests,Mean,Tests,Followed mean,Median,SD,KR-20,SEM,Left out,"
+         "Position,Question key,Question,"
          "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower";
   for (int letter = 0; letter < kLetters; ++letter) out << ',' << Letter(letter);
   out << ",Skipped,Flags,Facility today,From earlier versions\r\n";
   for (const SectionAnalysis& a : sections) {
     const Section& section = results.sections[a.section];
     const std::string head = CsvField(section.testTitle) + ',' + CsvField(section.sectionTitle) + ',' +
-                             CsvField(section.key) + ',' + std::to_string(a.tests) + ',' + Percent(a.mean) +
-                             ',' + Percent(a.median) + ',' + Percent(a.sd) + ',' + Coefficient(a.kr20) + ',' +
-                             Percent(a.sem) + ',' + std::to_string(a.leftOut);
+                             CsvField(section.key) + ',' + std::to_string(a.scoredTests) + ',' +
+                             Percent(a.meanScore) + ',' + std::to_string(a.tests) + ',' +
+                             Percent(a.followedMean) + ',' + Percent(a.median) + ',' + Percent(a.sd) + ',' +
+                             Coefficient(a.kr20) + ',' + Percent(a.sem) + ',' + std::to_string(a.leftOut);
     for (const QuestionResult& q : a.questions) {
       out << head << ',' << q.question->position << ',' << CsvField(q.question->key) << ','
           << CsvField(q.question->text) << ',' << q.question->answer << ',' << q.attempts << ',' << q.correct
@@ -237,12 +244,13 @@ void WriteItemsJson(std::ostream& out, const ClassResults& results,
     const Section& section = results.sections[a.section];
     out << sectionSeparator << "  {\"key\": " << JsonString(section.key)
         << ", \"test\": " << JsonString(section.testTitle)
-        << ", \"title\": " << JsonString(section.sectionTitle) << ", \"tests\": " << a.tests
-        << ", \"mean\": " << OrNull(Percent(a.mean)) << ", \"median\": " << OrNull(Percent(a.median))
-        << ", \"sd\": " << OrNull(Percent(a.sd)) << ", \"kr20\": " << OrNull(Coefficient(a.kr20))
-        << ", \"sem\": " << OrNull(Percent(a.sem)) << ", \"left_out\": " << a.leftOut
-        << ", \"without_version\": " << a.withoutVersion << ", \"unreadable\": " << a.unreadable
-        << ", \"questions\": [";
+        << ", \"title\": " << JsonString(section.sectionTitle) << ", \"scored_tests\": " << a.scoredTests
+        << ", \"mean\": " << OrNull(Percent(a.meanScore)) << ", \"tests\": " << a.tests
+        << ", \"followed_mean\": " << OrNull(Percent(a.followedMean))
+        << ", \"median\": " << OrNull(Percent(a.median)) << ", \"sd\": " << OrNull(Percent(a.sd))
+        << ", \"kr20\": " << OrNull(Coefficient(a.kr20)) << ", \"sem\": " << OrNull(Percent(a.sem))
+        << ", \"left_out\": " << a.leftOut << ", \"without_version\": " << a.withoutVersion
+        << ", \"unreadable\": " << a.unreadable << ", \"questions\": [";
     sectionSeparator = ",\n";
     const char* questionSeparator = "\n";
     for (const QuestionResult& q : a.questions) {

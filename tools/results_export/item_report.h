@@ -1,14 +1,18 @@
 // The question analysis of "qeb-results items" in its three forms: an
 // aligned table for the terminal, CSV for a spreadsheet (one row per
 // question, the section's figures repeated on each), and JSON:
-//   {"sections": [{"key", "test", "title", "tests", "mean", "median", "sd",
-//     "kr20", "sem", "left_out", "without_version", "unreadable",
+//   {"sections": [{"key", "test", "title", "scored_tests", "mean", "tests",
+//     "followed_mean", "median", "sd", "kr20", "sem", "left_out",
+//     "without_version", "unreadable",
 //     "questions": [{"position", "key", "text", "answer", "attempts",
 //       "correct", "facility", "discrimination", "upper_lower",
 //       "choices": {"A": n, ...}, "skipped", "upper_choices": {...},
 //       "flags": ["too easy", ...]}]}]}
 // Percentages are numbers from 0 to 100 (discrimination and upper_lower
-// from -100), kr20 a coefficient; what cannot be computed is null.
+// from -100), kr20 a coefficient; what cannot be computed is null. "mean"
+// is the mean score of the scored tests as saved, the figure summary and
+// the class report give; "followed_mean" the tests' mean over the
+// questions followed to today's (question_analysis.h).
 #pragma once
 
 #include <cstddef>

@@ -193,9 +193,11 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
     if (q.readable) readable.push_back(&q);
 
   std::vector<ScoredTest> tests;
+  MeanScore meanScore;
   for (std::size_t st = 0; st < results.students.size(); ++st) {
     for (const TestResult& test : results.students[st].tests) {
       if (test.section != section || !Selected(test, attempts)) continue;
+      meanScore.Add(test.count);
       const auto bad = std::find_if(test.codes.begin(), test.codes.end(),
                                     [](char c) { return !IsAnswerCode(static_cast<unsigned char>(c)); });
       if (bad != test.codes.end()) {
@@ -215,12 +217,14 @@ SectionAnalysis AnalyseSection(const ClassResults& results, std::size_t section,
       tests.push_back(std::move(scored));
     }
   }
+  analysis.scoredTests = meanScore.tests;
+  analysis.meanScore = meanScore.Value();
   analysis.tests = static_cast<int>(tests.size());
 
   std::vector<double> percentages;
   for (const ScoredTest& t : tests) percentages.push_back(t.percentage);
   const Spread spread = SpreadOf(percentages);
-  analysis.mean = spread.mean;
+  analysis.followedMean = spread.mean;
   analysis.sd = spread.sd;
   analysis.median = Median(percentages);
 

@@ -13,8 +13,13 @@
 // discrimination (the correlation, in %, between getting it right and the
 // percentage on the rest of the test) and the difference in facility
 // between the upper and the lower 27 % of the tests ranked by percentage.
-// Per section: the tests counted, the mean, median and standard deviation
-// of their percentages, KR-20 and the standard error of measurement.
+// Per section: the mean score of the tests selected (the one mean of
+// answer_count.h, over every test selected, as saved, the analysed ones or
+// not); the tests analysed, the followed mean (the mean of their
+// percentages over the questions followed to today's, which leaves out
+// answers to removed or reworded questions), the median and standard
+// deviation of those percentages, KR-20 and the standard error of
+// measurement.
 // Statistics that cannot be computed (too few tests, no variance) are none.
 #pragma once
 
@@ -82,11 +87,13 @@ struct QuestionResult {
 
 struct SectionAnalysis {
   std::size_t section = 0;  // index into ClassResults::sections
-  int tests = 0;            // tests counted
-  int leftOut = 0;          // none of their questions can be followed to today's
-  int withoutVersion = 0;   // counted, though their version is not known
-  int unreadable = 0;       // left out for damaged answer codes
-  std::optional<double> mean, median, sd, kr20, sem;
+  int scoredTests = 0;      // tests selected with a score, those meanScore is over
+  std::optional<double> meanScore;
+  int tests = 0;           // tests analysed
+  int leftOut = 0;         // none of their questions can be followed to today's
+  int withoutVersion = 0;  // counted, though their version is not known
+  int unreadable = 0;      // left out for damaged answer codes
+  std::optional<double> followedMean, median, sd, kr20, sem;
   std::vector<QuestionResult> questions;  // readable ones, in the section's order
 };
 

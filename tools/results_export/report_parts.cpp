@@ -136,9 +136,12 @@ std::string QuestionsPart(const SectionAnalysis& a, Attempts attempts) {
   const char* which = attempts == Attempts::kFirst  ? "each student's first test of the section"
                       : attempts == Attempts::kLast ? "each student's last test of the section"
                                                     : "every test of the section";
-  html += "<p class=\"muted\">" + Plural(static_cast<std::size_t>(a.tests), "test", "tests") + " counted (" +
-          which + "): " + Figure("mean", a.mean, 1, " %") + ", " + Figure("median", a.median, 1, " %") +
-          ", " + Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
+  html += "<p class=\"muted\">" + Plural(static_cast<std::size_t>(a.scoredTests), "test", "tests") + " (" +
+          which + "): " + Figure("mean score", a.meanScore, 1, " %") + "; " +
+          Plural(static_cast<std::size_t>(a.tests), "test", "tests") +
+          " analysed: " + Figure("followed mean", a.followedMean, 1, " %") +
+          " (over the questions followed to today's), " + Figure("median", a.median, 1, " %") + ", " +
+          Figure("standard deviation", a.sd, 1, "") + ", " + Figure("KR-20", a.kr20, 2, "") + ", " +
           Figure("standard error of measurement", a.sem, 1, "") + ".";
   if (a.leftOut > 0)
     html += ' ' + Plural(static_cast<std::size_t>(a.leftOut), "test", "tests") +

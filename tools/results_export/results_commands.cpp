@@ -162,10 +162,9 @@ int WriteItems(platform::FileSystem& disk, const ItemsRequest& request, std::ost
       err << kProgram << ": the data disk has no section \"" << request.section << "\"\n";
       return course::kExitProblems;
     }
-    // A table for a person at a terminal; piped or redirected, rows for a program.
-    const ItemsFormat format = request.format            ? *request.format
-                               : request.terminalColumns ? ItemsFormat::kText
-                                                         : ItemsFormat::kCsv;
+    // The table by default wherever it goes (a pager, a file): rows for a
+    // program only when asked for.
+    const ItemsFormat format = request.format.value_or(ItemsFormat::kText);
     if (format == ItemsFormat::kJson) {
       WriteItemsJson(out, *results, analysis.sections);
     } else if (format == ItemsFormat::kCsv) {

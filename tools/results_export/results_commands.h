@@ -60,10 +60,11 @@ struct ItemsRequest {
   ReadRequest read;
   std::string section = {};  // empty: every section with saved tests
   Attempts attempts = Attempts::kFirst;
-  // None: the text table when out is a terminal (terminalColumns), CSV
-  // otherwise.
+  // None: the text table, wherever out goes.
   std::optional<ItemsFormat> format = std::nullopt;
-  // The width of the terminal out goes to; none for a file, a pipe or a page.
+  // The width of the terminal out goes to, which the text table fits; none
+  // for a file, a pipe or a page (the table's lines are then as long as
+  // they need).
   std::optional<std::size_t> terminalColumns = std::nullopt;
 };
 

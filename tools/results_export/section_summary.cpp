@@ -41,7 +41,7 @@ std::string Whole(std::optional<int> value) {
 
 std::vector<SectionSummary> SummariseSections(const ClassResults& results) {
   std::vector<SectionSummary> summaries(results.sections.size());
-  std::vector<Mean> testMeans(results.sections.size());
+  std::vector<MeanScore> meanScores(results.sections.size());
   for (std::size_t s = 0; s < summaries.size(); ++s) summaries[s].section = s;
   for (std::size_t st = 0; st < results.students.size(); ++st) {
     for (const TestResult& test : results.students[st].tests) {
@@ -55,11 +55,11 @@ std::vector<SectionSummary> SummariseSections(const ClassResults& results) {
       student.best = Better(student.best, percentage);
       ++summary.tests;
       summary.bestPercentage = Better(summary.bestPercentage, percentage);
-      testMeans[test.section].Add(percentage);
+      meanScores[test.section].Add(test.count);
     }
   }
   for (std::size_t s = 0; s < summaries.size(); ++s) {
-    summaries[s].averagePercentage = testMeans[s].Value();
+    summaries[s].meanScore = meanScores[s].Value();
     Mean latest;
     for (const StudentInSection& student : summaries[s].students) latest.Add(student.latest);
     summaries[s].averageLatest = latest.Value();
@@ -69,11 +69,11 @@ std::vector<SectionSummary> SummariseSections(const ClassResults& results) {
 
 void WriteSummaryTable(std::ostream& out, const ClassResults& results) {
   std::vector<std::vector<std::string>> rows = {
-      {"Test", "Section", "Section key", "Students", "Tests", "Average %", "Best %"}};
+      {"Test", "Section", "Section key", "Students", "Tests", "Mean %", "Best %"}};
   for (const SectionSummary& s : SummariseSections(results)) {
     const Section& section = results.sections[s.section];
     rows.push_back({section.testTitle, section.sectionTitle, section.key, std::to_string(s.students.size()),
-                    std::to_string(s.tests), OneDecimal(s.averagePercentage), Whole(s.bestPercentage)});
+                    std::to_string(s.tests), OneDecimal(s.meanScore), Whole(s.bestPercentage)});
   }
   // The counts and percentages are right-aligned.
   for (const std::string& line : TableLines(rows, {false, false, false, true, true, true, true}))

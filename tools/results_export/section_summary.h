@@ -22,9 +22,9 @@ struct SectionSummary {
   std::size_t section = 0;  // index into ClassResults::sections
   int tests = 0;
   std::vector<StudentInSection> students;  // those who took it, in student-file order
-  // Means over the tests that have a percentage, and over the students'
-  // latest percentages; none when there is none.
-  std::optional<double> averagePercentage;
+  // The mean score of the section's tests (answer_count.h), and the class
+  // average of the students' latest percentages; none when there is none.
+  std::optional<double> meanScore;
   std::optional<int> bestPercentage;
   std::optional<double> averageLatest;
 };

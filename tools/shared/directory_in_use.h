@@ -12,6 +12,9 @@ namespace qeb::course {
 struct ProgramInUse {
   long process = 0;
   std::string name;  // the process's name ("QEB" for a program started through its link), or ""
+  // Where it runs: "on /dev/pts/3", "in a browser tab of qeb-web (process
+  // 4700)", "started by bash, process 4700"; "" when the system cannot say.
+  std::string place = {};
 };
 
 struct DirectoryInUse {
@@ -19,9 +22,11 @@ struct DirectoryInUse {
   // (programs whose process it cannot name, on other machines of a shared
   // file system), so at least one program uses it even when this is empty.
   std::vector<ProgramInUse> named;
-  // The tools' sentence, e.g. "the data directory is in use by a running qeb
-  // program: process 4711 (QEB) uses it, and others may; end every program
-  // that uses it and run qeb-make again (nothing was changed)".
+  // The tools' sentence, e.g. "the data directory is in use by 2 running
+  // qeb programs: process 4711 (QEB) on /dev/pts/3, process 4712 (qeb) in a
+  // browser tab of qeb-web (process 4700) (programs on other machines
+  // sharing the directory are not counted); end every program that uses it
+  // and run qeb-make again (nothing was changed)".
   std::string message;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/checksum.h"
 #include "students/question_names.h"
 
 namespace qeb::students {
@@ -46,9 +47,25 @@ TEST(QuestionVersions, EntriesReadBackAndDamageLeavesOnlyItsOwnVersionUnknown) {
   };
   std::string damaged = whole;
   damaged[PackVersion(a).size() + 30] ^= 1;  // a byte of b's entry
+  // a's length damaged to reach over b's entry: its check fails there, and
+  // the reading goes on at a's next block, not past b.
+  std::string longer = whole;
+  const std::size_t reach = PackVersion(a).size() + PackVersion(b).size() - 8;
+  for (int i = 0; i < 4; ++i) longer[4 + i] = static_cast<char>((reach >> (8 * i)) & 0xff);
+  // a's stored fingerprint disagrees with its positions, though its check
+  // is made right again: a's version is not what the entry says it is.
+  std::string misnamed = whole;
+  misnamed[8] ^= 1;
+  const std::size_t length = static_cast<unsigned char>(misnamed[4]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(misnamed[5])) << 8;
+  const std::uint32_t check =
+      platform::Fnv1a32(reinterpret_cast<const std::uint8_t*>(misnamed.data()), length - 4);
+  for (int i = 0; i < 4; ++i) misnamed[length - 4 + i] = static_cast<char>((check >> (8 * i)) & 0xff);
   const std::vector<Case> cases = {
       {"torn at the end", whole.substr(0, whole.size() - PackVersion(c).size() + 40), {&a, &b}},
       {"damaged in the middle", damaged, {&a, &c}},
+      {"the first entry's length damaged", longer, {&b, &c}},
+      {"the first entry's fingerprint wrong, its check right", misnamed, {&b, &c}},
       {"empty", "", {}},
       {"foreign", std::string(300, 'x'), {}},
   };
@@ -73,8 +90,11 @@ TEST(QuestionVersions, TheIdentityIsTheNameOrTheStem) {
   const auto reordered = DescribeQuestion("c-3", Item("c-3", "B", "Stem", {"y", "x"}), names);
   EXPECT_EQ(reordered.choices, (std::vector<std::uint32_t>{unnamed.choices[1], unnamed.choices[0]}));
   EXPECT_EQ(reordered.answer, 'B');
-  // An answer line that names no choice keys nothing.
+  // An answer line that names no choice keys nothing, one past the last
+  // choice neither.
   EXPECT_EQ(DescribeQuestion("c-3", Item("c-3", "E", "Stem", {"x", "y"}), names).answer, 0);
+  EXPECT_EQ(DescribeQuestion("c-3", Item("c-3", "C", "Stem", {"x", "y"}), names).answer, 0);
+  EXPECT_EQ(DescribeQuestion("c-3", Item("c-3", "b", "Stem", {"x", "y"}), names).answer, 'B');
 }
 
 TEST(QuestionNames, RoundTripAndDamageKnowsNoNames) {

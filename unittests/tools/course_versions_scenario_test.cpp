@@ -42,6 +42,7 @@ struct Question {
   std::string stem;
   std::vector<std::string> choices;
   char answer;
+  std::string name = {};  // its KEY: line, a name the question is known by; none when empty
 };
 
 // The section as first built: the key of question 1 is wrong (plants take
@@ -59,7 +60,9 @@ std::string Aiken(const std::vector<Question>& questions) {
     text += q.stem + "\n";
     for (std::size_t c = 0; c < q.choices.size(); ++c)
       text += std::string(1, static_cast<char>('A' + c)) + ". " + q.choices[c] + "\n";
-    text += "ANSWER: " + std::string(1, q.answer) + "\n\n";
+    text += "ANSWER: " + std::string(1, q.answer) + "\n";
+    if (!q.name.empty()) text += "KEY: " + q.name + "\n";
+    text += "\n";
   }
   return text;
 }
@@ -83,6 +86,19 @@ void TakeTest(const std::string& dir, const Taker& taker) {
   support::ProgramRun run(dir, dir);
   program::KeepItemOrder(run.hm.random, static_cast<int>(taker.letters.size()));
   std::string script = "<SNAP:w> ann<CR>" + taker.last + "<CR>y<CR><CR><CR><CR>";
+  for (char letter : taker.letters) script += std::string(1, letter) + "<CR>";
+  script += "<ESC><CR><ESC><CR><ESC><CR><ESC><CR><ESC> ";
+  const RunOutcome outcome = run.Run(script);
+  ASSERT_FALSE(run.scriptRanOut) << platform::ScreenChars(run.Screen());
+  ASSERT_EQ(outcome.exitCode, 0);
+}
+
+// A student of the class takes the section again, its questions in their
+// order, and leaves.
+void TakeAgain(const std::string& dir, const Taker& taker) {
+  support::ProgramRun run(dir, dir);
+  program::KeepItemOrder(run.hm.random, static_cast<int>(taker.letters.size()));
+  std::string script = "<SNAP:w> ann<CR>" + taker.last + "<CR><CR><CR><CR>";
   for (char letter : taker.letters) script += std::string(1, letter) + "<CR>";
   script += "<ESC><CR><ESC><CR><ESC><CR><ESC><CR><ESC> ";
   const RunOutcome outcome = run.Run(script);
@@ -288,8 +304,13 @@ TEST_F(CourseVersionsScenario, EveryChangeOfTheCourseKeepsTheSavedAnswersTrue) {
         }
       EXPECT_EQ(Field(object, "flags").find("probable wrong key"), std::string::npos) << e.stem;
     }
-    // Every tool shows the scores as saved.
+    // Every tool shows the scores as saved, and the same mean of them
+    // (the analysis's mean over the questions it follows has its own name).
     EXPECT_EQ(SummaryFigures(Tool("qeb-results", {"summary"}).out), "8 8 56.2 75");
+    EXPECT_NE(items.out.find("\"scored_tests\": 8, \"mean\": 56.2, \"tests\": 8, "), std::string::npos)
+        << items.out;
+    const support::ToolRun report = Tool("qeb-results", {"report", "-o", dir.PathOf("class.html")});
+    EXPECT_NE(dir.ReadFile("class.html").find("8 tests; mean score 56.2 %"), std::string::npos);
     const support::ToolRun dry = Tool("qeb-class", {"regrade", "--dry-run"});
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_NE(dry.out.find(c.regrade), std::string::npos) << dry.out;
@@ -488,6 +509,7 @@ TEST_F(CourseVersionsScenario, RegradeRefusesWhileAProgramUsesTheDirectory) {
   platform::FileSystem disk(dir.path());
   EXPECT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 1);
   EXPECT_NE(err.str().find("run qeb-class again (nothing was changed)"), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "") << "a refusal prints no result";
   EXPECT_EQ(Scores(dir, "data"), before);
   std::ostringstream dryOut, dryErr;
   EXPECT_EQ(class_tool::RegradeClass(disk, {data(), true}, dryOut, dryErr), 0) << dryErr.str();
@@ -611,6 +633,215 @@ TEST_F(CourseVersionsScenario, EveryChangeIsRefusedAsSuchWhileAProgramUsesTheDir
     EXPECT_NE(message.find("in use by a running qeb program"), std::string::npos) << message;
   EXPECT_EQ(dir.FilesIn("data"), before);
   EXPECT_FALSE(fs::exists(dir.PathOf("term1")));
+}
+
+// The CSV rows of the class, each cut after its percentage: "ASH,ANN,1,4,3,75".
+std::vector<std::string> Scored(const std::string& csv) {
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    if (fields.size() < 9) continue;
+    rows.push_back(fields[0] + "," + fields[1] + "," + fields[5] + "," + fields[6] + "," + fields[7] + "," +
+                   fields[8]);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// A regrade changes the tests it rescores and nothing else: ASH took the
+// section again on today's questions, so that test (the next in ASH's
+// chain) keeps its answers and its details byte for byte, whatever the
+// course change (a key alone, a key with questions moved and added, a key
+// of a question that got a name).
+TEST_F(CourseVersionsScenario, ARegradeChangesOnlyTheTestsItRescores) {
+  struct Case {
+    const char* name;
+    std::vector<Question> questions;
+    std::string again;  // ASH's letters the second time
+    std::string ashAgain;
+  };
+  const std::vector<Question> first = FirstTerm();
+  std::vector<Question> keyed = first;
+  keyed[0].answer = 'B';
+  const Question consumer{"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'};
+  std::vector<Question> moved = {keyed[1], consumer, keyed[2], keyed[3], keyed[0]};
+  std::vector<Question> named = keyed;
+  named[0].name = "plants";
+  const std::vector<Case> cases = {
+      {"a key changed", keyed, "BBAA", "ASH,ANN,2,4,3,75"},
+      {"a key changed, its question moved behind an added one", moved, "AAAAA", "ASH,ANN,2,5,4,80"},
+      {"a key changed on a question that got a name", named, "BBAA", "ASH,ANN,2,4,3,75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    Rebuild(c.questions);
+    TakeAgain(data(), {"ASH", c.again});
+    const std::string responses = dir.ReadFile("data/QEB~RSP.DAT");
+    const std::string details = dir.ReadFile("data/QEB~DET.DAT");
+    const support::ToolRun regrade = Tool("qeb-class", {"regrade"});
+    EXPECT_EQ(regrade.exitCode, 0) << regrade.err;
+    EXPECT_NE(regrade.out.find("qeb-class: regraded 7 tests in "), std::string::npos) << regrade.out;
+    // The second test is the files' last record and entry.
+    const std::string responsesNow = dir.ReadFile("data/QEB~RSP.DAT");
+    const std::string detailsNow = dir.ReadFile("data/QEB~DET.DAT");
+    ASSERT_EQ(responsesNow.size(), responses.size());
+    ASSERT_EQ(detailsNow.size(), details.size());
+    EXPECT_EQ(responsesNow.substr(responses.size() - students::kResponseRecordSize),
+              responses.substr(responses.size() - students::kResponseRecordSize));
+    EXPECT_EQ(detailsNow.substr(details.size() - students::kDetailsEntrySize),
+              details.substr(details.size() - students::kDetailsEntrySize));
+    EXPECT_EQ(Scored(Tool("qeb-results", {}).out),
+              (std::vector<std::string>{"ASH,ANN,1,4,4,100", c.ashAgain, "BIRCH,ANN,1,4,4,100",
+                                        "CEDAR,ANN,1,4,4,100", "DALE,ANN,1,4,3,75", "ELM,ANN,1,4,2,50",
+                                        "FERN,ANN,1,4,1,25", "GALE,ANN,1,4,0,0", "HAZEL,ANN,1,4,3,75"}));
+    EXPECT_EQ(Tool("qeb-class", {"regrade", "--dry-run"}).out,
+              "qeb-class: every saved test scores by today's keys as it was saved; nothing to regrade\n");
+  }
+}
+
+// A test saved after the regrade read the class and before it claimed the
+// directory moves the change count: the regrade is refused and changes
+// nothing, and prints no result.
+TEST_F(CourseVersionsScenario, ATestSavedBetweenTheRegradesReadingAndItsClaimIsRefused) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  platform::FileSystem disk(dir.path());
+  bool saved = false;
+  // The claim's first lock of the lock file: the class was read before it.
+  disk.SetFaultHook([&](const platform::FileOp& op) {
+    if (!saved && op.kind == platform::FileOpKind::kLock && op.name == storage::kLockFileName) {
+      saved = true;
+      TakeTest(data(), {"IVY", "BAAA"});
+    }
+    return 0;
+  });
+  std::ostringstream out, err;
+  const class_tool::RegradeResult result = class_tool::ApplyRegrade(disk, {data()});
+  disk.SetFaultHook(nullptr);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(result.status, class_tool::RegradeStatus::kChangedMeanwhile);
+  EXPECT_EQ(result.ExitCode(), 1);
+  class_tool::TellRegrade(result, data(), out, err);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("(nothing was changed)"), std::string::npos) << err.str();
+  // IVY's test is there, and every test keeps the score it was saved with.
+  const std::vector<std::string> rows = Scored(Tool("qeb-results", {}).out);
+  EXPECT_EQ(rows, (std::vector<std::string>{"ASH,ANN,1,4,3,75", "BIRCH,ANN,1,4,3,75", "CEDAR,ANN,1,4,3,75",
+                                            "DALE,ANN,1,4,2,50", "ELM,ANN,1,4,3,75", "FERN,ANN,1,4,2,50",
+                                            "GALE,ANN,1,4,0,0", "HAZEL,ANN,1,4,2,50", "IVY,ANN,1,4,4,100"}));
+}
+
+// A regrade writes as a save does: the journal made durable first, then
+// each file it changes (the versions file, the details, the responses),
+// then the journal's end, which commits: each needed for a power cut to
+// leave the old scores or the new.
+TEST_F(CourseVersionsScenario, ARegradeSyncsTheJournalThenEachFileItChanges) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  platform::FileSystem disk(dir.path());
+  std::vector<std::string> syncs;
+  disk.SetFaultHook([&syncs](const platform::FileOp& op) {
+    if (op.kind == platform::FileOpKind::kSync) syncs.push_back(op.name);
+    return 0;
+  });
+  std::ostringstream out, err;
+  ASSERT_EQ(class_tool::RegradeClass(disk, {data(), false}, out, err), 0) << err.str();
+  disk.SetFaultHook(nullptr);
+  EXPECT_EQ(syncs, (std::vector<std::string>{storage::kJournalName, students::kVersionsFileName,
+                                             students::kDetailsFileName, students::kResponseFileName,
+                                             storage::kJournalName}));
+}
+
+// The version a regrade scores its tests on is recorded: after the next
+// rebuild every regraded test is still followed, with its new score.
+TEST_F(CourseVersionsScenario, RegradedTestsAreFollowedThroughTheNextRebuild) {
+  std::vector<Question> fixed = FirstTerm();
+  fixed[0].answer = 'B';
+  Rebuild(fixed);
+  ASSERT_EQ(Tool("qeb-class", {"regrade"}).exitCode, 0);
+  fixed.push_back({"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'});
+  WriteSource(dir, "src", fixed);
+  ASSERT_EQ(support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()}).exitCode, 0);
+  const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+  EXPECT_NE(items.out.find("\"tests\": 8, "), std::string::npos) << items.out;
+  EXPECT_NE(items.out.find("\"left_out\": 0, "), std::string::npos) << items.out;
+  const std::string q1 = QuestionObject(items.out, "What do plants take in from the air?");
+  EXPECT_EQ(Field(q1, "attempts"), "8");
+  EXPECT_EQ(Field(q1, "facility"), "62.5");
+  // GALE's C is wrong by either key: that test kept its version.
+  EXPECT_EQ(Field(q1, "key_changed_answers"), "1");
+}
+
+// Tests saved before versions were kept, on a section rebuilt twice with
+// the same question keys: a test saved in between records the version the
+// first rebuild made, but the old tests are followed through the version
+// the first rebuild replaced, the first the file holds of those keys.
+TEST_F(CourseVersionsScenario, TestsSavedBeforeVersionsAreFollowedThroughTheFirstVersionRecorded) {
+  fs::copy(base_->PathOf("data"), dir.PathOf("data"), fs::copy_options::recursive);
+  SavedBeforeVersions(dir);
+  std::vector<Question> questions = FirstTerm();
+  questions[1].choices = {"Fox", "Grass", "Hawk", "Mushroom"};
+  questions[1].answer = 'B';
+  WriteSource(dir, "src", questions);
+  ASSERT_EQ(support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()}).exitCode, 0);
+  TakeTest(data(), {"IVY", "ABAA"});
+  questions[3].choices[3] = "The sun";
+  WriteSource(dir, "src", questions);
+  ASSERT_EQ(support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()}).exitCode, 0);
+  const support::ToolRun items = Tool("qeb-results", {"items", "--format", "json"});
+  EXPECT_NE(items.out.find("\"tests\": 9, "), std::string::npos) << items.out;
+  EXPECT_NE(items.out.find("\"left_out\": 0, "), std::string::npos) << items.out;
+  // Grass, chosen as A by five of the class and as B by IVY, is B today.
+  const std::string q2 = QuestionObject(items.out, "Which organism is a producer?");
+  EXPECT_EQ(Field(q2, "choices"), "{\"A\": 2, \"B\": 6, \"C\": 1, \"D\": 0}");
+  EXPECT_EQ(Field(q2, "facility"), "66.7");
+}
+
+// The rebuild's summary over two rebuilds: a key changed on a question
+// that also moved counts the saved tests that answered that question (one
+// test took it, on the version that added it); a named question whose
+// text was edited is the same question, reworded.
+TEST_F(CourseVersionsScenario, TheRebuildSummaryFollowsAMovedKeyAndANamedQuestionsNewText) {
+  struct Case {
+    const char* name;
+    std::vector<Question> between;  // built first, then IVY takes the section
+    std::vector<Question> last;
+    std::string made;
+  };
+  const std::vector<Question> first = FirstTerm();
+  const Question consumer{"Which is a consumer?", {"Rabbit", "Oak", "Moss"}, 'A'};
+  std::vector<Question> added = first;
+  added.push_back(consumer);
+  Question consumerKeyed = consumer;
+  consumerKeyed.answer = 'B';
+  std::vector<Question> moved = {consumerKeyed, first[0], first[1], first[2], first[3]};
+  std::vector<Question> named = first;
+  named[0].name = "plants";
+  std::vector<Question> reworded = named;
+  reworded[0].stem = "Which gas do plants take in from the air?";
+  const std::vector<Case> cases = {
+      {"a key changed on a moved question", added, moved,
+       "Ecosystems: 1 question moved, 1 key changed (eco-1: A -> B, answered in 1 saved test)"},
+      {"a named question reworded", named, reworded, "Ecosystems: 1 question reworded; saved tests keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data());
+    Rebuild(c.between);
+    TakeTest(data(), {"IVY", std::string(c.between.size(), 'A')});
+    WriteSource(dir, "src", c.last);
+    const support::ToolRun make = support::RunTool("qeb-make", dir, {"-q", dir.PathOf("src"), data()});
+    EXPECT_EQ(make.exitCode, 0) << make.err;
+    EXPECT_NE(make.out.find("qeb-make: " + c.made), std::string::npos) << make.out;
+  }
 }
 
 }  // namespace

@@ -439,6 +439,16 @@ TEST(QebClass, StatusTellsHowFullHowOldAndWhoUsesTheDirectory) {
   const support::ToolRun version = support::RunTool("qeb-class", scratch, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("qeb-class ", 0), 0u) << version.out;
+  // The help says each rule once.
+  const support::ToolRun help = support::RunTool("qeb-class", scratch, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  const std::string rule = "refuse while a program uses DATADIR";
+  const std::size_t ruleAt = help.out.find(rule);
+  ASSERT_NE(ruleAt, std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("while a program uses DATADIR", ruleAt + rule.size()), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("archive never writes over an ARCHIVEDIR that exists"), std::string::npos)
+      << help.out;
 }
 
 }  // namespace

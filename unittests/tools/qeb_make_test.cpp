@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -173,6 +174,8 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   const std::int16_t found = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, "ANNA SMITH").record;
   EXPECT_EQ(found, 0);
   EXPECT_EQ(data.Fetch("georivers")[1], "Rivers and Lakes");
+  const support::ToolRun again = support::RunTool("qeb-make", dir, {kSample, dir.PathOf("data")});
+  EXPECT_NE(again.out.find("qeb-make: kept the keys of 1 student\n"), std::string::npos) << again.out;
 }
 
 // The new key file carries the students of the old one; a student file that
@@ -269,38 +272,57 @@ TEST(QebMake, TheToolCountsEachChaptersQuestionsAndRefusesRunTogetherOnes) {
   EXPECT_EQ(support::RunTool("qeb-make", dir, {"--help"}).exitCode, 0);
 }
 
-// A program in another process: the system can name it, and qeb-make says
-// which process uses the directory (others may, too).
-TEST(QebMake, ADirectoryInUseNamesAProcessThatUsesIt) {
+// Programs in other processes: the system names them, and qeb-make says
+// how many use the directory, which processes they are and where they run.
+TEST(QebMake, ADirectoryInUseNamesEveryProcessThatUsesIt) {
   support::ScratchDir dir;
   Build(kSample, dir.PathOf("data"));
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(done), 0);
-  const pid_t program = ::fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    platform::FileSystem files(dir.PathOf("data"));
-    storage::DirectoryLock lock(files);
-    lock.DeclarePresence();
-    char c = 'r';
-    if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
-    ::_exit(0);
+  std::vector<pid_t> programs;
+  for (int n = 0; n < 2; ++n) {
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      platform::FileSystem files(dir.PathOf("data"));
+      storage::DirectoryLock lock(files);
+      lock.DeclarePresence();
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    programs.push_back(program);
   }
   char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::read(ready[0], &c, 1), 1);
   Diagnostics diag;
   BuildFigures figures;
   EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
-  ASSERT_EQ(::write(done[1], &c, 1), 1);
-  int status = 0;
-  ::waitpid(program, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::write(done[1], &c, 1), 1);
+  for (const pid_t program : programs) {
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   ASSERT_EQ(diag.errors.size(), 1u);
   const std::string& message = diag.errors[0].message;
-  EXPECT_NE(message.find("process " + std::to_string(program) + " ("), std::string::npos) << message;
-  EXPECT_NE(message.find("uses it, and others may"), std::string::npos) << message;
+  EXPECT_NE(message.find("in use by 2 running qeb programs: "), std::string::npos) << message;
+  ASSERT_TRUE(diag.inUse);
+  ASSERT_EQ(diag.inUse->named.size(), 2u);
+  for (const pid_t program : programs) {
+    EXPECT_NE(message.find("process " + std::to_string(program) + " ("), std::string::npos) << message;
+    const auto named = std::find_if(diag.inUse->named.begin(), diag.inUse->named.end(),
+                                    [program](const ProgramInUse& p) { return p.process == program; });
+    ASSERT_NE(named, diag.inUse->named.end());
+    // Started here, where no terminal need be: by this process.
+    const std::string place = named->place;
+    EXPECT_TRUE(place.rfind("on /dev/", 0) == 0 ||
+                place.find(", process " + std::to_string(::getpid())) != std::string::npos)
+        << place;
+    EXPECT_NE(message.find(place), std::string::npos) << message;
+  }
 }
 
 // The course files of a data directory: every file but the lock file, which

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "results_export/html_report.h"
 #include "results_export/item_report.h"
 #include "results_export/question_analysis.h"
 #include "results_export/report_parts.h"
@@ -171,7 +172,11 @@ TEST_F(QebResultsItems, TheStatisticsOfASmallClassAreThoseWorkedOutByHand) {
   EXPECT_EQ(a.leftOut, 2);         // S9 and S10
   EXPECT_EQ(a.withoutVersion, 1);  // S8
   // Percentages 66.7 66.7 50 50 50 33.3 16.7 16.7: mean 21/48.
-  EXPECT_NEAR(*a.mean, 43.75, 1e-9);
+  EXPECT_NEAR(*a.followedMean, 43.75, 1e-9);
+  // The mean score takes every first test as saved, S9's 5 of 6 and S10's
+  // 6 of 7 too: (26/6 + 6/7) / 10.
+  EXPECT_EQ(a.scoredTests, 10);
+  EXPECT_NEAR(*a.meanScore, (26.0 / 6 + 6.0 / 7) * 10, 1e-9);
   EXPECT_NEAR(*a.median, 50.0, 1e-9);
   // Right answers 4 4 3 3 3 2 1 1: variance 9.875 / 8 = 1.234375, of six questions.
   EXPECT_NEAR(*a.sd, std::sqrt(1.234375) / 6 * 100, 1e-9);
@@ -234,8 +239,8 @@ TEST_F(QebResultsItems, WhatCannotBeComputedIsNull) {
   Write(Course(), {{"S ONE", std::nullopt, {{"alg", "123412"}}}});
   const support::ToolRun one = Run({"items", "--format", "json", data});
   EXPECT_EQ(one.exitCode, 0) << one.err;
-  EXPECT_NE(one.out.find("\"tests\": 1, \"mean\": 100.0, \"median\": 100.0, \"sd\": null, \"kr20\": null, "
-                         "\"sem\": null, \"left_out\": 0"),
+  EXPECT_NE(one.out.find("\"scored_tests\": 1, \"mean\": 100.0, \"tests\": 1, \"followed_mean\": 100.0, "
+                         "\"median\": 100.0, \"sd\": null, \"kr20\": null, \"sem\": null, \"left_out\": 0"),
             std::string::npos)
       << one.out;
   EXPECT_NE(one.out.find("\"facility\": 100.0, \"discrimination\": null, \"upper_lower\": null"),
@@ -249,10 +254,11 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
   Write(Course(), Class());
   const support::ToolRun csv = Run({"items", "--format", "csv", data});
   EXPECT_EQ(csv.exitCode, 0) << csv.err;
-  const std::string head = "Algebra,Equations,alg,8,43.8,50.0,18.5,0.304,15.5,2,";
+  const std::string head = "Algebra,Equations,alg,10,51.9,8,43.8,50.0,18.5,0.304,15.5,2,";
   EXPECT_EQ(
       csv.out,
-      "Test,Section,Section key,Tests,Mean,Median,SD,KR-20,SEM,Left out,Position,Question key,Question,"
+      "Test,Section,Section key,Scored tests,Mean,Tests,Followed mean,Median,SD,KR-20,SEM,Left out,Position,"
+      "Question key,Question,"
       "Answer,Attempts,Correct,Facility,Discrimination,Upper-lower,A,B,C,D,E,F,G,H,I,J,Skipped,Flags,"
       "Facility today,From earlier versions\r\n" +
           head + "1,q1,Which one is q1?,A,8,8,100.0,,0.0,8,0,0,0,0,0,0,0,0,0,0,too easy,100.0,0\r\n" + head +
@@ -267,9 +273,10 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
   EXPECT_EQ(text.exitCode, 0) << text.err;
   for (const char* line :
        {"Algebra \u2014 Equations (alg)\n",
-        "  8 tests (each student's first test of the section); mean 43.8 %, median 50.0 %, sd 18.5, KR-20 "
-        "0.304, "
-        "SEM 15.5\n",
+        "  10 tests (each student's first test of the section); mean 51.9 % as saved\n",
+        "  8 tests analysed: followed mean 43.8 % (over the questions followed to today's), median 50.0 %, "
+        "sd "
+        "18.5, KR-20 0.304, SEM 15.5\n",
         "  2 tests left out: taken on another version of the section.\n",
         "  1 test counted though saved without the section's version (before it was recorded).\n",
         "        ! probable wrong key: the upper group (2 tests) chose D twice, the key C 0 times\n",
@@ -278,12 +285,13 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
 
   const support::ToolRun json = Run({"items", "--format", "json", "--section", "alg", data});
   EXPECT_EQ(json.exitCode, 0) << json.err;
-  EXPECT_EQ(json.out.rfind(
-                "{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
-                "\"tests\": 8, \"mean\": 43.8, \"median\": 50.0, \"sd\": 18.5, \"kr20\": 0.304, \"sem\": "
-                "15.5, \"left_out\": 2, ",
-                0),
-            0u)
+  EXPECT_EQ(
+      json.out.rfind(
+          "{\"sections\": [\n  {\"key\": \"alg\", \"test\": \"Algebra\", \"title\": \"Equations\", "
+          "\"scored_tests\": 10, \"mean\": 51.9, \"tests\": 8, \"followed_mean\": 43.8, \"median\": 50.0, "
+          "\"sd\": 18.5, \"kr20\": 0.304, \"sem\": 15.5, \"left_out\": 2, ",
+          0),
+      0u)
       << json.out;
   EXPECT_NE(
       json.out.find("{\"position\": 3, \"key\": \"q3\", \"text\": \"Which one is q3?\", \"answer\": \"C\", "
@@ -296,9 +304,41 @@ TEST_F(QebResultsItems, WritesTheAnalysisAsCsvTextAndJson) {
       std::string::npos)
       << json.out;
   EXPECT_EQ(json.out.substr(json.out.size() - 6), "]}\n]}\n");
-  // Not a terminal: rows for a program.
-  EXPECT_EQ(Run({"items", data}).out, csv.out);
+  // The table by default, also where the output is no terminal (a pager,
+  // a file): rows only when asked for.
+  EXPECT_EQ(Run({"items", data}).out, text.out);
   EXPECT_EQ(Run({"items", "--section", "nothing", data}).exitCode, 1);
+}
+
+// The mean score of a section's tests is one figure in every output, as
+// saved and not cut to whole percentages: over every test, (26/6 + 6/7 +
+// 1) / 11 of the hand-worked class is 56.3 % (the shown percentages 66,
+// 66, 50, ... average 55.9), with S9's and S10's tests, which the analysis
+// leaves out, counted as saved; the analysis's own mean over the questions
+// it follows is the followed mean.
+TEST_F(QebResultsItems, TheMeanScoreIsOneFigureInEveryOutput) {
+  Write(Course(), Class());
+  const support::ToolRun summary = Run({"summary", data});
+  EXPECT_NE(summary.out.find(" 10     11    56.3     100\n"), std::string::npos) << summary.out;
+  const support::ToolRun text = Run({"items", "--attempts", "all", data});
+  EXPECT_NE(text.out.find("  11 tests (every test of the section); mean 56.3 % as saved\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("  9 tests analysed: followed mean "), std::string::npos) << text.out;
+  const support::ToolRun csv = Run({"items", "--format", "csv", "--attempts", "all", data});
+  EXPECT_NE(csv.out.find("\r\nAlgebra,Equations,alg,11,56.3,9,"), std::string::npos) << csv.out;
+  const support::ToolRun json = Run({"items", "--format", "json", "--attempts", "all", data});
+  EXPECT_NE(json.out.find("\"scored_tests\": 11, \"mean\": 56.3, \"tests\": 9, \"followed_mean\": "),
+            std::string::npos)
+      << json.out;
+  const support::ToolRun report =
+      Run({"report", "--attempts", "all", data, "-o", scratch.PathOf("class.html")});
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  const std::string page = scratch.ReadFile("class.html");
+  EXPECT_NE(page.find("10 students, 11 tests; mean score 56.3 %, best 100%."), std::string::npos);
+  EXPECT_NE(
+      page.find("11 tests (every test of the section): mean score 56.3 %; 9 tests analysed: followed mean "),
+      std::string::npos);
 }
 
 // Damage never stops the analysis: what cannot be read is named on
@@ -347,7 +387,7 @@ TEST_F(QebResultsItems, UnreadableItemsAndCodesAreNamedAndTheRestAnalysed) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("section gone: its item cannot be fetched from the data disk"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("\r\nAlgebra,Equations,alg,8,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\r\nAlgebra,Equations,alg,10,51.9,8,"), std::string::npos) << r.out;
 }
 
 // The flags' thresholds hold at their boundaries: right in 9 of 10 tests
@@ -457,7 +497,8 @@ TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
   question.readable = true;
   SectionAnalysis a;
   a.tests = 2;
-  a.mean = nan;
+  a.meanScore = inf;
+  a.followedMean = nan;
   a.median = inf;
   a.sd = -inf;
   a.kr20 = nan;
@@ -484,15 +525,39 @@ TEST(ItemReport, NoFigureIsWrittenAsNotANumberOrInfinity) {
     EXPECT_EQ(lower.find("nan"), std::string::npos) << out;
     EXPECT_EQ(lower.find("inf"), std::string::npos) << out;
   }
-  EXPECT_NE(json.find("\"mean\": null, \"median\": null, \"sd\": null, \"kr20\": null, \"sem\": null"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("\"mean\": null, \"tests\": 2, \"followed_mean\": null, \"median\": null, \"sd\": null, "
+                "\"kr20\": null, \"sem\": null"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find("\"facility\": null, \"discrimination\": null, \"upper_lower\": null"),
             std::string::npos)
       << json;
-  EXPECT_NE(csv.find("\r\nAlgebra,Equations,alg,2,,,,,,0,1,q1,Which one?,A,2,0,,,,"), std::string::npos)
+  EXPECT_NE(csv.find("\r\nAlgebra,Equations,alg,0,,2,,,,,,0,1,q1,Which one?,A,2,0,,,,"), std::string::npos)
       << csv;
-  EXPECT_NE(text.find("mean - %, median - %, sd -, KR-20 -, SEM -"), std::string::npos) << text;
+  EXPECT_NE(text.find("mean - % as saved"), std::string::npos) << text;
+  EXPECT_NE(
+      text.find("followed mean - % (over the questions followed to today's), median - %, sd -, KR-20 -, "
+                "SEM -"),
+      std::string::npos)
+      << text;
+
+  // The class report's overview draws no bar for an average that is no
+  // finite number; the section with a number keeps its bar.
+  ClassResults three;
+  three.sections = {{"a", "a", "T", "Not a number", true},
+                    {"b", "b", "T", "Infinite", true},
+                    {"c", "c", "T", "Counted", true}};
+  std::vector<SectionSummary> summaries(3);
+  for (std::size_t s = 0; s < summaries.size(); ++s) summaries[s].section = s;
+  summaries[0].averageLatest = nan;
+  summaries[1].averageLatest = inf;
+  summaries[2].averageLatest = 62.0;
+  const std::string overview = Overview(three, summaries);
+  EXPECT_NE(overview.find("Counted"), std::string::npos) << overview;
+  EXPECT_NE(overview.find("62%"), std::string::npos) << overview;
+  for (const char* none : {"Not a number", "Infinite", "nan", "inf", "-2147483648"})
+    EXPECT_EQ(overview.find(none), std::string::npos) << none << "\n" << overview;
 }
 
 // On a terminal narrower than the table, every line fits it: short

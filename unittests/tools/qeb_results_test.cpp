@@ -243,16 +243,19 @@ TEST_F(QebResults, ExportsOneStudent) {
   }
 }
 
+// The mean is of the scores as saved, not of the percentages cut to whole
+// numbers: lin's 2 of 3, 4 of 4, 68 of 70 and 2 of 2 make 91.0 (the cut
+// 66, 100, 97 and 100 would make 90.8).
 TEST_F(QebResults, SummarisesEachSection) {
   WriteClass();
   const support::ToolRun r = Run({"summary", data});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "Test               Section           Section key  Students  Tests  Average %  Best %\n"
-            "Algebra, \"Basics\"  Linear equations  lin                 2      4       90.8     100\n"
-            "Algebra, \"Basics\"  Unknown Chapter   quad                1      1        0.0       0\n"
-            "Geometry <&>       Caf\u00e9 angles       ang                 1      1      100.0     100\n"
-            "                                     gone                1      1       50.0      50\n"
+            "Test               Section           Section key  Students  Tests  Mean %  Best %\n"
+            "Algebra, \"Basics\"  Linear equations  lin                 2      4    91.0     100\n"
+            "Algebra, \"Basics\"  Unknown Chapter   quad                1      1     0.0       0\n"
+            "Geometry <&>       Caf\u00e9 angles       ang                 1      1   100.0     100\n"
+            "                                     gone                1      1    50.0      50\n"
             "\n"
             "student file: 4 of 32,767 records, 0 %\n"
             "response file: 8 of 32,767 records, 0 %\n");
