@@ -14,6 +14,7 @@
 #include "results_export/results_reader.h"
 #include "shared/course_swap.h"
 #include "shared/data_dir.h"
+#include "shared/directory_completion.h"
 #include "shared/tool_exit_codes.h"
 #include "shared/whole_file.h"
 #include "shared/work_directory.h"
@@ -304,6 +305,14 @@ ArchiveResult ApplyArchive(platform::FileSystem& disk, platform::Clock& clock,
     Check(swap.Replace(termWork, {}), dataDir.string(), "putting the new term in");
     course::RemoveWorkDirectory(disk, termWork);
     result.status = ArchiveStatus::kArchived;
+    // The new term lacks no file a program would make on first use (a
+    // directory that had no details file gets an empty one).
+    std::vector<std::string> made;
+    std::string failed;
+    if (const int e = course::MakeFirstUseFiles(live, made, failed))
+      result.problems.push_back(
+          platform::IoError(e, failed, "creating").Report() +
+          "; the new term is in place: complete the directory with qeb-class complete " + request.dataDir);
   } catch (const platform::IoError& e) {
     course::RemoveWorkDirectory(disk, archiveWork);
     course::RemoveWorkDirectory(disk, termWork);

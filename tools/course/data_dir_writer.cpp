@@ -15,6 +15,7 @@
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "shared/course_swap.h"
+#include "shared/directory_completion.h"
 #include "shared/text_normalise.h"
 #include "shared/whole_file.h"
 #include "shared/work_directory.h"
@@ -227,7 +228,12 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       RemoveWorkDirectory(disk, work);
       return false;
     }
+    // The files a program makes on first use come with the course, so that
+    // students who may write the files but not the directory lack none.
+    std::vector<std::string> made;
+    std::string failed;
     if (!exists) {
+      if (const int e = MakeFirstUseFiles(files, made, failed)) platform::RaiseIoError(e, failed, "creating");
       if (const int e = disk.Rename(work, finalDir.string())) {
         // Another build into the same new directory got there first: its
         // course stays, this one is dropped.
@@ -244,6 +250,12 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       if (const int e = swap->Replace(work, BanksListedIn(old)))
         platform::RaiseIoError(e, finalDir.string(), "replacing the course in");
       RemoveWorkDirectory(disk, work);
+      // The new course is in place: a file that cannot be made now leaves
+      // the directory for the teacher to complete, the course kept.
+      if (const int e = MakeFirstUseFiles(swap->Files(), made, failed))
+        diag.Warn({outDir, 0},
+                  platform::IoError(e, failed, "creating").Report() +
+                      "; the course is in place: complete the directory with qeb-class complete " + outDir);
     }
   } catch (const platform::IoError& e) {
     RemoveWorkDirectory(disk, work);
