@@ -299,20 +299,17 @@ ArchiveResult ApplyArchive(platform::FileSystem& disk, platform::Clock& clock,
     {
       platform::FileSystem work(termWork, disk);
       WriteNewTerm(live, work, request.keepLast, studentRecords, result.problems, kept);
+      // The new term comes in lacking no file a program would make on
+      // first use (a directory without a details file gets an empty one).
+      std::vector<std::string> made;
+      std::string failed;
+      Check(course::MakeFirstUseFiles(work, live, made, failed), failed, "creating");
       Check(course::SyncEveryFile(work), termWork, "flushing");
       Check(work.SyncDirectory(), termWork, "flushing");
     }
     Check(swap.Replace(termWork, {}), dataDir.string(), "putting the new term in");
     course::RemoveWorkDirectory(disk, termWork);
     result.status = ArchiveStatus::kArchived;
-    // The new term lacks no file a program would make on first use (a
-    // directory that had no details file gets an empty one).
-    std::vector<std::string> made;
-    std::string failed;
-    if (const int e = course::MakeFirstUseFiles(live, made, failed))
-      result.problems.push_back(
-          platform::IoError(e, failed, "creating").Report() +
-          "; the new term is in place: complete the directory with qeb-class complete " + request.dataDir);
   } catch (const platform::IoError& e) {
     course::RemoveWorkDirectory(disk, archiveWork);
     course::RemoveWorkDirectory(disk, termWork);

@@ -29,7 +29,7 @@ int CompleteClass(platform::FileSystem& disk, const std::string& dataDir, std::o
   }
   std::vector<std::string> made;
   std::string failed;
-  if (const int e = course::MakeFirstUseFiles(dir, made, failed)) {
+  if (const int e = course::MakeFirstUseFiles(dir, dir, made, failed)) {
     err << kTool << ": " << platform::IoError(e, failed, "creating").Report() << " in " << shown << '\n';
     return course::kExitDataError;
   }

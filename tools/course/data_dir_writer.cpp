@@ -220,6 +220,13 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       RemoveWorkDirectory(disk, work);
       return false;
     }
+    // The files a program makes on first use, where the directory lacks
+    // them, come in with the course, so that students who may write its
+    // files but not its names lack none.
+    std::vector<std::string> made;
+    std::string failed;
+    if (const int e = MakeFirstUseFiles(files, exists ? swap->Files() : files, made, failed))
+      platform::RaiseIoError(e, failed, "creating");
     // The new files reach the disk, and their names in the working
     // directory too, before any name points at them.
     if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");
@@ -228,12 +235,7 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       RemoveWorkDirectory(disk, work);
       return false;
     }
-    // The files a program makes on first use come with the course, so that
-    // students who may write the files but not the directory lack none.
-    std::vector<std::string> made;
-    std::string failed;
     if (!exists) {
-      if (const int e = MakeFirstUseFiles(files, made, failed)) platform::RaiseIoError(e, failed, "creating");
       if (const int e = disk.Rename(work, finalDir.string())) {
         // Another build into the same new directory got there first: its
         // course stays, this one is dropped.
@@ -250,12 +252,6 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       if (const int e = swap->Replace(work, BanksListedIn(old)))
         platform::RaiseIoError(e, finalDir.string(), "replacing the course in");
       RemoveWorkDirectory(disk, work);
-      // The new course is in place: a file that cannot be made now leaves
-      // the directory for the teacher to complete, the course kept.
-      if (const int e = MakeFirstUseFiles(swap->Files(), made, failed))
-        diag.Warn({outDir, 0},
-                  platform::IoError(e, failed, "creating").Report() +
-                      "; the course is in place: complete the directory with qeb-class complete " + outDir);
     }
   } catch (const platform::IoError& e) {
     RemoveWorkDirectory(disk, work);

@@ -12,15 +12,19 @@ constexpr unsigned kOthersWrite = 0022;
 
 }  // namespace
 
-int MakeFirstUseFiles(platform::FileSystem& dir, std::vector<std::string>& made, std::string& failed) {
+int MakeFirstUseFiles(platform::FileSystem& into, const platform::FileSystem& lackedBy,
+                      std::vector<std::string>& made, std::string& failed) {
   std::string found;
+  const auto holds = [&found](const platform::FileSystem& dir, const char* name) {
+    return dir.Resolve(name, true, found) == 0;
+  };
   for (const char* name : students::kFirstUseFiles) {
-    if (dir.Resolve(name, true, found) == 0) continue;
+    if (holds(lackedBy, name) || holds(into, name)) continue;
     int handle = -1;
-    int e = dir.Open(name, platform::OpenMode::kCreateNew, handle);
+    int e = into.Open(name, platform::OpenMode::kCreateNew, handle);
     // Made by a program meanwhile: it is there, which is all that counts.
-    if (e == platform::kAccessDenied && dir.Resolve(name, true, found) == 0) continue;
-    if (e == 0) e = dir.Close(handle);
+    if (e == platform::kAccessDenied && holds(into, name)) continue;
+    if (e == 0) e = into.Close(handle);
     if (e != 0) {
       failed = name;
       return e;
@@ -30,8 +34,8 @@ int MakeFirstUseFiles(platform::FileSystem& dir, std::vector<std::string>& made,
   // A transaction writes a file it did not make without syncing the
   // directory: the names must be on the disk before any program uses them.
   if (!made.empty()) {
-    if (const int e = dir.SyncDirectory()) {
-      failed = dir.CurrentDirectory();
+    if (const int e = into.SyncDirectory()) {
+      failed = into.CurrentDirectory();
       return e;
     }
   }

@@ -12,11 +12,15 @@
 
 namespace qeb::course {
 
-// Makes each first-use file missing from dir's current directory, empty, as
-// the first use would, never emptying one that is there; their names are
-// made durable. made receives their names. Returns 0, or the I/O error and
-// in failed the file it met.
-int MakeFirstUseFiles(platform::FileSystem& dir, std::vector<std::string>& made, std::string& failed);
+// Makes in into's current directory each first-use file that neither it
+// nor lackedBy's holds, empty, as the first use would, never emptying one
+// that is there; their names are made durable. A tool that replaces files
+// of a directory all at once makes them in its working directory, with the
+// directory it replaces files in as lackedBy, so that they come in with the
+// rest; completing a directory in place gives it as both. made receives
+// their names. Returns 0, or the I/O error and in failed the file it met.
+int MakeFirstUseFiles(platform::FileSystem& into, const platform::FileSystem& lackedBy,
+                      std::vector<std::string>& made, std::string& failed);
 
 // A file of the directory that could not be given to the class's group.
 struct UnsharedFile {

@@ -4,6 +4,7 @@
 // QEB link or remove or rename a file; a directory compiled by an older
 // qeb-make is completed without losing anything saved in it, and a program
 // that meets one it may not complete names the file and the command.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -107,6 +108,11 @@ std::string Refusal(const char* what, int result) {
   return errno == EACCES ? "" : std::string(what) + ": " + std::strerror(errno) + "\n";
 }
 
+int MakeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+  return fd < 0 ? -1 : ::close(fd);
+}
+
 std::map<std::string, std::string> Files(const ScratchDir& dir) {
   return dir.FilesIn("");
 }
@@ -120,9 +126,11 @@ TEST(ClassDirectory, AStudentSavesATestButCannotReplaceTheLinkOrMoveAFile) {
   ScratchDir data;
   MakeClassDirectory(base, data);
   for (const char* name : students::kFirstUseFiles) EXPECT_TRUE(data.Exists(name)) << name;
-  for (const auto& [name, bytes] : Files(data)) {
+  for (const auto& entry : std::filesystem::directory_iterator(data.path())) {
+    const std::string name = entry.path().filename().string();
     struct stat st;
-    ASSERT_EQ(::stat(data.PathOf(name).c_str(), &st), 0);
+    ASSERT_EQ(::lstat(data.PathOf(name).c_str(), &st), 0);
+    if (S_ISLNK(st.st_mode)) continue;
     EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
     EXPECT_EQ(st.st_gid, kStudentsGroup) << name;
   }
@@ -139,7 +147,7 @@ TEST(ClassDirectory, AStudentSavesATestButCannotReplaceTheLinkOrMoveAFile) {
     what += Refusal("renaming over the link", ::rename((dir + "/QEB~RSP.DAT").c_str(), link.c_str()));
     what += Refusal("removing a file", ::unlink((dir + "/QEB~STU.DAT").c_str()));
     what += Refusal("renaming a file", ::rename((dir + "/QEB~KEY.FIL").c_str(), (dir + "/K").c_str()));
-    what += Refusal("making a file", ::creat((dir + "/NEW.DAT").c_str(), 0600) >= 0 ? 0 : -1);
+    what += Refusal("making a file", MakeFile(dir + "/NEW.DAT"));
     support::ProgramRun run(dir, dir);
     program::KeepItemOrder(run.hm.random, 3);
     const RunOutcome outcome = run.Run(kNewStudentTakesATest);
