@@ -166,6 +166,15 @@ TEST(ClassDirectory, AStudentSavesATestButCannotReplaceTheLinkOrMoveAFile) {
   EXPECT_EQ(data.ReadFile(students::kResponseFileName).size(), students::kResponseRecordSize);
   EXPECT_EQ(data.ReadFile(students::kDetailsFileName).size(), students::kDetailsEntrySize);
   EXPECT_EQ(std::filesystem::read_symlink(data.PathOf("QEB")), "/bin/true");
+
+  // The older recipe's directory, which the class may write: told, with the fix.
+  ASSERT_EQ(::chmod(data.path().c_str(), 02775), 0);
+  const Completed older = Complete(data.path());
+  EXPECT_EQ(older.exitCode, 1);
+  EXPECT_NE(older.err.find("may rename and remove the files of " + data.path() +
+                           ", and replace its QEB link; for a class: chmod 2755 " + data.path()),
+            std::string::npos)
+      << older.err;
 }
 
 // A directory compiled by an older qeb-make lacks the first-use files: a
