@@ -41,11 +41,15 @@ int main(int argc, char** argv) {
   const std::string programPath =
       qeb::platform::ProgramPath(argc > 0 ? argv[0] : "qeb", cwd, searchPath ? searchPath : "");
   std::vector<std::string> params(argv + std::min(argc, 1), argv + argc);
-  // Where there is no course the terminal is never taken over: the answer
+  // Where there is no course, or a class's directory lacks a file this
+  // account may not make, the terminal is never taken over: the answer
   // stays on it, below the command.
-  if (const auto none = qeb::NoCourseOutcome(qeb::platform::FileSystem(cwd), programPath, params)) {
-    for (const std::string& line : qeb::ReportLines(*none)) std::fprintf(stderr, "%s\n", line.c_str());
-    return none->exitCode;
+  const qeb::platform::FileSystem here(cwd);
+  auto refused = qeb::NoCourseOutcome(here, programPath, params);
+  if (!refused) refused = qeb::IncompleteDirectoryOutcome(here, programPath, params);
+  if (refused) {
+    for (const std::string& line : qeb::ReportLines(*refused)) std::fprintf(stderr, "%s\n", line.c_str());
+    return refused->exitCode;
   }
   try {
     qeb::platform::TerminalBackend terminal;

@@ -85,16 +85,24 @@ mode_t ProcessUmask() {
   return mask;
 }
 
+// The permissions of a class's file: its owner and the class's group read
+// and write it, no other account touches it.
+constexpr mode_t kClassFileMode = 0660;
+
 // The permissions of a new file (`all` 0666) or directory (0777) made in a
 // directory of mode `parent`. It takes what its directory grants, but
 // nothing of a class is ever writable by every account on the machine: at
 // most the group writes, and the process's umask narrows it further. A
 // set-group-ID directory is a class's group directory (the teacher's
-// recipe): there the group gets what the directory grants whatever the
-// umask, since every student's account must write what another one made,
-// and a new directory keeps the bit. In a directory with the sticky bit (a
-// scratch place shared by everyone, such as /tmp) only the owner writes.
+// recipe): a file made there is the class's (kClassFileMode) whatever the
+// umask and whether or not the group may change the directory's names,
+// since every student's account must write what another one made and the
+// students' results are nobody else's; a new directory keeps the bit and
+// takes what its directory grants the group. In a directory with the
+// sticky bit (a scratch place shared by everyone, such as /tmp) only the
+// owner writes.
 mode_t NewEntryMode(mode_t parent, mode_t all) {
+  if ((parent & S_ISGID) != 0 && (all & S_IXUSR) == 0) return kClassFileMode;
   const mode_t owner = all & S_IRWXU;
   mode_t mode = (parent & all & ~static_cast<mode_t>(S_IWOTH)) | owner;
   if ((parent & S_ISVTX) != 0) mode &= ~static_cast<mode_t>(S_IWGRP | S_IWOTH);
@@ -244,18 +252,22 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   std::string name(dosName);
   if (int e = Check(FileOpKind::kOpen, name)) return e;
   if (writeProtected_) {
-    if (mode == OpenMode::kCreate || mode == OpenMode::kAppend) return kWriteProtected;
+    if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew || mode == OpenMode::kAppend)
+      return kWriteProtected;
     if (mode == OpenMode::kReadWrite) mode = OpenMode::kReadOnly;
   }
   std::string path;
-  bool create = mode == OpenMode::kCreate;
+  const bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
   if (int e = Resolve(name, !create, path)) return e;
+  // A name taken in another case is taken all the same.
+  if (mode == OpenMode::kCreateNew && Exists(path)) return kAccessDenied;
   if (IsHostDirectory(path)) return kAccessDenied;
   int flags = 0;
   switch (mode) {
     case OpenMode::kReadWrite: flags = O_RDWR; break;
     case OpenMode::kReadOnly: flags = O_RDONLY; break;
     case OpenMode::kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::kCreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
     case OpenMode::kAppend: flags = O_WRONLY | O_APPEND | O_NONBLOCK; break;
   }
   const bool made = create && !Exists(path);
@@ -267,7 +279,7 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
     }
   }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-  if (fd < 0) return DosError(errno);
+  if (fd < 0) return errno == EEXIST ? kAccessDenied : DosError(errno);
   if (made) GrantWhatTheDirectoryGrants(fd, path);
   if (PowerCutModel* cuts = PowerCuts(); cuts != nullptr && made) cuts->AfterMade(path);
   // Opened without blocking so that a FIFO nobody reads counts as "not
@@ -303,7 +315,8 @@ int FileSystem::Write(int handle, const void* buffer, std::size_t count) {
   if (it == handles_.end()) return kFileNotOpen;
   if (writeProtected_) return kWriteProtected;
   const bool journalled = journal_ != nullptr && !inJournal_ &&
-                          (it->second.mode == OpenMode::kReadWrite || it->second.mode == OpenMode::kCreate);
+                          (it->second.mode == OpenMode::kReadWrite || it->second.mode == OpenMode::kCreate ||
+                           it->second.mode == OpenMode::kCreateNew);
   if (journalled) {
     const off_t offset = ::lseek(it->second.fd, 0, SEEK_CUR);
     if (offset < 0) return DosError(errno);
@@ -618,6 +631,39 @@ int FileSystem::ListDirectory(std::string_view dosName, std::vector<std::string>
 bool FileSystem::IsDirectory(std::string_view dosName) const {
   std::string path;
   return Resolve(dosName, true, path) == 0 && IsHostDirectory(path);
+}
+
+bool FileSystem::MayChangeEntries() const {
+  return ::faccessat(AT_FDCWD, current_.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+unsigned FileSystem::DirectoryMode() const {
+  struct stat st;
+  return ::stat(current_.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0;
+}
+
+int FileSystem::ShareWithDirectoryGroup(std::string_view dosName) {
+  const std::string name(dosName);
+  if (int e = Check(FileOpKind::kOpen, name)) return e;
+  if (writeProtected_) return kWriteProtected;
+  std::string path;
+  if (int e = Resolve(name, true, path)) return e;
+  struct stat directory;
+  if (!StatDirectoryOf(path, directory)) return kPathNotFound;
+  // Opened without following a link, and looked at through the open file:
+  // a name swapped meanwhile for a link to some other file (by an account
+  // that may change the directory's names) gives nothing of that file away.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? kAccessDenied : DosError(errno);
+  struct stat st;
+  int e = ::fstat(fd, &st) == 0 ? 0 : DosError(errno);
+  if (e == 0 && (!S_ISREG(st.st_mode) || st.st_nlink != 1)) e = kAccessDenied;
+  if (e == 0 && st.st_gid != directory.st_gid && ::fchown(fd, static_cast<uid_t>(-1), directory.st_gid) != 0)
+    e = DosError(errno);
+  if (e == 0 && (st.st_mode & 07777) != kClassFileMode && ::fchmod(fd, kClassFileMode) != 0)
+    e = DosError(errno);
+  ::close(fd);
+  return e;
 }
 
 bool FileSystem::IsPlainFile(std::string_view dosName) const {

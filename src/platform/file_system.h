@@ -26,6 +26,8 @@ enum class OpenMode {
   kReadOnly,   // an existing file, only read
   kCreate,     // create or empty a file, for reading and writing (Pascal Rewrite)
   kAppend,     // an existing file or device, writing at its end (Pascal Append)
+  kCreateNew,  // a file that does not exist yet, for reading and writing; kAccessDenied
+               // when the name is taken, which it never empties
 };
 
 // How long a write to a file opened with kAppend (the printer) may wait for
@@ -145,6 +147,17 @@ class FileSystem {
   // Makes each missing directory of a path, outermost first.
   int MakeDirectories(std::string_view dosPath);
   int RemoveDirectory(std::string_view dosName);  // an empty one
+  // Whether this account may make, rename and remove names in the current
+  // directory (a class's directory lets its students write the files only).
+  bool MayChangeEntries() const;
+  // The permission bits of the current directory (set-group-ID and sticky
+  // included), 0 when they cannot be read.
+  unsigned DirectoryMode() const;
+  // A class's file: the plain file dosName gets the group of its directory
+  // and read and write for its owner and that group alone. A link, or a
+  // file with another name elsewhere (a hard link), is refused with
+  // kAccessDenied and left as it is.
+  int ShareWithDirectoryGroup(std::string_view dosName);
   // A symbolic link named dosName to the host path target; kAccessDenied
   // when the name is taken.
   int MakeLink(const std::string& target, std::string_view dosName);

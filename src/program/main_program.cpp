@@ -21,6 +21,7 @@
 #include "screen/screen_primitives.h"
 #include "storage/data_directory.h"
 #include "storage/rollback_journal.h"
+#include "students/first_use_files.h"
 #include "students/sign_on.h"
 #include "students/student_file.h"
 #include "students/student_state.h"
@@ -187,17 +188,22 @@ std::string ShellWord(const std::string& path) {
 constexpr const char* kHowDataAreFound =
     "The program uses the directory of the QEB link it is started by (man qeb).";
 
+// The teacher's command that makes a class's directory whole: every file a
+// program would make, and every file the class's to write.
+std::string CompleteCommand(const std::string& directory) {
+  return std::string(students::kCompleteCommand) + " " + ShellWord(directory);
+}
+
 // A data file the program may not open for writing: every file of the data
 // directory is opened so, by every student's account.
 std::vector<std::string> AccessHints(const platform::IoError& error, const std::string& directory) {
   const std::string dir = ShellWord(directory);
   const bool creating = error.operation == "creating";
-  return {
-      error.file + (creating ? " cannot be created in " : " in ") + directory +
-          (creating ? "" : " cannot be opened for writing") +
-          ": every student's account must be able to write that directory and all its files.",
-      "With the students in the group students, the teacher sets it once (see man qeb): chgrp -R students " +
-          dir + " && chmod 2775 " + dir + " && chmod g+rw " + dir + "/*"};
+  return {error.file + (creating ? " cannot be created in " : " in ") + directory +
+              (creating ? "" : " cannot be opened for writing") +
+              ": every student's account must be able to write all the files of that directory.",
+          "With the students in the group students, the teacher sets it once (see man qeb): chgrp students " +
+              dir + " && chmod 2755 " + dir + " && " + CompleteCommand(directory)};
 }
 
 }  // namespace
@@ -211,6 +217,26 @@ std::optional<RunOutcome> NoCourseOutcome(const platform::FileSystem& files, con
                     "The data were looked for in " + dir + ", which holds no course.",
                     {kHowDataAreFound, "For a data directory that qeb-make wrote: ln -s " +
                                            ShellWord(programPath) + " DIR/QEB, then start DIR/QEB."}};
+}
+
+std::optional<RunOutcome> IncompleteDirectoryOutcome(const platform::FileSystem& files,
+                                                     const std::string& programPath,
+                                                     const std::vector<std::string>& params) {
+  if (IsParamRefused(params)) return std::nullopt;
+  const std::string dir = DataDirectoryFor(files, programPath);
+  const platform::FileSystem look(dir, files);
+  if (look.MayChangeEntries()) return std::nullopt;
+  std::string found;
+  for (const char* name : students::kFirstUseFiles) {
+    if (look.Resolve(name, true, found) == 0) continue;
+    return RunOutcome{
+        platform::kAccessDenied,
+        std::string(name) + " is missing from " + dir + ", and this account may not make files there.",
+        {"The directory was made by an older qeb-make. The teacher completes it once (see man "
+         "qeb): " +
+         CompleteCommand(dir)}};
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> ReportLines(const RunOutcome& outcome) {
@@ -245,6 +271,9 @@ RunOutcome RunProgram(platform::Machine& machine) {
   // Nothing is drawn, and nothing made, where there is no course.
   if (std::optional<RunOutcome> none = NoCourseOutcome(machine.files, machine.programPath, machine.params))
     return *none;
+  if (std::optional<RunOutcome> incomplete =
+          IncompleteDirectoryOutcome(machine.files, machine.programPath, machine.params))
+    return *incomplete;
   RunOutcome outcome;
   try {
     Qeb q(machine);

@@ -35,6 +35,16 @@ inline constexpr int kInternalError = 255;
 std::optional<RunOutcome> NoCourseOutcome(const platform::FileSystem& files, const std::string& programPath,
                                           const std::vector<std::string>& params);
 
+// The end of a run in a class's directory that lacks a file the program
+// would make on first use (one compiled by an older qeb-make), where this
+// account may not make names: the missing file and the one command that
+// completes the directory. None where every such file is there, or where
+// the account may make it (the program then makes it on first use).
+// Looks only, like NoCourseOutcome.
+std::optional<RunOutcome> IncompleteDirectoryOutcome(const platform::FileSystem& files,
+                                                     const std::string& programPath,
+                                                     const std::vector<std::string>& params);
+
 // The report and its hints as lines for the terminal once the screen is
 // gone: each begins "qeb: ", and one longer than a terminal's 80 columns
 // is broken between words, its rest indented.

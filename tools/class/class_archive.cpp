@@ -14,6 +14,7 @@
 #include "results_export/results_reader.h"
 #include "shared/course_swap.h"
 #include "shared/data_dir.h"
+#include "shared/directory_completion.h"
 #include "shared/tool_exit_codes.h"
 #include "shared/whole_file.h"
 #include "shared/work_directory.h"
@@ -298,6 +299,11 @@ ArchiveResult ApplyArchive(platform::FileSystem& disk, platform::Clock& clock,
     {
       platform::FileSystem work(termWork, disk);
       WriteNewTerm(live, work, request.keepLast, studentRecords, result.problems, kept);
+      // The new term comes in lacking no file a program would make on
+      // first use (a directory without a details file gets an empty one).
+      std::vector<std::string> made;
+      std::string failed;
+      Check(course::MakeFirstUseFiles(work, live, made, failed), failed, "creating");
       Check(course::SyncEveryFile(work), termWork, "flushing");
       Check(work.SyncDirectory(), termWork, "flushing");
     }

@@ -15,6 +15,7 @@
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "shared/course_swap.h"
+#include "shared/directory_completion.h"
 #include "shared/text_normalise.h"
 #include "shared/whole_file.h"
 #include "shared/work_directory.h"
@@ -219,6 +220,13 @@ bool WriteDataDirectory(platform::FileSystem& disk, const DataPlan& plan, const 
       RemoveWorkDirectory(disk, work);
       return false;
     }
+    // The files a program makes on first use, where the directory lacks
+    // them, come in with the course, so that students who may write its
+    // files but not its names lack none.
+    std::vector<std::string> made;
+    std::string failed;
+    if (const int e = MakeFirstUseFiles(files, exists ? swap->Files() : files, made, failed))
+      platform::RaiseIoError(e, failed, "creating");
     // The new files reach the disk, and their names in the working
     // directory too, before any name points at them.
     if (const int e = SyncEveryFile(files)) platform::RaiseIoError(e, work, "flushing the new course in");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "class/class_archive.h"
+#include "class/class_complete.h"
 #include "class/class_regrade.h"
 #include "class/class_status.h"
 #include "shared/tool_command_line.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
       "  qeb-class status DATADIR\n"
       "  qeb-class archive DATADIR ARCHIVEDIR [--keep-last N]\n"
       "  qeb-class regrade DATADIR [--dry-run]\n"
+      "  qeb-class complete DATADIR\n"
       "archive and regrade refuse while a program uses DATADIR; archive never writes over an ARCHIVEDIR "
       "that exists.\n"
       "Exit codes: 0 success, 1 problems found (or DATADIR in use), 2 usage error, 3 data cannot be read.");
@@ -63,6 +65,16 @@ int main(int argc, char** argv) {
   regradeCommand->callback([regrade, &exitCode] {
     qeb::platform::FileSystem disk(std::filesystem::current_path().string());
     exitCode = qeb::class_tool::RegradeClass(disk, *regrade, std::cout, std::cerr);
+  });
+  auto completeDir = std::make_shared<std::string>();
+  CLI::App* complete = app.add_subcommand(
+      "complete",
+      "Make every file a program would make on first use where it is missing, and in a set-group-ID "
+      "directory give every file its group, read and write for owner and group alone.");
+  complete->add_option("DATADIR", *completeDir, "data directory")->required();
+  complete->callback([completeDir, &exitCode] {
+    qeb::platform::FileSystem disk(std::filesystem::current_path().string());
+    exitCode = qeb::class_tool::CompleteClass(disk, *completeDir, std::cout, std::cerr);
   });
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-class", exitCode);
 }

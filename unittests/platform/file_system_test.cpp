@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -213,9 +214,11 @@ TEST(FileSystemTest, DirectoriesAreMadeListedAndRemoved) {
 }
 
 // In a directory a class shares (set-group-ID), what one student's program
-// makes must be writable by the others, whatever each account's umask;
-// nothing made anywhere is writable by every account, not even in a
-// world-writable scratch directory; elsewhere the umask narrows.
+// makes must be writable by the others, whatever each account's umask, and
+// is no other account's to read, even where the group may not change the
+// directory's names (the teacher's 2755); nothing made anywhere is writable
+// by every account, not even in a world-writable scratch directory;
+// elsewhere the umask narrows.
 struct GrantCase {
   mode_t directory;
   mode_t umask;
@@ -237,11 +240,11 @@ class Umask {
 
 TEST(FileSystemTest, NewFilesAndDirectoriesTakeWhatTheirDirectoryGrants) {
   const GrantCase cases[] = {
-      {02770, 022, 0660, 02770, 0660}, {02770, 000, 0660, 02770, 0660}, {02775, 022, 0664, 02775, 0664},
-      {02775, 077, 0660, 02770, 0660}, {02777, 000, 0664, 02775, 0664}, {0755, 022, 0644, 0755, 0644},
-      {0775, 022, 0644, 0755, 0644},   {0775, 000, 0664, 0775, 0664},   {0700, 000, 0600, 0700, 0600},
-      {01777, 022, 0644, 0755, 0644},  {01777, 000, 0644, 0755, 0644},  {0777, 022, 0644, 0755, 0644},
-      {0777, 000, 0664, 0775, 0664},
+      {02770, 022, 0660, 02770, 0660}, {02770, 000, 0660, 02770, 0660}, {02775, 022, 0660, 02775, 0660},
+      {02775, 077, 0660, 02770, 0660}, {02777, 000, 0660, 02775, 0660}, {02755, 022, 0660, 02755, 0660},
+      {02755, 077, 0660, 02750, 0660}, {0755, 022, 0644, 0755, 0644},   {0775, 022, 0644, 0755, 0644},
+      {0775, 000, 0664, 0775, 0664},   {0700, 000, 0600, 0700, 0600},   {01777, 022, 0644, 0755, 0644},
+      {01777, 000, 0644, 0755, 0644},  {0777, 022, 0644, 0755, 0644},   {0777, 000, 0664, 0775, 0664},
   };
   for (const GrantCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.directory) + " umask " + std::to_string(c.umask));
@@ -273,6 +276,50 @@ TEST(FileSystemTest, NewFilesAndDirectoriesTakeWhatTheirDirectoryGrants) {
     ASSERT_EQ(::stat(dir.PathOf("data/QEB~STU.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
   }
+}
+
+// A file made only where none is: one that is there, in any case, keeps
+// its bytes.
+TEST(FileSystemTest, AFileMadeNewNeverEmptiesOneThatIsThere) {
+  ScratchDir dir;
+  dir.WriteFile("QEB~JNL.DAT", "kept");
+  FileSystem fs(dir.path());
+  int handle = -1;
+  EXPECT_EQ(fs.Open("qeb~jnl.dat", OpenMode::kCreateNew, handle), kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("QEB~JNL.DAT"), "kept");
+  ASSERT_EQ(fs.Open("QEB~DET.DAT", OpenMode::kCreateNew, handle), 0);
+  EXPECT_EQ(fs.Close(handle), 0);
+  EXPECT_EQ(dir.ReadFile("QEB~DET.DAT"), "");
+  fs.SetWriteProtected(true);
+  EXPECT_EQ(fs.Open("QEB~VER.DAT", OpenMode::kCreateNew, handle), kWriteProtected);
+  EXPECT_FALSE(dir.Exists("QEB~VER.DAT"));
+}
+
+// A class's file is read and written by its owner and the directory's
+// group alone; a link or a second name of another file is never followed,
+// so that a name swapped for a link cannot hand that file to the class.
+TEST(FileSystemTest, OnlyAPlainFileIsSharedWithTheDirectorysGroup) {
+  ScratchDir dir;
+  dir.MakeDir("data");
+  dir.WriteFile("data/QEB~KEY.FIL", "keys");
+  dir.WriteFile("elsewhere", "secret");
+  ASSERT_EQ(::chmod(dir.PathOf("data/QEB~KEY.FIL").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir.PathOf("elsewhere").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.PathOf("elsewhere").c_str(), dir.PathOf("data/LINK.DAT").c_str()), 0);
+  ASSERT_EQ(::link(dir.PathOf("elsewhere").c_str(), dir.PathOf("data/SECOND.DAT").c_str()), 0);
+  FileSystem fs(dir.PathOf("data"));
+  EXPECT_EQ(fs.ShareWithDirectoryGroup("qeb~key.fil"), 0);
+  EXPECT_EQ(fs.ShareWithDirectoryGroup("LINK.DAT"), kAccessDenied);
+  EXPECT_EQ(fs.ShareWithDirectoryGroup("SECOND.DAT"), kAccessDenied);
+  EXPECT_EQ(fs.ShareWithDirectoryGroup("MISSING.DAT"), kFileNotFound);
+  struct stat st, directory;
+  ASSERT_EQ(::stat(dir.PathOf("data").c_str(), &directory), 0);
+  ASSERT_EQ(::stat(dir.PathOf("data/QEB~KEY.FIL").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(st.st_gid, directory.st_gid);
+  ASSERT_EQ(::stat(dir.PathOf("elsewhere").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(dir.ReadFile("data/QEB~KEY.FIL"), "keys");
 }
 
 TEST(FileSystemTest, AWriteProtectedDiskOnlyReads) {

@@ -313,10 +313,11 @@ TEST(ProgramScenarioTest, AStudentWhoMayNotWriteTheDataIsToldWhatTheTeacherSets)
     // Told before the welcome page, which would only promise a run.
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.Row(row).find("Welcome"), std::string::npos) << row;
     ASSERT_EQ(out.hints.size(), 2u);
-    EXPECT_EQ(out.hints[0],
-              c.hint + ": every student's account must be able to write that directory and all its files.");
-    EXPECT_NE(out.hints[1].find("chgrp -R students " + data.path() + " && chmod 2775 " + data.path() +
-                                " && chmod g+rw " + data.path() + "/*"),
+    EXPECT_EQ(out.hints[0], c.hint +
+                                ": every student's account must be able to write all the files of that "
+                                "directory.");
+    EXPECT_NE(out.hints[1].find("chgrp students " + data.path() + " && chmod 2755 " + data.path() +
+                                " && qeb-class complete " + data.path()),
               std::string::npos)
         << out.hints[1];
     EXPECT_NE(out.hints[1].find("man qeb"), std::string::npos) << out.hints[1];

@@ -284,7 +284,8 @@ TEST(QebClass, KeepsEachStudentsLastTestsOfEachSection) {
 
 // A details file shorter than the response file stays shorter: the kept
 // records past its end have no entry, and nothing is an error; a directory
-// without one gets none.
+// without one gets an empty one, as a program's first save would make it:
+// the kept tests' details stay unknown.
 TEST(QebClass, AShortOrMissingDetailsFileStaysSo) {
   ScratchDir scratch;
   ScratchDir live;
@@ -303,7 +304,7 @@ TEST(QebClass, AShortOrMissingDetailsFileStaysSo) {
 
   fs::remove(live.PathOf("QEB~DET.DAT"));
   ASSERT_EQ(Archive(scratch, live.path(), "none", 1).exitCode, 0);
-  EXPECT_FALSE(live.Exists("QEB~DET.DAT"));
+  EXPECT_EQ(live.ReadFile("QEB~DET.DAT"), "");
 }
 
 // The archive stopped after its n-th change to the disk, for every n, the

@@ -19,6 +19,7 @@
 #include "shared/data_dir_reader.h"
 #include "shared/whole_file.h"
 #include "storage/directory_lock.h"
+#include "students/first_use_files.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 #include "support/tool_run.h"
@@ -136,7 +137,7 @@ TEST(QebMake, TwoBuildsAreByteIdentical) {
   Build(kSample, dir.PathOf("one"));
   Build(kSample, dir.PathOf("two"));
   const auto one = Files(dir, "one");
-  EXPECT_EQ(one.size(), 12u);
+  EXPECT_EQ(one.size(), 12u + students::kFirstUseFiles.size());
   EXPECT_EQ(one, Files(dir, "two"));
 }
 
@@ -152,9 +153,19 @@ TEST(QebMake, ExportedSourceRebuildsTheSameData) {
   EXPECT_EQ(Files(dir, "data"), Files(dir, "again"));
 }
 
+// A build makes, with the course, every file a program would make on first
+// use; a rebuild makes those the directory lacks (one that is there in
+// another case counts) and keeps the students' files byte for byte.
 TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   support::ScratchDir dir;
   Build(kSample, dir.PathOf("data"));
+  for (const char* name : students::kFirstUseFiles)
+    EXPECT_TRUE(dir.Exists("data/" + std::string(name))) << name;
+  for (const char* name : {"QEB~STU.DAT", "QEB~RSP.DAT", "QEB~DET.DAT", "QEB~VER.DAT", "QEB~JNL.DAT"})
+    EXPECT_EQ(dir.ReadFile("data/" + std::string(name)), "") << name;
+  // As an older qeb-make and program left it.
+  std::filesystem::remove(dir.PathOf("data/QEB~RSP.DAT"));
+  std::filesystem::remove(dir.PathOf("data/QEB~JNL.DAT"));
   std::string record(58, '\0');
   record[0] = 10;
   record.replace(1, 10, "ANNA SMITH");
@@ -169,6 +180,8 @@ TEST(QebMake, RebuildKeepsStudentsAndTheirFiles) {
   EXPECT_EQ(dir.ReadFile("data/qeb~rsp.dat"), "responses");
   EXPECT_EQ(dir.ReadFile("data/QEB~DET.DAT"), "details");
   EXPECT_EQ(dir.ReadFile("data/QEB~VER.DAT"), "versions");
+  EXPECT_EQ(dir.ReadFile("data/QEB~JNL.DAT"), "");
+  EXPECT_EQ(dir.FilesIn("data").count("QEB~RSP.DAT"), 0u);
   EXPECT_FALSE(dir.Exists("data/OLD.BNK"));
   OpenData data(dir.PathOf("data"));
   const std::int16_t found = data.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, "ANNA SMITH").record;
@@ -184,6 +197,7 @@ TEST(QebMake, AnUnreadableStudentFileStopsTheRebuild) {
   support::ScratchDir dir;
   Build(kSample, dir.PathOf("data"));
   const std::string keys = dir.ReadFile("data/QEB~KEY.FIL");
+  std::filesystem::remove(dir.PathOf("data/QEB~STU.DAT"));
   dir.MakeDir("data/qeb~stu.dat");
   Diagnostics diag;
   BuildFigures figures;
@@ -457,23 +471,27 @@ TEST(QebMake, TheSecondOfTwoFirstBuildsChangesNothing) {
     EXPECT_EQ(entry.path().filename(), "data") << "left behind: " << entry.path();
 }
 
-// In a directory a class shares (group-writable, set-group-ID), a rebuild's
-// files are as writable by the class as the ones they replace: the program
-// adds students to the new key file under each student's own account.
+// In a directory a class shares (set-group-ID), a rebuild's files are as
+// writable by the class as the ones they replace, and no other account's,
+// whether the class may change the directory's names (the older recipe,
+// 2775) or not (2755): the program adds students to the new key file under
+// each student's own account.
 TEST(QebMake, ARebuildInASharedDirectoryKeepsItsFilesWritableByTheClass) {
-  support::ScratchDir dir;
-  Build(kSample, dir.PathOf("data"));
-  fs::permissions(dir.PathOf("data"), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
-                                          fs::perms::others_exec | fs::perms::set_gid);
-  for (const auto& entry : fs::directory_iterator(dir.PathOf("data")))
-    fs::permissions(entry.path(), fs::perms::group_write, fs::perm_options::add);
-  Build(kSample, dir.PathOf("data"));
-  for (const auto& entry : fs::directory_iterator(dir.PathOf("data"))) {
-    EXPECT_TRUE(entry.is_regular_file()) << entry.path();
-    EXPECT_EQ(entry.status().permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::group_write | fs::perms::others_read)
-        << entry.path();
+  for (const fs::perms group : {fs::perms::group_all, fs::perms::group_read | fs::perms::group_exec}) {
+    support::ScratchDir dir;
+    Build(kSample, dir.PathOf("data"));
+    fs::permissions(dir.PathOf("data"), fs::perms::owner_all | group | fs::perms::others_read |
+                                            fs::perms::others_exec | fs::perms::set_gid);
+    for (const auto& entry : fs::directory_iterator(dir.PathOf("data")))
+      fs::permissions(entry.path(), fs::perms::group_read | fs::perms::group_write, fs::perm_options::add);
+    Build(kSample, dir.PathOf("data"));
+    for (const auto& entry : fs::directory_iterator(dir.PathOf("data"))) {
+      EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+      EXPECT_EQ(
+          entry.status().permissions() & fs::perms::all,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write)
+          << entry.path();
+    }
   }
 }
 
