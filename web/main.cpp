@@ -82,6 +82,10 @@ int Serve(qeb::web::ServerSettings settings, const std::string& givenProgram, bo
     std::cerr << *refusal << "\n";
     return qeb::course::kExitDataError;
   }
+  if (const auto lines = IncompleteDirectoryLines(settings.dataDir)) {
+    for (const std::string& line : *lines) std::cerr << line << "\n";
+    return qeb::course::kExitDataError;
+  }
   // For the students who start the program on a console; the tabs do not need it.
   qeb::platform::FileSystem dataDir(settings.dataDir);
   if (int failed = LinkProgram(dataDir, settings.program))

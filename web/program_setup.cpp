@@ -40,6 +40,14 @@ std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir
   return ReportLines(*none);
 }
 
+std::optional<std::vector<std::string>> IncompleteDirectoryLines(const std::string& dataDir) {
+  const platform::FileSystem files(dataDir);
+  const std::string link = (std::filesystem::path(dataDir) / kLinkName).string();
+  const std::optional<RunOutcome> missing = IncompleteDirectoryOutcome(files, link, {});
+  if (!missing) return std::nullopt;
+  return ReportLines(*missing);
+}
+
 int LinkProgram(platform::FileSystem& dataDir, const std::string& program) {
   const int error = dataDir.MakeLink(program, kLinkName);
   return error == platform::kAccessDenied ? 0 : error;

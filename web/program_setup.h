@@ -19,6 +19,12 @@ std::string FindProgram(const std::string& selfPath);
 // The lines the program itself gives when dataDir holds no course, or none.
 std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir);
 
+// What every tab's program would say and end with, in a class's directory
+// that lacks a file the program makes on first use while this account may
+// not make it: the missing file and the command that completes the
+// directory. None for a complete directory, or one this account may complete.
+std::optional<std::vector<std::string>> IncompleteDirectoryLines(const std::string& dataDir);
+
 // Makes dataDir's link QEB to program when it has none, for the students
 // who start the program on a console; a link there stays as it is (qeb-web
 // never runs what it leads to). 0, or an I/O error number other than the

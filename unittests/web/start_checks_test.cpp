@@ -11,6 +11,7 @@
 
 #include "data_dir_checks.h"
 #include "program_guard.h"
+#include "program_setup.h"
 #include "support/scratch_dir.h"
 
 namespace qeb::web {
@@ -134,6 +135,30 @@ TEST(DataDirRefusal, AFileThisAccountCannotWrite) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   Mode(dir.PathOf("QEB~RSP.DAT"), 0666);
   EXPECT_FALSE(DataDirRefusal(dir.path()));
+}
+
+// Every tab's program would end before its first screen in such a
+// directory; qeb-web says so once, at start, with the teacher's command.
+TEST(IncompleteDirectoryLines, AFirstUseFileThisAccountCannotMake) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+  support::ScratchDir dir;
+  Mode(dir.path(), 02755);
+  EXPECT_FALSE(IncompleteDirectoryLines(dir.path())) << "an account that may make the files makes them";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const auto lines = IncompleteDirectoryLines(dir.path());
+    std::string text;
+    if (lines)
+      for (const std::string& line : *lines) text += line + " ";
+    ::_exit(text.find("is missing from " + dir.path()) != std::string::npos &&
+                    text.find("qeb-class complete") != std::string::npos
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(DataDirWarnings, ADirectoryOthersCanChangeAndALinkThatLeadsAstray) {
