@@ -2,6 +2,7 @@
 // to the result and back, and the files the program leaves, byte for byte.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +95,26 @@ TEST(TakingScenarioTest, RightWrongRightScoresTwoOfThreeIsSavedAndPrinted) {
   EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), ResponseBytes(-1, 0, "c1", "1A3"));
   EXPECT_EQ(Student(data).FirstResponse, 0);
   EXPECT_EQ(Student(data).LastResponse, 0);
+}
+
+// Every choice made with a click instead of the keys: the course menu, the
+// options, the section menu, the bar under a question and its choices, the
+// results bar. The first question is skipped and answered when it comes
+// back; the run leaves the files the keys leave.
+TEST(TakingScenarioTest, ClicksChooseAsTheArrowsAndReturnDo) {
+  ScratchDir data;
+  WriteQuiz(data);
+  ProgramRun run(data.path(), data.path());
+  KeepItemOrder(run.hm.random, 3);
+  RunToEnd(run,
+           kNewStudent + "<SNAP:courses><CLICK:36,7><SNAP:options><CLICK:33,10><SNAP:sections><CLICK:30,7>" +
+               "<SNAP:q1><CLICK:5,21><SNAP:q2><CLICK:6,11><CLICK:8,13><SNAP:q1again><CLICK:5,11>" +
+               "<SNAP:result><CLICK:5,21><SNAP:back><CLICK:30,12><SNAP:options2><CLICK:33,12><SNAP:end>" +
+               kLeave);
+  for (const char* snap :
+       {"courses", "options", "sections", "q1", "q2", "q1again", "result", "back", "options2", "end"})
+    std::cerr << snap << "\n" << platform::ScreenChars(run.Snapshot(snap)) << "\n";
+  EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), ResponseBytes(-1, 0, "c1", "1A3"));
 }
 
 // With a print command (QEB_PRINTER), each printout is one job of it, the
