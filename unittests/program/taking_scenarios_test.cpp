@@ -2,7 +2,6 @@
 // to the result and back, and the files the program leaves, byte for byte.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,15 +105,36 @@ TEST(TakingScenarioTest, ClicksChooseAsTheArrowsAndReturnDo) {
   WriteQuiz(data);
   ProgramRun run(data.path(), data.path());
   KeepItemOrder(run.hm.random, 3);
+  // The course menu's first item, the options' Take a Test, the first
+  // section; Skip the question on the bar; A of question 2, C of question
+  // 3, A of question 1 come back; the results bar's Section Menu, the
+  // section menu's Options under its rule, the options' Test List.
   RunToEnd(run,
-           kNewStudent + "<SNAP:courses><CLICK:36,7><SNAP:options><CLICK:33,10><SNAP:sections><CLICK:30,7>" +
-               "<SNAP:q1><CLICK:5,21><SNAP:q2><CLICK:6,11><CLICK:8,13><SNAP:q1again><CLICK:5,11>" +
+           kNewStudent + "<CLICK:36,7><SNAP:options><CLICK:33,10><SNAP:sections><CLICK:30,7>" +
+               "<CLICK:5,21><SNAP:q2><CLICK:6,11><CLICK:8,13><SNAP:q1again><CLICK:5,11>" +
                "<SNAP:result><CLICK:5,21><SNAP:back><CLICK:30,12><SNAP:options2><CLICK:33,12><SNAP:end>" +
                kLeave);
-  for (const char* snap :
-       {"courses", "options", "sections", "q1", "q2", "q1again", "result", "back", "options2", "end"})
-    std::cerr << snap << "\n" << platform::ScreenChars(run.Snapshot(snap)) << "\n";
+  struct Shown {
+    const char* snapshot;
+    int row;
+    std::string text;
+  };
+  const std::vector<Shown> shown = {
+      {"options", 10, "Take a Test"},
+      {"sections", 23, "Select the section for which you want to take a test."},
+      {"q2", 21, "Question 2 of 3"},
+      {"q1again", 21, "Question 1 of 3"},
+      {"result", 8, "You scored 2 out of 3."},
+      {"back", 23, "Select the section for which you want to take a test."},
+      {"options2", 10, "Take a Test"},
+      {"end", 7, "A - Quiz"},
+  };
+  for (const Shown& s : shown)
+    EXPECT_NE(platform::ScreenRow(run.Snapshot(s.snapshot), s.row).find(s.text), std::string::npos)
+        << s.snapshot << "\n"
+        << platform::ScreenChars(run.Snapshot(s.snapshot));
   EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), ResponseBytes(-1, 0, "c1", "1A3"));
+  EXPECT_EQ(Student(data).FirstResponse, 0);
 }
 
 // With a print command (QEB_PRINTER), each printout is one job of it, the
