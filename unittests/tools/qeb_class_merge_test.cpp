@@ -185,6 +185,13 @@ TEST(QebClassMerge, JoinsTheTestsInTheOrderTheyWereSaved) {
   for (std::size_t at = csv.find("O'NEIL,DAN"); at != std::string::npos; at = csv.find("O'NEIL,DAN", at + 1))
     ++rows;
   EXPECT_EQ(rows, 6u) << csv;
+  ASSERT_EQ(
+      support::RunTool("qeb-results", scratch, {"report", live.path(), "-o", scratch.PathOf("class.html")})
+          .exitCode,
+      0);
+  const std::string report = scratch.ReadFile("class.html");
+  EXPECT_EQ(report.find("OMNEIL"), std::string::npos) << "a name without tests is left out of the report";
+  EXPECT_NE(report.find("2 students, 7 saved tests"), std::string::npos);
   const support::ToolRun status = support::RunTool("qeb-class", scratch, {"status", live.path()});
   EXPECT_NE(status.out.find("students: 2\n"), std::string::npos) << status.out;
   EXPECT_NE(status.out.find("likely slips of the keyboard: none\n"), std::string::npos) << status.out;
