@@ -16,6 +16,7 @@
 #include "program/quiz_fixture.h"
 #include "shared/data_dir.h"
 #include "storage/directory_lock.h"
+#include "storage/rollback_journal.h"
 #include "students/student_state.h"
 #include "students/test_details.h"
 #include "support/class_builder.h"
@@ -66,10 +67,12 @@ std::vector<Record> RecordsOf(const std::string& bytes, Record (*unpack)(const B
   return records;
 }
 
-// Every file of a directory but the lock file.
+// Every file of a directory but the engine's lock file and journal file
+// (which stays, empty, after the first transaction).
 std::map<std::string, std::string> DataFiles(const ScratchDir& dir, const std::string& sub) {
   auto files = dir.FilesIn(sub);
   files.erase(storage::kLockFileName);
+  files.erase(storage::kJournalName);
   return files;
 }
 
@@ -235,6 +238,7 @@ TEST(QebClassMerge, AMergeStoppedAnywhereLeavesTheNamesAsTheyWereOrJoined) {
       support::OpenAsTheNextProgram(scratch.PathOf(run));
       const auto now = DataFiles(scratch, run);
       EXPECT_TRUE(now == before || now == after);
+      EXPECT_TRUE(support::JournalSaysNothing(scratch.PathOf(run)));
       sawOld += now == before;
       sawNew += now == after;
       EXPECT_EQ(Problems(scratch, scratch.PathOf(run)), std::vector<std::string>{});
@@ -244,7 +248,9 @@ TEST(QebClassMerge, AMergeStoppedAnywhereLeavesTheNamesAsTheyWereOrJoined) {
       fs::remove_all(scratch.PathOf(run));
     }
     EXPECT_GT(sawOld, 0);
-    EXPECT_GT(sawNew, 1);  // stopped after the commit, and not stopped at all
+    // Killed after the commit, and not stopped at all; a power cut there
+    // may take the commit's last sync with it, and the next opener undo it.
+    EXPECT_GT(sawNew, way.cut ? 0 : 1);
   }
 }
 
