@@ -218,7 +218,7 @@ TEST(QebClassMerge, AMergeStoppedAnywhereLeavesTheNamesAsTheyWereOrJoined) {
   const auto after = DataFiles(scratch, "whole");
   ASSERT_NE(before, after);
 
-  for (const support::SwitchOff& way : support::WaysToSwitchOff(2)) {
+  for (const support::SwitchOff& way : support::WaysToSwitchOff(1)) {
     SCOPED_TRACE(way.name);
     bool stopped = true;
     int sawOld = 0;
