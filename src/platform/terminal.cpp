@@ -87,9 +87,12 @@ TerminalBackend::TerminalBackend() {
   // Clicks and taps where the terminal reports them (xterm's mouse
   // reporting; xterm.js sends it for taps too). A press is the click, at
   // once: mouseinterval(0) keeps curses from waiting to fold it with its
-  // release.
+  // release. Every button event is asked for and the unwanted ones dropped
+  // here: an event outside the mask makes curses wait for another key even
+  // when it is only asked whether one is waiting (a release or a wheel
+  // turn would hold the screen back until the next key).
   mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
   if (has_colors()) {
     start_color();
     brightColours_ = COLORS >= 16;

@@ -58,13 +58,13 @@ class Pointing {
       page_.Tap(x, y);
   }
 
-  // Once the screen shows text, points at its second character (inside
-  // the item, clear of its edge).
-  bool On(const std::string& text) {
+  // Once the screen shows text, points at its character at offset (by
+  // default the second: inside the item, clear of its edge).
+  bool On(const std::string& text, int offset = 1) {
     std::optional<std::pair<int, int>> cell;
     if (!page_.WaitFor([&](const std::string& screen) { return (cell = CellOf(screen, text)).has_value(); }))
       return false;
-    At(cell->first + 1, cell->second);
+    At(cell->first + offset, cell->second);
     return true;
   }
 
@@ -82,53 +82,57 @@ class Pointing {
   Pointer pointer_;
 };
 
+// The screen, and what the page sent to the program.
+std::string Told(PageControl& page) {
+  return page.ScreenText() + page.Evaluate("JSON.stringify(window.qebSent)").dump();
+}
+
 // From the course menu to the test's result and back to the course menu,
 // every step pointed at.
 void TakeATestByPointing(PageControl& page, Pointing& point) {
-  ASSERT_TRUE(point.On(" A - ")) << page.ScreenText();  // the first test of the course menu
+  ASSERT_TRUE(point.On(" A - ")) << Told(page);  // the first test of the course menu
   ASSERT_TRUE(page.WaitFor("Take a Test: This will give a test for a selected section."))
-      << page.ScreenText();
-  ASSERT_TRUE(point.On("Take a Test")) << page.ScreenText();  // the options menu's first item
-  ASSERT_TRUE(page.WaitFor("Select the section for which you want to take a test.")) << page.ScreenText();
-  ASSERT_TRUE(point.On(" A - ")) << page.ScreenText();  // the first section
-  ASSERT_TRUE(page.WaitFor("Choose an answer, Skip the question, or Cancel the test.")) << page.ScreenText();
+      << Told(page) << page.Evaluate("JSON.stringify(window.qebSent)").dump();
+  ASSERT_TRUE(point.On("Take a Test")) << Told(page);  // the options menu's first item
+  ASSERT_TRUE(page.WaitFor("Select the section for which you want to take a test.")) << Told(page);
+  ASSERT_TRUE(point.On(" A - ")) << Told(page);  // the first section
+  ASSERT_TRUE(page.WaitFor("Choose an answer, Skip the question, or Cancel the test.")) << Told(page);
 
   // The bar under the question: the first question is skipped, and comes
   // back at the end.
   const std::string skipped = QuestionLine(page.ScreenText());
-  ASSERT_TRUE(point.On("Skip the question")) << page.ScreenText();
+  ASSERT_TRUE(point.On("Skip the question")) << Told(page);
   ASSERT_TRUE(page.WaitFor([&](const std::string& screen) {
     return !QuestionLine(screen).empty() && QuestionLine(screen) != skipped;
-  })) << page.ScreenText();
+  })) << Told(page);
   // Each answer is choice B, pointed at where the question shows it.
   int answered = 0;
   for (; answered < 200; ++answered) {
     const std::string before = page.ScreenText();
-    ASSERT_TRUE(point.On("    B. ")) << before;
+    ASSERT_TRUE(point.On("   B. ", 3)) << Told(page);
     ASSERT_TRUE(page.WaitFor([&](const std::string& screen) {
       return screen.find("Percentage Score:") != std::string::npos ||
              (!QuestionLine(screen).empty() && screen != before);
-    })) << page.ScreenText();
+    })) << Told(page);
     if (page.ScreenText().find("Percentage Score:") != std::string::npos) break;
   }
   EXPECT_GT(answered, 0) << "the skipped question came back";
-  ASSERT_NE(page.ScreenText().find("Test Results for: "), std::string::npos) << page.ScreenText();
+  ASSERT_NE(page.ScreenText().find("Test Results for: "), std::string::npos) << Told(page);
 
   // The results bar leads back to the section menu, whose Options item to
   // the options, whose Test List to the course menu.
-  ASSERT_TRUE(point.On("Section Menu")) << page.ScreenText();
+  ASSERT_TRUE(point.On("Section Menu")) << Told(page);
   ASSERT_TRUE(page.WaitFor([](const std::string& screen) {
     return screen.find("Select the section for which you want to take a test.") != std::string::npos &&
            screen.find("Percentage Score:") == std::string::npos;
-  })) << page.ScreenText();
-  ASSERT_TRUE(point.On("Options")) << page.ScreenText();
-  ASSERT_TRUE(page.WaitFor("Take a Test: This will give a test for a selected section."))
-      << page.ScreenText();
-  ASSERT_TRUE(point.On("Test List")) << page.ScreenText();
+  })) << Told(page);
+  ASSERT_TRUE(point.On("Options")) << Told(page);
+  ASSERT_TRUE(page.WaitFor("Take a Test: This will give a test for a selected section.")) << Told(page);
+  ASSERT_TRUE(point.On("Test List")) << Told(page);
   ASSERT_TRUE(page.WaitFor([](const std::string& screen) {
     return screen.find("Please make a selection and press RETURN.") != std::string::npos &&
            screen.find("Take a Test:") == std::string::npos;
-  })) << page.ScreenText();
+  })) << Told(page);
 }
 
 void Type(PageControl& page, const std::string& letters) {
@@ -148,6 +152,11 @@ TEST(QebWebPointer, AClickAndATapTakeAWholeTest) {
     SCOPED_TRACE("the mouse");
     Pointing mouse(page, Pointer::kMouse);
     ASSERT_TRUE(page.WaitFor("Velmor QEB Assessment Test, Ver. 2.1", 60s)) << page.ScreenText();
+    // What the page sends, kept to be shown when a step fails.
+    page.Evaluate(
+        "(() => { const send = WebSocket.prototype.send; window.qebSent = []; "
+        "WebSocket.prototype.send = function (d) { window.qebSent.push(d); return send.call(this, d); }; "
+        "})()");
     mouse.At(40, 12);  // a click, like any key, leaves the welcome screen
     ASSERT_TRUE(page.WaitFor("Enter your FIRST name:")) << page.ScreenText();
     Type(page, "eva");
