@@ -1,6 +1,7 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -59,6 +60,25 @@ Codes NamedKey(std::string_view name) {
   return {};
 }
 
+// "column,row" of a cell of the screen.
+std::optional<ScreenPoint> ParsePlace(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  auto number = [](std::string_view digits) -> int {
+    if (digits.empty() || digits.size() > 2) return 0;
+    int value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const ScreenPoint place{number(text.substr(0, comma)), number(text.substr(comma + 1))};
+  if (place.column < 1 || place.column > kScreenColumns || place.row < 1 || place.row > kScreenRows)
+    return std::nullopt;
+  return place;
+}
+
 [[noreturn]] void Malformed(std::string_view script, std::size_t pos, std::string_view why) {
   throw std::invalid_argument("key script: " + std::string(why) + " at offset " + std::to_string(pos) +
                               " of \"" + std::string(script) + "\"");
@@ -75,14 +95,18 @@ void HeadlessDisplay::Announce(std::string_view text) {
 void ScriptedKeyboard::Type(std::string_view script) {
   std::deque<Event> parsed;
   std::vector<Codes> group;
+  std::vector<ScreenPoint> groupClicks;
   bool inGroup = false;
   std::size_t groupStart = 0;
 
-  auto emit = [&](Codes codes) {
+  auto emit = [&](Codes codes, std::optional<ScreenPoint> click = std::nullopt) {
     if (inGroup) {
       group.push_back(std::move(codes));
+      if (click) groupClicks.push_back(*click);
     } else {
-      parsed.push_back(Event{Event::kKey, std::move(codes), {}});
+      Event event{Event::kKey, std::move(codes), {}, {}};
+      if (click) event.clicks.push_back(*click);
+      parsed.push_back(std::move(event));
     }
   };
 
@@ -96,7 +120,11 @@ void ScriptedKeyboard::Type(std::string_view script) {
       if (name.starts_with("SNAP:")) {
         if (inGroup) Malformed(script, pos, "snapshot inside a group");
         if (name.size() == 5) Malformed(script, pos, "snapshot without a name");
-        parsed.push_back(Event{Event::kSnap, {}, std::string(name.substr(5))});
+        parsed.push_back(Event{Event::kSnap, {}, std::string(name.substr(5)), {}});
+      } else if (name.starts_with("CLICK:")) {
+        const std::optional<ScreenPoint> place = ParsePlace(name.substr(6));
+        if (!place) Malformed(script, pos, "a click needs a place on the screen: <CLICK:column,row>");
+        emit(Extended(ext::kClick), place);
       } else {
         Codes codes = NamedKey(name);
         if (codes.empty()) Malformed(script, pos, "unknown key <" + std::string(name) + ">");
@@ -112,8 +140,9 @@ void ScriptedKeyboard::Type(std::string_view script) {
       if (group.empty()) Malformed(script, pos, "empty group");
       Codes all;
       for (const Codes& key : group) all.insert(all.end(), key.begin(), key.end());
-      parsed.push_back(Event{Event::kGroup, std::move(all), {}});
+      parsed.push_back(Event{Event::kGroup, std::move(all), {}, std::move(groupClicks)});
       group.clear();
+      groupClicks.clear();
       inGroup = false;
       ++pos;
     } else {
@@ -135,7 +164,7 @@ void ScriptedKeyboard::Type(std::string_view script) {
 }
 
 void ScriptedKeyboard::TypeCodes(const std::vector<std::uint8_t>& codes) {
-  for (std::uint8_t code : codes) script_.push_back(Event{Event::kKey, {code}, {}});
+  for (std::uint8_t code : codes) script_.push_back(Event{Event::kKey, {code}, {}, {}});
 }
 
 bool ScriptedKeyboard::KeyPressed() {
@@ -148,6 +177,7 @@ std::uint8_t ScriptedKeyboard::ReadKey() {
   ++read_;
   const std::uint8_t code = buffer_.front();
   buffer_.pop_front();
+  clicks_.Read(code);
   return code;
 }
 
@@ -162,6 +192,7 @@ void ScriptedKeyboard::Deliver() {
       continue;
     }
     buffer_.insert(buffer_.end(), event.codes.begin(), event.codes.end());
+    for (const ScreenPoint& place : event.clicks) clicks_.Add(place);
     return;
   }
 }

@@ -6,7 +6,8 @@
 // <ENTER>), <ESC>, <BS>, <TAB>, <UP>, <DOWN>, <LEFT>, <RIGHT>, <HOME>, <END>,
 // <PGUP>, <PGDN>, <INS>, <DEL>, <F1>..<F12>, <C-LEFT>, <C-RIGHT>, <C-UP>,
 // <C-DOWN>, <C-HOME>, <C-END>, <C-PGUP>, <C-PGDN> name keys; <LT> types '<',
-// <LB> types '{'; <0xNN> types one raw code; <SNAP:name> keeps the screen
+// <LB> types '{'; <0xNN> types one raw code; <CLICK:column,row> clicks (or
+// taps) the screen's cell there; <SNAP:name> keeps the screen
 // as it is when the program next waits for a key. A key becomes available only when the program waits for
 // one, as a person types after seeing the screen; keys in braces {...} are typed ahead together, so that a
 // flush of the keyboard would discard them.
@@ -50,6 +51,7 @@ class ScriptedKeyboard : public Keyboard {
   void TypeCodes(const std::vector<std::uint8_t>& codes);  // one key each
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
+  ScreenPoint LastClick() const override { return clicks_.Last(); }
 
   // Screens kept by <SNAP:name> markers, and the number of keys read.
   std::map<std::string, ScreenImage> snapshots;
@@ -61,11 +63,13 @@ class ScriptedKeyboard : public Keyboard {
     enum Kind { kKey, kGroup, kSnap } kind;
     std::vector<std::uint8_t> codes;  // one key (1 or 2 codes), or a group
     std::string name;
+    std::vector<ScreenPoint> clicks;  // where the clicks among the codes stand
   };
   void Deliver();  // moves the next key or group into the buffer
   Console* console_ = nullptr;
   std::deque<Event> script_;
   std::deque<std::uint8_t> buffer_;
+  ClickPlaces clicks_;
   std::size_t read_ = 0;
 };
 

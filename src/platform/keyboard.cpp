@@ -22,4 +22,12 @@ std::vector<std::uint8_t> CodesOfTypedCharacter(char32_t cp) {
   return {};
 }
 
+void ClickPlaces::Read(std::uint8_t code) {
+  if (afterZero_ && code == ext::kClick && !waiting_.empty()) {
+    last_ = waiting_.front();
+    waiting_.pop_front();
+  }
+  afterZero_ = !afterZero_ && code == 0;
+}
+
 }  // namespace qeb::platform

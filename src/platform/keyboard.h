@@ -1,9 +1,12 @@
 // The PC keyboard as the program reads it: one code per read; a key without
 // a character (arrows, function keys, ...) gives 0 first and its extended
-// code on the next read.
+// code on the next read. A click or tap on the screen, where the terminal
+// reports one, arrives the same way (0, ext::kClick); where it stood, the
+// keyboard tells once that code has been read.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace qeb::platform {
@@ -35,7 +38,32 @@ inline constexpr std::uint8_t kCtrlDown = 0x91;
 // lacks (ł, ő, ş, ...). It arrives as a key, so that the name field can say
 // why the letter is not taken, where dropping it would go unnoticed.
 inline constexpr std::uint8_t kLetterOutsideCodePage = 0xFF;
+// No PC key gives it either: a click or tap of the (first) mouse button.
+// Whatever takes no clicks ignores it as it ignores an unknown key.
+inline constexpr std::uint8_t kClick = 0xFE;
 }  // namespace ext
+
+// A cell of the 80 x 25 screen, columns and rows from 1; 0 for none.
+struct ScreenPoint {
+  int column = 0;
+  int row = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// Where the clicks waiting among a keyboard's codes stood, in order, and
+// where the one read last stood. The keyboard adds a place as it queues a
+// click's codes and passes every code it hands out to Read.
+class ClickPlaces {
+ public:
+  void Add(ScreenPoint place) { waiting_.push_back(place); }
+  void Read(std::uint8_t code);
+  ScreenPoint Last() const { return last_; }
+
+ private:
+  std::deque<ScreenPoint> waiting_;
+  ScreenPoint last_;
+  bool afterZero_ = false;  // the code before was the 0 of a two-code key
+};
 
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kReturn = 13;
@@ -53,6 +81,9 @@ class Keyboard {
   virtual bool KeyPressed() = 0;
   // Waits for and returns the next code.
   virtual std::uint8_t ReadKey() = 0;
+  // Where the click stood whose ext::kClick was read last; {} when none
+  // was (a keyboard that gives no clicks).
+  virtual ScreenPoint LastClick() const { return {}; }
 };
 
 }  // namespace qeb::platform

@@ -84,6 +84,15 @@ TerminalBackend::TerminalBackend() {
   nonl();
   keypad(stdscr, TRUE);
   set_escdelay(25);
+  // Clicks and taps where the terminal reports them (xterm's mouse
+  // reporting; xterm.js sends it for taps too). A press is the click, at
+  // once: mouseinterval(0) keeps curses from waiting to fold it with its
+  // release. Every button event is asked for and the unwanted ones dropped
+  // here: an event outside the mask makes curses wait for another key even
+  // when it is only asked whether one is waiting (a release or a wheel
+  // turn would hold the screen back until the next key).
+  mouseinterval(0);
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
   if (has_colors()) {
     start_color();
     brightColours_ = COLORS >= 16;
@@ -272,7 +281,18 @@ std::uint8_t TerminalBackend::ReadKey() {
   }
   const std::uint8_t code = pending_.front();
   pending_.pop_front();
+  clicks_.Read(code);
   return code;
+}
+
+// A press of the first button on the PC's screen is a click there; other
+// buttons, releases and presses beside the screen mean nothing.
+void TerminalBackend::QueueClick() {
+  MEVENT event{};
+  if (getmouse(&event) != OK || (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) == 0) return;
+  if (event.x < 0 || event.x >= kScreenColumns || event.y < 0 || event.y >= kScreenRows) return;
+  clicks_.Add({event.x + 1, event.y + 1});
+  pending_.insert(pending_.end(), {0, ext::kClick});
 }
 
 void TerminalBackend::Decode(bool wait) {
@@ -296,8 +316,10 @@ void TerminalBackend::Decode(bool wait) {
       pending_.insert(pending_.end(), {0, *code});
     } else if (const auto ctrl = ctrlKeys_.find(key); ctrl != ctrlKeys_.end()) {
       pending_.insert(pending_.end(), {0, ctrl->second});
+    } else if (key == KEY_MOUSE) {
+      QueueClick();
     }
-    return;  // other curses keys (mouse, unknown sequences) mean nothing here
+    return;  // other curses keys (unknown sequences) mean nothing here
   }
   if (ch == '\n' || ch == '\r') {
     pending_.push_back(kReturn);

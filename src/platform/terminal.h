@@ -1,7 +1,7 @@
 // The PC's screen and keyboard on a real terminal (ncurses): the console's
 // cells are shown at the terminal's top-left corner in the PC colours, and
 // keys arrive as the PC keyboard gives them (0 and an extended code for
-// cursor and function keys).
+// cursor and function keys; a click or tap as 0 and ext::kClick).
 //
 // The terminal is restored by Stop() on every way out: a normal end, an
 // exception (the destructor), and SIGINT, SIGTERM or SIGHUP: their handler
@@ -50,6 +50,7 @@ class TerminalBackend : public Display, public Keyboard {
 
   bool KeyPressed() override;
   std::uint8_t ReadKey() override;
+  ScreenPoint LastClick() const override { return clicks_.Last(); }
 
   static constexpr std::chrono::milliseconds kChangedInterval{40};
 
@@ -65,6 +66,7 @@ class TerminalBackend : public Display, public Keyboard {
   void WaitUntilLargeEnough();
   void Decode(bool wait);  // reads one terminal key into pending_
   void DefineCtrlKeys();
+  void QueueClick();
   short PairFor(int foreground, int background);
   unsigned AttributesFor(std::uint8_t pcAttr);
 
@@ -75,6 +77,7 @@ class TerminalBackend : public Display, public Keyboard {
   bool drawnValid_ = false;
   std::chrono::steady_clock::time_point lastPresent_{};
   std::deque<std::uint8_t> pending_;
+  ClickPlaces clicks_;                            // where the clicks among pending_ stand
   std::map<int, std::uint8_t> ctrlKeys_;          // curses key code -> PC extended code
   std::array<std::array<short, 8>, 16> pairs_{};  // 0: not yet allocated
   short nextPair_ = 1;

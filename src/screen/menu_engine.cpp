@@ -59,6 +59,21 @@ void MenuDrawItem(Screen& s, const MenuRecord& menu, int index, int highlight) {
   SetNormalColours(s);
 }
 
+int MenuItemAt(const Screen& s, const MenuRecord& menu, platform::ScreenPoint cell) {
+  // MenuDrawItem writes line j of an item from (Column, Row + j - 1) of the
+  // window, one cell per character; the highlight covers exactly those.
+  const int column = cell.column - s.con.WindowLeft() + 1;
+  const int row = cell.row - s.con.WindowTop() + 1;
+  for (int i = 1; i <= menu.ItemCount; ++i) {
+    const MenuItem& item = menu.Item(i);
+    const int line = row - item.Row;
+    if (line < 0 || line >= std::clamp<int>(item.TextLines, 0, kMaxItemLines)) continue;
+    const int length = static_cast<int>(item.Lines[static_cast<std::size_t>(line)].size());
+    if (column >= item.Column && column < item.Column + length) return i;
+  }
+  return 0;
+}
+
 void MenuChoose(Screen& s, const MenuRecord& menu, std::int16_t escapeItem, std::int16_t& current) {
   std::bitset<256> accepted;
   accepted.set(platform::kReturn);
@@ -79,6 +94,13 @@ void MenuChoose(Screen& s, const MenuRecord& menu, std::int16_t escapeItem, std:
         case 'd': next = item.Down; break;
         case 'r': next = item.Right; break;
         case 'l': next = item.Left; break;
+        case 'c':
+          // A click on an item is the arrows to it and RETURN.
+          if (const int clicked = MenuItemAt(s, menu, s.LastClick()); clicked != 0) {
+            next = static_cast<std::int16_t>(clicked);
+            key = platform::kReturn;
+          }
+          break;
         default: RingBell(s);
       }
     } else if (accepted.test(key)) {

@@ -29,6 +29,8 @@ struct Screen {
     con.Present();
     return keys_.KeyPressed();
   }
+  // Where the click stood whose code ReadKey gave last.
+  platform::ScreenPoint LastClick() const { return keys_.LastClick(); }
 
   platform::Console& con;
   // The last key that a prompt or a screen stored (ChooseKey's answer,

@@ -18,8 +18,8 @@ bool Allows(std::string_view allowed, std::uint8_t key) {
   return allowed.find(static_cast<char>(key)) != std::string_view::npos;
 }
 
-// The menu engine's direction for the second code of an extended key, or a
-// blank for keys it has no use for. Besides the arrows and Ctrl+arrows the
+// The menu engine's direction for the second code of an extended key ('c'
+// for a click), or a blank for keys it has no use for. Besides the arrows and Ctrl+arrows the
 // Alt+arrow codes of enhanced keyboards count too.
 std::uint8_t MenuDirection(std::uint8_t code) {
   switch (code) {
@@ -35,6 +35,7 @@ std::uint8_t MenuDirection(std::uint8_t code) {
     case 0x4B:
     case 0x73:
     case 0xB2: return 'l';
+    case platform::ext::kClick: return 'c';
     default: return ' ';
   }
 }

@@ -63,7 +63,8 @@ void FlushKeyboard(Screen& s);
 // allowed lists the accepted keys (capitals, ESC as 27).
 void ChooseKey(Screen& s, std::uint8_t defaultKey, int x, int y, std::string_view allowed);
 // One keystroke for the menu engine: arrows become 'u', 'd', 'l', 'r' with
-// extended set; other extended keys give a blank; plain keys are upper-cased.
+// extended set, a click or tap 'c' (where: Screen::LastClick); other
+// extended keys give a blank; plain keys are upper-cased.
 void ReadMenuKey(Screen& s, std::uint8_t& key, bool& extended);
 // message (none by default), then "Press any key to continue ...", from
 // column 3 of the status line in the prompt colours; one key read (an

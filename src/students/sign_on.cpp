@@ -29,6 +29,15 @@ std::uint8_t NameLetter(std::uint8_t key) {
   return platform::UpperLetter(key);
 }
 
+// What the second code of a key without a character does in the name
+// field: Left takes back a letter like Backspace, a letter outside the code
+// page is named, and any other such key does nothing (code 0 is ignored).
+std::uint8_t ExtendedKeyInName(std::uint8_t code) {
+  if (code == platform::ext::kLeft) return platform::kBackspace;
+  if (code == platform::ext::kLetterOutsideCodePage) return code;
+  return 0;
+}
+
 // Where a letter the field cannot take is named, on the status line to the
 // right of the field.
 constexpr int kRefusedLetterColumn = kNameFieldColumn + static_cast<int>(kNameFieldLength) + 2;
@@ -106,12 +115,14 @@ void NameField(screen::Screen& s, std::string& text) {
   bool refusal = false;   // a refused letter is named on the status line
   bool extended = false;  // the last code was the 0 of a key without a character
   for (;;) {
-    // Keys are read one code at a time: the 0 of an arrow or function key
-    // is ignored and its second code counts like a typed character, though
-    // never as an accented letter (Ctrl-PgUp's 132 is no Ä).
+    // Keys are read one code at a time. A key without a character (0 and a
+    // second code) never types a letter: its second code would be a letter
+    // (Left K, Delete S), and a student mending a typo would sign on as
+    // another name. Left takes back the last letter, as Backspace does;
+    // every other such key is ignored whole.
     const std::uint8_t code = s.ReadKey();
     const bool second = std::exchange(extended, code == 0);
-    const std::uint8_t key = second ? platform::UpperLetter(code) : NameLetter(code);
+    const std::uint8_t key = second ? ExtendedKeyInName(code) : NameLetter(code);
     s.LastKey = key;
     if (refusal) {
       screen::ClearArea(s, kRefusedLetterColumn, screen::kStatusRow, screen::kInnerRight, screen::kStatusRow);

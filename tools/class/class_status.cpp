@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "name_slips.h"
 #include "platform/io_error.h"
 #include "platform/record_file.h"
 #include "results_export/local_time.h"
@@ -92,9 +93,16 @@ std::string ProgramsUsing(const platform::FileSystem& disk, const std::string& d
 ClassStatus Read(const platform::FileSystem& disk, course::DataDir& data) {
   const results_export::ClassResults results = results_export::ReadClassResults(data);
   ClassStatus status;
-  status.students = results.students.size();
-  for (const results_export::StudentResults& student : results.students)
+  std::vector<const results_export::StudentResults*> tested;
+  for (const results_export::StudentResults& student : results.students) {
     status.savedTests += student.tests.size();
+    if (!student.tests.empty()) tested.push_back(&student);
+  }
+  status.students = tested.size();
+  std::vector<std::string> names;
+  for (const results_export::StudentResults* student : tested) names.push_back(student->name);
+  for (const auto& [a, b] : LikelySlips(names))
+    status.likelySlips.push_back({names[a], names[b], tested[a]->tests.size(), tested[b]->tests.size()});
   status.fill = results.fill;
   const SavedSpan span = ReadSavedSpan(data);
   status.oldestSaved = span.oldest;
@@ -137,6 +145,12 @@ int ShowStatus(platform::FileSystem& disk, const std::string& dataDir, std::ostr
       out << "  (dates known for " << Thousands(status->datesKnown) << " of " << Thousands(status->savedTests)
           << " tests)\n";
   }
+  if (status->likelySlips.empty()) out << "likely slips of the keyboard: none\n";
+  for (const LikelySlipPair& slip : status->likelySlips)
+    out << "likely slips of the keyboard: " << slip.first << " (" << Thousands(slip.firstTests)
+        << (slip.firstTests == 1 ? " test" : " tests") << ") and " << slip.second << " ("
+        << Thousands(slip.secondTests) << (slip.secondTests == 1 ? " test" : " tests")
+        << "); qeb-class merge joins them\n";
   out << "programs using it: " << status->programsUsing << '\n';
   out << "left behind: " << status->leftBehind << '\n';
   out.flush();

@@ -17,14 +17,21 @@
 
 namespace qeb::class_tool {
 
+// Two names with saved tests that are likely one student's (name_slips.h).
+struct LikelySlipPair {
+  std::string first, second;  // UTF-8, in student-file order
+  std::size_t firstTests = 0, secondTests = 0;
+};
+
 struct ClassStatus {
-  std::size_t students = 0;
+  std::size_t students = 0;  // the names with saved tests; a name without any is left out
   std::size_t savedTests = 0;
   std::vector<course::FileFill> fill;  // the student file, then the response file
   // When the oldest and the newest saved test were saved (seconds since 1970
   // UTC), over the tests whose details are known; none when none is.
   std::optional<std::int64_t> oldestSaved, newestSaved;
   std::size_t datesKnown = 0;
+  std::vector<LikelySlipPair> likelySlips;
   std::string programsUsing;          // "none", "process 4711, and maybe others", ...
   std::string leftBehind;             // "nothing", or the unfinished work and who finishes it
   std::vector<std::string> problems;  // damage found while reading, one line each

@@ -8,6 +8,7 @@
 
 #include "class/class_archive.h"
 #include "class/class_complete.h"
+#include "class/class_merge.h"
 #include "class/class_regrade.h"
 #include "class/class_status.h"
 #include "shared/tool_command_line.h"
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
       "  qeb-class archive DATADIR ARCHIVEDIR [--keep-last N]\n"
       "  qeb-class regrade DATADIR [--dry-run]\n"
       "  qeb-class complete DATADIR\n"
-      "archive and regrade refuse while a program uses DATADIR; archive never writes over an ARCHIVEDIR "
-      "that exists.\n"
+      "  qeb-class merge DATADIR FROM TO [--dry-run]\n"
+      "archive, regrade and merge refuse while a program uses DATADIR; archive never writes over an "
+      "ARCHIVEDIR that exists.\n"
       "Exit codes: 0 success, 1 problems found (or DATADIR in use), 2 usage error, 3 data cannot be read.");
   app.set_version_flag("--version", std::string("qeb-class ") + QEB_VERSION);
   app.require_subcommand(1, 1);
@@ -75,6 +77,20 @@ int main(int argc, char** argv) {
   complete->callback([completeDir, &exitCode] {
     qeb::platform::FileSystem disk(std::filesystem::current_path().string());
     exitCode = qeb::class_tool::CompleteClass(disk, *completeDir, std::cout, std::cerr);
+  });
+  auto merge = std::make_shared<qeb::class_tool::MergeRequest>();
+  CLI::App* mergeCommand = app.add_subcommand(
+      "merge",
+      "Move every saved test of the name FROM onto the name TO (a student who signed on once under a slip "
+      "of the keyboard); FROM keeps its record, without tests.");
+  mergeCommand->add_option("DATADIR", merge->dataDir, "data directory")->required();
+  mergeCommand->add_option("FROM", merge->from, "the name whose tests move, as the student typed it")
+      ->required();
+  mergeCommand->add_option("TO", merge->to, "the name that takes them")->required();
+  mergeCommand->add_flag("--dry-run", merge->dryRun, "only tell what would move");
+  mergeCommand->callback([merge, &exitCode] {
+    qeb::platform::FileSystem disk(std::filesystem::current_path().string());
+    exitCode = qeb::class_tool::MergeStudents(disk, *merge, std::cout, std::cerr);
   });
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-class", exitCode);
 }

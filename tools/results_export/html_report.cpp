@@ -163,6 +163,13 @@ std::string SectionPart(const ClassResults& results, const SectionSummary& summa
   return html + BarChartSvg(rows, "Latest and best percentage per student") + questions + "</section>\n";
 }
 
+// A name without saved tests (one whose tests were merged into another's)
+// is left out of the report.
+std::size_t StudentsWithTests(const ClassResults& results) {
+  return static_cast<std::size_t>(std::count_if(results.students.begin(), results.students.end(),
+                                                [](const StudentResults& s) { return !s.tests.empty(); }));
+}
+
 // Every student's latest percentage in each section taken, a row per
 // student (leading to the student's part) and a column per section with
 // saved tests, coloured as the overview's bars.
@@ -183,11 +190,12 @@ std::string LatestTable(const ClassResults& results, const std::vector<SectionSu
   std::string html =
       "<p>Every student's latest percentage in each section (a blank: not taken).</p>\n"
       "<div class=\"lazy\" style=\"contain-intrinsic-size: auto " +
-      std::to_string(kTableRowPixels * (results.students.size() + 1)) +
+      std::to_string(kTableRowPixels * (StudentsWithTests(results) + 1)) +
       "px\">\n<table class=\"latest\"><tr><th>Student";
   for (const SectionSummary* s : tested) html += "<th>" + HtmlText(SectionName(results.sections[s->section]));
   html += "\n";
   for (std::size_t student = 0; student < results.students.size(); ++student) {
+    if (results.students[student].tests.empty()) continue;
     html += "<tr><td><a href=\"#" + StudentAnchor(student) + "\">" +
             HtmlText(StudentName(results.students[student])) + "</a>";
     for (std::size_t column = 0; column < tested.size(); ++column) {
@@ -231,7 +239,7 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
       HtmlText(heading.course) + "</title>\n<style>" + std::string(kStyle) +
       "</style>\n</head>\n<body>\n<h1>Class results: " + HtmlText(heading.course) + "</h1>\n";
   html += "<p class=\"muted\">" + HtmlText(heading.where) + ", made " + HtmlText(heading.made) + "; " +
-          Plural(results.students.size(), "student", "students") + ", " +
+          Plural(StudentsWithTests(results), "student", "students") + ", " +
           Plural(tests, "saved test", "saved tests") + ".</p>\n";
   html += FillPart(results.fill);
   if (!results.problems.empty()) {
@@ -262,7 +270,7 @@ std::string HtmlReport(const ClassResults& results, const ClassAnalysis& analysi
       "CSV or with --format json). An account in <span class=\"other\">red</span> is not the one most "
       "of the student's tests came from.</p>\n";
   for (std::size_t student = 0; student < results.students.size(); ++student)
-    html += StudentPart(results, analysis, student);
+    if (!results.students[student].tests.empty()) html += StudentPart(results, analysis, student);
   return html + "</body>\n</html>\n";
 }
 

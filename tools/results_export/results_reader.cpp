@@ -19,9 +19,9 @@ namespace {
 
 using students::kNoRecord;
 
-// The name as sign-on stores it: words in capitals, one blank between
-// them, in code page 437; none when it holds a character the disk cannot.
-std::optional<std::string> StoredName(std::string_view typed) {
+}  // namespace
+
+std::optional<std::string> SignOnName(std::string_view typed) {
   std::string cp437;
   for (std::size_t pos = 0; pos < typed.size();) {
     const std::optional<char32_t> cp = platform::DecodeUtf8(typed, pos);
@@ -35,6 +35,8 @@ std::optional<std::string> StoredName(std::string_view typed) {
   for (std::string word; words >> word;) name += (name.empty() ? "" : " ") + word;
   return name;
 }
+
+namespace {
 
 // Last and first name from "LEE/ANN"; a record without that field (from
 // another program) gets them from the sign-on name "ANN LEE".
@@ -73,7 +75,7 @@ class ResultsReader {
   }
 
   std::optional<ClassResults> ReadOne(std::string_view typedName) {
-    const std::optional<std::string> name = StoredName(typedName);
+    const std::optional<std::string> name = SignOnName(typedName);
     if (!name || name->empty() || name->size() > static_cast<std::size_t>(itemdb::kMaxKeyLength))
       return std::nullopt;
     const itemdb::KeySearchResult found = data_.db.keyFile.KeySearch(itemdb::KeySearchMode::kFind, *name);

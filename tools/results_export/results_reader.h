@@ -6,12 +6,18 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "class_results.h"
 #include "shared/data_dir.h"
 
 namespace qeb::results_export {
+
+// The name as sign-on stores it for what a user typed (" ann  lee" is
+// ANN LEE): words in capitals, one blank between them, in code page 437;
+// none when it holds a character the disk cannot.
+std::optional<std::string> SignOnName(std::string_view typed);
 
 // Every student in student-file order. I/O errors raise platform::IoError.
 ClassResults ReadClassResults(course::DataDir& data);

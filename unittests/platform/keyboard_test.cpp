@@ -52,12 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Letters code page 437 lacks arrive as a key of their own, as they
         // do from a terminal.
         ScriptCase{"letters_outside_the_code_page", "łŐж", {0, 0xFF, 0, 0xFF, 0, 0xFF}},
+        ScriptCase{"clicks", "<CLICK:1,1>{a<CLICK:80,25>}", {0, 0xFE, 'a', 0, 0xFE}},
         ScriptCase{"empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptParsing, RejectsMalformedScripts) {
   for (const char* bad : {"<UP", "<NOSUCH>", "<F13>", "<F0>", "<0x1G>", "<0x123>", "{ab", "{a{b}}", "{}",
-                          "{<SNAP:x>}", "<SNAP:>"}) {
+                          "{<SNAP:x>}", "<SNAP:>", "<CLICK:>", "<CLICK:5>", "<CLICK:0,1>", "<CLICK:81,1>",
+                          "<CLICK:1,26>", "<CLICK:1,x>", "<CLICK:,3>"}) {
     ScriptedKeyboard keys;
     EXPECT_THROW(keys.Type(bad), std::invalid_argument) << bad;
     EXPECT_TRUE(keys.Finished()) << "a rejected script must type nothing: " << bad;
@@ -102,6 +104,23 @@ TEST(ScriptedKeyboard, SnapshotKeepsTheScreenWhenTheProgramNextWaits) {
   ASSERT_EQ(keys.snapshots.count("end"), 1u);
   EXPECT_EQ(ScreenRow(keys.snapshots["after-a"], 1).substr(0, 3), "12 ");
   EXPECT_EQ(ScreenRow(keys.snapshots["end"], 1).substr(0, 3), "123");
+}
+
+// Each click's place is told once its second code has been read, also
+// among keys typed ahead; a code 0xFE that no 0 comes before is a typed
+// character (■), no click.
+TEST(ScriptedKeyboard, TellsWhereEachClickStood) {
+  ScriptedKeyboard keys;
+  keys.Type("<CLICK:3,4>{<0xFE><CLICK:80,25>b}<CLICK:1,1>");
+  EXPECT_EQ(keys.LastClick(), ScreenPoint{});
+  const std::vector<std::pair<std::uint8_t, ScreenPoint>> expected = {
+      {0, {}},          {0xFE, {3, 4}},  {0xFE, {3, 4}}, {0, {3, 4}},
+      {0xFE, {80, 25}}, {'b', {80, 25}}, {0, {80, 25}},  {0xFE, {1, 1}},
+  };
+  for (const auto& [code, place] : expected) {
+    EXPECT_EQ(keys.ReadKey(), code);
+    EXPECT_EQ(keys.LastClick(), place) << int{code};
+  }
 }
 
 TEST(ScriptedKeyboard, TypeCodesAppendsSingleKeys) {

@@ -96,6 +96,47 @@ TEST(TakingScenarioTest, RightWrongRightScoresTwoOfThreeIsSavedAndPrinted) {
   EXPECT_EQ(Student(data).LastResponse, 0);
 }
 
+// Every choice made with a click instead of the keys: the course menu, the
+// options, the section menu, the bar under a question and its choices, the
+// results bar. The first question is skipped and answered when it comes
+// back; the run leaves the files the keys leave.
+TEST(TakingScenarioTest, ClicksChooseAsTheArrowsAndReturnDo) {
+  ScratchDir data;
+  WriteQuiz(data);
+  ProgramRun run(data.path(), data.path());
+  KeepItemOrder(run.hm.random, 3);
+  // The course menu's first item, the options' Take a Test, the first
+  // section; Skip the question on the bar; A of question 2, C of question
+  // 3, A of question 1 come back; the results bar's Section Menu, the
+  // section menu's Options under its rule, the options' Test List.
+  RunToEnd(run,
+           kNewStudent + "<CLICK:36,7><SNAP:options><CLICK:33,10><SNAP:sections><CLICK:30,7>" +
+               "<CLICK:5,21><SNAP:q2><CLICK:6,11><CLICK:8,13><SNAP:q1again><CLICK:5,11>" +
+               "<SNAP:result><CLICK:5,21><SNAP:back><CLICK:30,12><SNAP:options2><CLICK:33,12><SNAP:end>" +
+               kLeave);
+  struct Shown {
+    const char* snapshot;
+    int row;
+    std::string text;
+  };
+  const std::vector<Shown> shown = {
+      {"options", 10, "Take a Test"},
+      {"sections", 23, "Select the section for which you want to take a test."},
+      {"q2", 21, "Question 2 of 3"},
+      {"q1again", 21, "Question 1 of 3"},
+      {"result", 8, "You scored 2 out of 3."},
+      {"back", 23, "Select the section for which you want to take a test."},
+      {"options2", 10, "Take a Test"},
+      {"end", 7, "A - Quiz"},
+  };
+  for (const Shown& s : shown)
+    EXPECT_NE(platform::ScreenRow(run.Snapshot(s.snapshot), s.row).find(s.text), std::string::npos)
+        << s.snapshot << "\n"
+        << platform::ScreenChars(run.Snapshot(s.snapshot));
+  EXPECT_EQ(data.ReadFile("QEB~RSP.DAT"), ResponseBytes(-1, 0, "c1", "1A3"));
+  EXPECT_EQ(Student(data).FirstResponse, 0);
+}
+
 // With a print command (QEB_PRINTER), each printout is one job of it, the
 // prescriptions in the same job as the result they were asked with; the
 // LPT1 spool is left alone.

@@ -48,9 +48,13 @@ no_trace "welcome"
 tmux_keys "$session" Enter
 tmux_wait_for "$session" "Enter your FIRST name:" || fail "no sign-on prompt"
 
-tmux_keys "$session" Down
-tmux_wait_for "$session" "FIRST name: P" || fail "the down arrow did not arrive as 0, 80"
-tmux_keys "$session" BSpace smoke Enter
+# In a name the left arrow takes a letter back, as Backspace does, and the
+# other keys without a character type nothing.
+tmux_keys "$session" s m x
+tmux_wait_for "$session" "FIRST name: SMX" || fail "the letters of the name did not arrive"
+tmux_keys "$session" Left Down Home o
+tmux_wait_for "$session" "FIRST name: SMO" || fail "the left arrow did not take a letter back, or a key typed one"
+tmux_keys "$session" ke Enter
 tmux_wait_for "$session" "Enter your LAST name:" || fail "no last-name prompt"
 tmux_keys "$session" test Enter
 tmux_wait_for "$session" "Do you wish to add SMOKE TEST? (Y/N)" || fail "the add question did not show"

@@ -66,10 +66,13 @@ TEST(NameField, AcceptsLettersAndApostropheAsCapitals) {
       {"<BS><BS>x<CR>", "X", "X"},
       {"ab<BS><BS><BS>c<CR>", "C", "C "},
       {"abcdefghijklmnopqrs<CR>", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP "},
-      // Keys without a character arrive as 0 and a second code, which
-      // counts like a typed key: up is H, down P, left K, right M, Delete S,
-      // F1 a semicolon (ignored).
-      {"<UP>a<DOWN><LEFT><RIGHT><DEL><F1>b<CR>", "HAPKMSB", "HAPKMSB"},
+      // Keys without a character arrive as 0 and a second code that is
+      // the code of a letter (up H, left K, Insert R, ...): none of them
+      // types it. Left takes back a letter as Backspace does; the others
+      // do nothing.
+      {"<UP>a<DOWN><RIGHT><INS><DEL><HOME><END><PGUP><PGDN><F1>b<CR>", "AB", "AB "},
+      {"dam<LEFT><LEFT>n<CR>", "DN", "DN "},
+      {"<LEFT>x<C-LEFT><C-HOME><F10>y<CR>", "XY", "XY "},
       {"<CR>", "", " "},
       // The code page's letters that it has in capitals, typed small or
       // capital, become those capitals.

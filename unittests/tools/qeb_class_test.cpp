@@ -409,7 +409,8 @@ TEST(QebClass, StatusTellsHowFullHowOldAndWhoUsesTheDirectory) {
   const auto before = DataFiles(live, "");
   const support::ToolRun status = support::RunTool("qeb-class", scratch, {"status", live.path()});
   EXPECT_EQ(status.exitCode, 0) << status.err;
-  const std::vector<std::string> lines = {"students: 3\n",
+  // CAROL KING has no saved tests: she is no student of the status.
+  const std::vector<std::string> lines = {"students: 2\n",
                                           "saved tests: 8\n",
                                           "student file: 3 of 32,767 records, 0 %\n",
                                           "response file: 9 of 32,767 records, 0 %\n",

@@ -455,8 +455,10 @@ TEST_F(QebResults, ReportIsOneSafePageWithEverySectionAndStudent) {
        {"Algebra, &quot;Basics&quot; \u2014 Linear equations",
         "Algebra, &quot;Basics&quot; \u2014 Unknown Chapter",
         "Geometry &lt;&amp;&gt; \u2014 Caf\u00e9 angles", "Section gone (no longer on the data disk)",
-        "LEE, ANN", "O&#39;NEIL, BOB", "KING, &quot;JR&quot;, CAROL", "WU, DAN", "<svg"})
+        "LEE, ANN", "O&#39;NEIL, BOB", "KING, &quot;JR&quot;, CAROL", "<svg"})
     EXPECT_NE(html.find(text), std::string::npos) << text;
+  // DAN has saved nothing: a name without tests is left out.
+  EXPECT_EQ(html.find("WU, DAN"), std::string::npos);
   // A question's text is shown as text, in the section's Questions part.
   EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; x + 1 = 2"), std::string::npos);
   for (const char* text : {"<script", "http://", "https://", "Geometry <&>", "src=", "url("})

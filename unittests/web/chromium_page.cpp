@@ -160,6 +160,12 @@ void PageControl::Click(double x, double y) {
          {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"buttons", 1}, {"clickCount", 1}});
 }
 
+void PageControl::Tap(double x, double y) {
+  Call("Input.dispatchTouchEvent",
+       {{"type", "touchStart"}, {"touchPoints", json::array({{{"x", x}, {"y", y}}})}});
+  Call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}});
+}
+
 std::pair<double, double> PageControl::CentreOf(const std::string& selector) {
   const json box =
       Evaluate("(() => { const r = document.querySelector(" + json(selector).dump() +

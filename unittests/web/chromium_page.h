@@ -52,6 +52,10 @@ class PageControl {
   void Press(const std::string& key);
   // A click of the mouse's left button at a point of the page (CSS pixels).
   void Click(double x, double y);
+  // A tap of one finger at a point of the page (CSS pixels), as a touch
+  // screen gives it; the page needs touch emulation on
+  // (Emulation.setTouchEmulationEnabled).
+  void Tap(double x, double y);
   // The middle of the first element the selector finds.
   std::pair<double, double> CentreOf(const std::string& selector);
 

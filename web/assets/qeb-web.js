@@ -75,9 +75,11 @@
     if (!ended && socket.readyState === WebSocket.OPEN) socket.send(keys);
   }
   term.onData(send);
-  // A tablet's on-screen keyboard has no ESC and no arrow keys: buttons
-  // under the screen give them (the cursor keys as the program's terminal
-  // sends them in its present mode).
+  // A tablet's on-screen keyboard has no ESC and no arrow keys, and it
+  // covers the screen when it opens for a Y or an N: buttons under the
+  // screen give them (the cursor keys as the program's terminal sends them
+  // in its present mode). A tap on a choice on the screen chooses it: the
+  // terminal sends it to the program as a click.
   const keyBar = document.getElementById('keys');
   keyBar.querySelectorAll('button').forEach(function (button) {
     button.addEventListener('click', function () {
@@ -146,8 +148,10 @@
   // One line under the screen: the keys of a test on this device.
   function sayWhichKeys(tablet) {
     document.getElementById('key-help').textContent = tablet
-      ? 'Use the buttons under the screen: \u2191 \u2193 move, RETURN chooses, ESC then RETURN goes back.'
-      : 'Keys: \u2191 \u2193 move, a letter jumps to its item, RETURN chooses, ESC then RETURN goes back.';
+      ? 'Use the buttons under the screen: \u2191 \u2193 move, RETURN chooses, ESC then RETURN goes back, ' +
+        'Y or N then RETURN answers; or tap a choice.'
+      : 'Keys: \u2191 \u2193 move, a letter jumps to its item, RETURN chooses, ESC then RETURN goes back; ' +
+        'or click a choice.';
   }
 
   // What the program says each screen means (its private OSC, percent-
