@@ -5,9 +5,11 @@
 // buttons answer the question that adds a new student on a touch screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "chromium_page.h"
 #include "web_rig.h"
@@ -60,12 +62,23 @@ class Pointing {
 
   // Once the screen shows text, points at its character at offset (by
   // default the second: inside the item, clear of its edge).
+  // The screen must hold still first: a click aimed at a screen that is
+  // still being drawn may land where the next screen puts another item.
   bool On(const std::string& text, int offset = 1) {
-    std::optional<std::pair<int, int>> cell;
-    if (!page_.WaitFor([&](const std::string& screen) { return (cell = CellOf(screen, text)).has_value(); }))
-      return false;
-    At(cell->first + offset, cell->second);
-    return true;
+    for (int tries = 0; tries < 100; ++tries) {
+      std::optional<std::pair<int, int>> cell;
+      std::string seen;
+      if (!page_.WaitFor([&](const std::string& screen) {
+            seen = screen;
+            return (cell = CellOf(screen, text)).has_value();
+          }))
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (page_.ScreenText() != seen) continue;
+      At(cell->first + offset, cell->second);
+      return true;
+    }
+    return false;
   }
 
   // A button of the page's own (under the screen).
