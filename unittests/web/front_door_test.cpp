@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTitle = "Velmor QEB Assessment Test, Ver. 2.1";
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // A stand-in program in a folder of the test's own (only its account can
 // change it), made executable.
 std::string StandIn(const support::ScratchDir& scratch, const std::string& name, const std::string& script) {

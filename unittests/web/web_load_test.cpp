@@ -25,15 +25,6 @@ int SavedTestCount(const std::string& dataDir) {
   return count;
 }
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 std::string StudentName(int i) {
   std::string last;
   for (int n = i; last.empty() || n > 0; n /= 26) last += static_cast<char>('a' + n % 26);

@@ -179,4 +179,7 @@ bool BackToSections(Terminal& t);
 // Answers some questions of a test, leaving it unfinished.
 bool AnswerSome(Terminal& t, int questions);
 
+// Whether done() holds within the limit, asked every 20 ms.
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
 }  // namespace qeb::web::testing
