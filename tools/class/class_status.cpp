@@ -8,6 +8,7 @@
 #include "platform/record_file.h"
 #include "results_export/local_time.h"
 #include "results_export/results_reader.h"
+#include "shared/course_swap.h"
 #include "shared/data_dir.h"
 #include "shared/file_fill.h"
 #include "shared/tool_exit_codes.h"
@@ -82,11 +83,18 @@ std::string ProgramsUsing(const platform::FileSystem& disk, const std::string& d
   if (probe.Open(storage::kLockFileName, platform::OpenMode::kReadWrite, handle) != 0)
     return "unknown (the lock file may not be written by this account)";
   probe.Close(handle);
-  storage::DirectoryLock lock(probe);
-  if (!lock.OthersPresent()) return "none";
-  const long pid = lock.PresentProcess();
-  return pid > 0 ? "process " + std::to_string(pid) + ", and maybe others"
-                 : std::string("at least one (the system cannot name it)");
+  const std::optional<course::DirectoryInUse> inUse = course::DirectoryUsers(dataDir, disk, kTool);
+  if (!inUse) return "none";
+  if (inUse->named.empty()) return "at least one (the system cannot name it)";
+  // The same programs, named the same way, as a refused change names them.
+  std::string text = std::to_string(inUse->named.size()) + ": ";
+  for (std::size_t n = 0; n < inUse->named.size(); ++n) {
+    const course::ProgramInUse& program = inUse->named[n];
+    text += (n == 0 ? "" : ", ") + std::string("process ") + std::to_string(program.process) +
+            (program.name.empty() ? "" : " (" + program.name + ")") +
+            (program.place.empty() ? "" : " " + program.place);
+  }
+  return text;
 }
 
 // The status of the opened directory data.

@@ -32,7 +32,7 @@ struct ClassStatus {
   std::optional<std::int64_t> oldestSaved, newestSaved;
   std::size_t datesKnown = 0;
   std::vector<LikelySlipPair> likelySlips;
-  std::string programsUsing;          // "none", "process 4711, and maybe others", ...
+  std::string programsUsing;          // "none", "2: process 4711 (QEB) on /dev/pts/3, process ...", ...
   std::string leftBehind;             // "nothing", or the unfinished work and who finishes it
   std::vector<std::string> problems;  // damage found while reading, one line each
 };

@@ -2,6 +2,8 @@
 // packing and on the files whole runs of the program leave behind, the
 // archive stopped after every change it makes, and its refusals.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -451,6 +453,42 @@ TEST(QebClass, StatusTellsHowFullHowOldAndWhoUsesTheDirectory) {
       << help.out;
   EXPECT_NE(help.out.find("archive never writes over an ARCHIVEDIR that exists"), std::string::npos)
       << help.out;
+}
+
+// Status names every program that uses the directory, as a refused change
+// does, not only the one the lock happens to report.
+TEST(QebClass, StatusNamesEveryProgramUsingTheDirectory) {
+  ScratchDir scratch;
+  ScratchDir live;
+  program::WriteQuiz(live);
+  support::WriteClass(live.path(), Class(), DetailsOf);
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  std::vector<pid_t> programs;
+  for (int n = 0; n < 2; ++n) {
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      platform::FileSystem files(live.path());
+      storage::DirectoryLock lock(files);
+      lock.DeclarePresence();
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    programs.push_back(program);
+  }
+  char c = 0;
+  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const support::ToolRun status = support::RunTool("qeb-class", scratch, {"status", live.path()});
+  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::write(done[1], &c, 1), 1);
+  for (const pid_t program : programs) ::waitpid(program, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(status.exitCode, 0) << status.err;
+  EXPECT_NE(status.out.find("programs using it: 2: process "), std::string::npos) << status.out;
+  for (const pid_t program : programs)
+    EXPECT_NE(status.out.find("process " + std::to_string(program)), std::string::npos) << status.out;
 }
 
 }  // namespace
