@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace qeb::web {
@@ -43,10 +44,12 @@ class ConnectionLimits {
 class ConnectionPlace {
  public:
   ConnectionPlace() = default;
-  ConnectionPlace(ConnectionLimits& limits, std::string address)
-      : limits_(&limits), address_(std::move(address)) {}
+  // Shared, since a connection the loop still holds when qeb-web ends gives
+  // its place back after the server itself is gone.
+  ConnectionPlace(std::shared_ptr<ConnectionLimits> limits, std::string address)
+      : limits_(std::move(limits)), address_(std::move(address)) {}
   ConnectionPlace(ConnectionPlace&& other) noexcept
-      : limits_(other.limits_), address_(std::move(other.address_)) {
+      : limits_(std::move(other.limits_)), address_(std::move(other.address_)) {
     other.limits_ = nullptr;
   }
   ConnectionPlace& operator=(ConnectionPlace&&) = delete;
@@ -58,7 +61,7 @@ class ConnectionPlace {
   }
 
  private:
-  ConnectionLimits* limits_ = nullptr;
+  std::shared_ptr<ConnectionLimits> limits_;
   std::string address_;
 };
 

@@ -33,7 +33,7 @@ WebServer::WebServer(boost::asio::io_context& io, ServerSettings settings, std::
       settings_(std::move(settings)),
       page_(std::move(page)),
       acceptor_(io),
-      connections_(settings_.connections),
+      connections_(std::make_shared<ConnectionLimits>(settings_.connections)),
       limits_(settings_.maxSessions, settings_.perAddress),
       roster_(io),
       stopping_(io),
@@ -73,7 +73,7 @@ void WebServer::Admit(tcp::socket socket) {
   const tcp::endpoint peer = socket.remote_endpoint(error);
   if (error) return;
   const std::string address = peer.address().to_string();
-  if (!connections_.TryOpen(address, TrustedProxy(peer.address(), settings_.trustedProxies))) {
+  if (!connections_->TryOpen(address, TrustedProxy(peer.address(), settings_.trustedProxies))) {
     // Closed at once: the client learns it as soon as it sends.
     socket.close(error);
     return;

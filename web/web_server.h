@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "connection_limits.h"
@@ -40,7 +41,7 @@ class WebServer {
   ServerSettings settings_;
   std::string page_;
   boost::asio::ip::tcp::acceptor acceptor_;
-  ConnectionLimits connections_;
+  std::shared_ptr<ConnectionLimits> connections_;
   SessionLimits limits_;
   ProgramRoster roster_;
   SessionRegistry sessions_;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <filesystem>
 #include <thread>
 
@@ -236,6 +238,21 @@ TEST(QebWebDoor, TheProgramsEnvironmentAndEndsBeforeTheFirstScreen) {
                "the program said: no luck here\n"),
       std::string::npos)
       << log;
+}
+
+// Connections still waiting for a request when qeb-web stops give their
+// places back after the server is gone: it must still end cleanly.
+TEST(QebWebDoor, StoppingWithConnectionsThatSentNothingEndsCleanly) {
+  SampleCourse course;
+  ServerProcess server({course.Dir()});
+  boost::asio::io_context io;
+  std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+    idle.back()->connect({boost::asio::ip::make_address("127.0.0.1"), server.Port()});
+  }
+  EXPECT_EQ(HttpGet(server.Port(), "/", "", "127.0.0.1").status, 200);
+  EXPECT_EQ(server.Terminate(), 0) << server.Log();
 }
 
 TEST(QebWebDoor, AProgramThatIgnoresTheHangUpIsKilledAfterTheGrace) {
