@@ -32,14 +32,6 @@ namespace {
 
 constexpr const char* kTool = "qeb-class";
 
-fs::path Absolute(const platform::FileSystem& disk, const std::string& path) {
-  const fs::path given(path);
-  fs::path full =
-      (given.is_absolute() ? given : fs::path(disk.CurrentDirectory()) / given).lexically_normal();
-  if (!full.has_filename()) full = full.parent_path();
-  return full;
-}
-
 // Whether a file of the live directory belongs in the archive: every plain
 // file but the engine's own (the lock file, and a journal or manifest a
 // repair has already dealt with).
@@ -59,7 +51,7 @@ void Check(int e, const std::string& where, const char* operation) {
 // CSV and JSON rows and the class report.
 void WriteExports(platform::FileSystem& archive, const std::string& dataDir, platform::Clock& clock,
                   std::vector<std::string>& problems) {
-  course::DataDir data(archive.CurrentDirectory());
+  course::DataDir data(archive, archive.CurrentDirectory());
   if (course::OpenDataDir(data)) platform::RaiseIoError(platform::kDiskReadError, dataDir, "archiving");
   results_export::ClassResults results = results_export::ReadClassResults(data);
   std::ostringstream csv, json;
@@ -172,8 +164,8 @@ ArchiveResult Refused(ArchiveStatus status, std::string message) {
 // The refusals that come before the directory is claimed: none when the
 // archive may be made.
 std::optional<ArchiveResult> Refusal(platform::FileSystem& disk, const ArchiveRequest& request) {
-  const fs::path dataDir = Absolute(disk, request.dataDir);
-  const fs::path archiveDir = Absolute(disk, request.archiveDir);
+  const fs::path dataDir(course::HostPath(disk, request.dataDir));
+  const fs::path archiveDir(course::HostPath(disk, request.archiveDir));
   const fs::path parent = archiveDir.parent_path();
   std::string host;
   if (disk.Resolve(archiveDir.string(), true, host) == 0)
@@ -251,8 +243,8 @@ ArchiveResult PreviewArchive(platform::FileSystem& disk, const ArchiveRequest& r
 ArchiveResult ApplyArchive(platform::FileSystem& disk, platform::Clock& clock,
                            const ArchiveRequest& request) {
   if (std::optional<ArchiveResult> refused = Refusal(disk, request)) return *refused;
-  const fs::path dataDir = Absolute(disk, request.dataDir);
-  const fs::path archiveDir = Absolute(disk, request.archiveDir);
+  const fs::path dataDir(course::HostPath(disk, request.dataDir));
+  const fs::path archiveDir(course::HostPath(disk, request.archiveDir));
   const fs::path parent = archiveDir.parent_path();
   std::string host;
   ArchiveResult result;

@@ -236,12 +236,6 @@ void Write(course::CourseSwap& swap, const Plan& plan) {
   tx.Commit();
 }
 
-fs::path DataDirPath(const platform::FileSystem& disk, const MergeRequest& request) {
-  fs::path dataDir = fs::path(request.dataDir);
-  if (!dataDir.is_absolute()) dataDir = fs::path(disk.CurrentDirectory()) / dataDir;
-  return dataDir.lexically_normal();
-}
-
 // The plan of request, read; none once result tells why.
 std::optional<Plan> Read(platform::FileSystem& disk, const MergeRequest& request, const fs::path& dataDir,
                          MergeResult& result) {
@@ -295,26 +289,25 @@ int MergeResult::ExitCode() const {
 }
 
 MergeResult MergeNames(platform::FileSystem& disk, const MergeRequest& request) {
-  const fs::path dataDir = DataDirPath(disk, request);
+  const fs::path dataDir = course::HostPath(disk, request.dataDir);
   MergeResult result;
   try {
     std::optional<Plan> plan = Read(disk, request, dataDir, result);
     if (!plan || plan->from.tests.empty() || request.dryRun) return result;
     course::Diagnostics diag;
     course::CourseSwap swap(dataDir.string(), disk);
-    if (!swap.Claim(request.dataDir, diag, kTool)) {
+    const course::CourseSwap::TransactionClaim claim =
+        swap.ClaimForTransaction(request.dataDir, plan->count, diag, kTool);
+    if (claim == course::CourseSwap::TransactionClaim::kInUse) {
       result.status = MergeStatus::kInUse;
       result.inUse = diag.inUse;
       result.message = diag.errors.front().message;
       return result;
     }
-    if (swap.Directory().Lock().ChangeCount() != plan->count) {
+    if (claim == course::CourseSwap::TransactionClaim::kChanged) {
       result.status = MergeStatus::kChangedMeanwhile;
       return result;
     }
-    // As for the regrade: the claim keeps programs out, and the write
-    // transaction takes the exclusive lock as its own, with a journal.
-    swap.Directory().Lock().Release();
     Write(swap, *plan);
     result.status = MergeStatus::kMerged;
   } catch (const platform::IoError& e) {

@@ -213,12 +213,6 @@ std::optional<Plan> Read(platform::FileSystem& disk, const RegradeRequest& reque
   return plan;
 }
 
-fs::path DataDirPath(const platform::FileSystem& disk, const RegradeRequest& request) {
-  fs::path dataDir = fs::path(request.dataDir);
-  if (!dataDir.is_absolute()) dataDir = fs::path(disk.CurrentDirectory()) / dataDir;
-  return dataDir.lexically_normal();
-}
-
 }  // namespace
 
 int RegradeResult::ExitCode() const {
@@ -237,7 +231,7 @@ int RegradeResult::ExitCode() const {
 RegradeResult PreviewRegrade(platform::FileSystem& disk, const RegradeRequest& request) {
   RegradeResult result;
   try {
-    Read(disk, request, DataDirPath(disk, request), result);
+    Read(disk, request, course::HostPath(disk, request.dataDir), result);
   } catch (const platform::IoError& e) {
     result.status = RegradeStatus::kIoError;
     result.message = e.Report();
@@ -246,28 +240,25 @@ RegradeResult PreviewRegrade(platform::FileSystem& disk, const RegradeRequest& r
 }
 
 RegradeResult ApplyRegrade(platform::FileSystem& disk, const RegradeRequest& request) {
-  const fs::path dataDir = DataDirPath(disk, request);
+  const fs::path dataDir = course::HostPath(disk, request.dataDir);
   RegradeResult result;
   try {
     std::optional<Plan> plan = Read(disk, request, dataDir, result);
     if (!plan || plan->changes.empty() || request.dryRun) return result;
     course::Diagnostics diag;
     course::CourseSwap swap(dataDir.string(), disk);
-    if (!swap.Claim(request.dataDir, diag, kTool)) {
+    const course::CourseSwap::TransactionClaim claim =
+        swap.ClaimForTransaction(request.dataDir, plan->count, diag, kTool);
+    if (claim == course::CourseSwap::TransactionClaim::kInUse) {
       result.status = RegradeStatus::kInUse;
       result.inUse = diag.inUse;
       result.message = diag.errors.front().message;
       return result;
     }
-    if (swap.Directory().Lock().ChangeCount() != plan->count) {
+    if (claim == course::CourseSwap::TransactionClaim::kChanged) {
       result.status = RegradeStatus::kChangedMeanwhile;
       return result;
     }
-    // The claim keeps every program out; its exclusive lock is let go so
-    // that the write transaction takes it as its own, with a journal (a
-    // transaction inside a held exclusive lock would be part of an outer
-    // one, and journal nothing).
-    swap.Directory().Lock().Release();
     Write(swap, *plan);
     result.status = RegradeStatus::kRegraded;
   } catch (const platform::IoError& e) {

@@ -87,14 +87,7 @@ std::string ProgramsUsing(const platform::FileSystem& disk, const std::string& d
   if (!inUse) return "none";
   if (inUse->named.empty()) return "at least one (the system cannot name it)";
   // The same programs, named the same way, as a refused change names them.
-  std::string text = std::to_string(inUse->named.size()) + ": ";
-  for (std::size_t n = 0; n < inUse->named.size(); ++n) {
-    const course::ProgramInUse& program = inUse->named[n];
-    text += (n == 0 ? "" : ", ") + std::string("process ") + std::to_string(program.process) +
-            (program.name.empty() ? "" : " (" + program.name + ")") +
-            (program.place.empty() ? "" : " " + program.place);
-  }
-  return text;
+  return std::to_string(inUse->named.size()) + ": " + course::ProgramList(inUse->named);
 }
 
 // The status of the opened directory data.

@@ -115,17 +115,11 @@ DirectoryInUse InUseBy(storage::DirectoryLock& lock, const std::string& tool) {
         "the data directory is in use by a running qeb program, which the system cannot name (there may be "
         "several)";
   } else {
-    std::string programs;
-    for (const long pid : ProcessesBeside(holder)) {
+    for (const long pid : ProcessesBeside(holder))
       inUse.named.push_back({pid, ProcessName(pid), ProcessPlace(pid)});
-      const ProgramInUse& program = inUse.named.back();
-      programs += std::string(programs.empty() ? "" : ", ") + "process " + std::to_string(pid) +
-                  (program.name.empty() ? "" : " (" + program.name + ")") +
-                  (program.place.empty() ? "" : " " + program.place);
-    }
     const std::size_t n = inUse.named.size();
     inUse.message = "the data directory is in use by " + std::to_string(n) + " running qeb " +
-                    (n == 1 ? "program: " : "programs: ") + programs +
+                    (n == 1 ? "program: " : "programs: ") + ProgramList(inUse.named) +
                     " (programs on other machines sharing the directory are not counted)";
   }
   inUse.message += "; end every program that uses it and run " + tool + " again (nothing was changed)";
@@ -156,6 +150,14 @@ bool CourseSwap::Claim(const std::string& where, Diagnostics& diag, const std::s
   }
   dir_.Lock().Acquire(platform::LockMode::kExclusive);
   return true;
+}
+
+CourseSwap::TransactionClaim CourseSwap::ClaimForTransaction(const std::string& where, std::uint32_t readAt,
+                                                             Diagnostics& diag, const std::string& tool) {
+  if (!Claim(where, diag, tool)) return TransactionClaim::kInUse;
+  if (dir_.Lock().ChangeCount() != readAt) return TransactionClaim::kChanged;
+  dir_.Lock().Release();
+  return TransactionClaim::kClaimed;
 }
 
 int CourseSwap::Replace(const std::string& built, const std::set<std::string>& oldBanks) {

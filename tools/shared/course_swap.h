@@ -5,6 +5,7 @@
 // is stopped half-way).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,6 +33,15 @@ class CourseSwap {
   // a dead program left). False with an error in diag, which tells to run
   // tool again, and diag.inUse, when a program uses the directory now.
   bool Claim(const std::string& where, Diagnostics& diag, const std::string& tool = "qeb-make");
+  enum class TransactionClaim { kClaimed, kInUse, kChanged };
+  // Claim for a write transaction of the caller's own (in Directory()), on
+  // what it read at change count readAt. kInUse: refused as by Claim.
+  // kChanged: a program or tool wrote since. kClaimed: programs stay out,
+  // but the exclusive lock is let go so that the transaction takes it as
+  // its own, with a journal (a transaction inside a held exclusive lock
+  // would be part of an outer one, and journal nothing).
+  TransactionClaim ClaimForTransaction(const std::string& where, std::uint32_t readAt, Diagnostics& diag,
+                                       const std::string& tool);
   // The directory's files, for reading under the claim.
   platform::FileSystem& Files() { return fs_; }
   // The directory, for a write transaction under the claim.

@@ -30,4 +30,8 @@ struct DirectoryInUse {
   std::string message;
 };
 
+// The programs as the tools list them: "process 4711 (QEB) on /dev/pts/3,
+// process 4712 (qeb) in a browser tab of qeb-web (process 4700)".
+std::string ProgramList(const std::vector<ProgramInUse>& programs);
+
 }  // namespace qeb::course
