@@ -64,6 +64,22 @@ inline void SwitchedOff(platform::FileSystem& fs, const SwitchOff& way, int allo
   if (way.cut) fs.CutPower(*way.cut, way.seed * 7919u + static_cast<std::uint32_t>(allowed));
 }
 
+// One stopped run: run(disk) on a view of the disk at dir whose flushes
+// skip the real disk, stopped after its allowed-th change and switched off
+// as way says. True when it was stopped (it tried a change past allowed);
+// false when it finished.
+template <typename Run>
+bool RunSwitchedOff(const std::string& dir, const SwitchOff& way, int allowed, Run&& run) {
+  platform::FileSystem disk(dir);
+  disk.SetFlushesReachDisk(false);
+  PrepareSwitchOff(disk, way);
+  const auto changes = StopAfterChanges(disk, allowed);
+  run(disk);
+  const bool stopped = *changes > allowed;
+  SwitchedOff(disk, way, allowed);
+  return stopped;
+}
+
 // What the next program does first: take the directory's lock, which
 // finishes or undoes whatever a stopped program or tool left there.
 inline void OpenAsTheNextProgram(const std::string& dataDir) {

@@ -402,14 +402,11 @@ TEST_F(CourseVersionsScenario, ARegradeStoppedAnywhereLeavesTheOldScoresOrTheNew
       SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
       const std::string run = "run" + std::to_string(allowed);
       fs::copy(data(), dir.PathOf(run), fs::copy_options::recursive);
-      platform::FileSystem disk(dir.path());
-      disk.SetFlushesReachDisk(false);
-      support::PrepareSwitchOff(disk, way);
-      const auto changes = support::StopAfterChanges(disk, allowed);
       std::ostringstream out, err;
-      const int code = class_tool::RegradeClass(disk, {run, false}, out, err);
-      stopped = *changes > allowed;
-      support::SwitchedOff(disk, way, allowed);
+      int code = -1;
+      stopped = support::RunSwitchedOff(dir.path(), way, allowed, [&](platform::FileSystem& disk) {
+        code = class_tool::RegradeClass(disk, {run, false}, out, err);
+      });
       support::OpenAsTheNextProgram(dir.PathOf(run));
       const auto now = Scores(dir, run);
       EXPECT_TRUE(now == before || now == after) << [&] {

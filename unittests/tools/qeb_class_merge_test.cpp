@@ -228,13 +228,10 @@ TEST(QebClassMerge, AMergeStoppedAnywhereLeavesTheNamesAsTheyWereOrJoined) {
       SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
       const std::string run = "run" + std::to_string(allowed);
       fs::copy(old.path(), scratch.PathOf(run), fs::copy_options::recursive);
-      platform::FileSystem disk(scratch.path());
-      disk.SetFlushesReachDisk(false);
-      support::PrepareSwitchOff(disk, way);
-      const auto changes = support::StopAfterChanges(disk, allowed);
-      const Outcome o = Merge(disk, {run, kSlip, kRight});
-      stopped = *changes > allowed;
-      support::SwitchedOff(disk, way, allowed);
+      Outcome o{};
+      stopped = support::RunSwitchedOff(scratch.path(), way, allowed, [&](platform::FileSystem& disk) {
+        o = Merge(disk, {run, kSlip, kRight});
+      });
       support::OpenAsTheNextProgram(scratch.PathOf(run));
       const auto now = DataFiles(scratch, run);
       EXPECT_TRUE(now == before || now == after);

@@ -2,8 +2,6 @@
 // packing and on the files whole runs of the program leave behind, the
 // archive stopped after every change it makes, and its refusals.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -21,6 +19,7 @@
 #include "students/test_details.h"
 #include "support/class_builder.h"
 #include "support/program_run.h"
+#include "support/programs_present.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 #include "support/tool_run.h"
@@ -337,13 +336,10 @@ TEST(QebClass, AnArchiveStoppedAnywhereLeavesTheOldTestsOrTheNewTerm) {
       const std::string run = "run" + std::to_string(allowed);
       const std::string archive = "arch" + std::to_string(allowed);
       fs::copy(old.path(), scratch.PathOf(run), fs::copy_options::recursive);
-      platform::FileSystem disk(scratch.path());
-      disk.SetFlushesReachDisk(false);
-      support::PrepareSwitchOff(disk, way);
-      const auto changes = support::StopAfterChanges(disk, allowed);
-      const Outcome o = Archive(disk, run, archive, 1);
-      stopped = *changes > allowed;
-      support::SwitchedOff(disk, way, allowed);
+      Outcome o{};
+      stopped = support::RunSwitchedOff(scratch.path(), way, allowed, [&](platform::FileSystem& disk) {
+        o = Archive(disk, run, archive, 1);
+      });
       support::OpenAsTheNextProgram(scratch.PathOf(run));
       const auto now = DataFiles(scratch, run);
       EXPECT_TRUE(now == before || now == after);
@@ -462,32 +458,12 @@ TEST(QebClass, StatusNamesEveryProgramUsingTheDirectory) {
   ScratchDir live;
   program::WriteQuiz(live);
   support::WriteClass(live.path(), Class(), DetailsOf);
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  std::vector<pid_t> programs;
-  for (int n = 0; n < 2; ++n) {
-    const pid_t program = ::fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-      platform::FileSystem files(live.path());
-      storage::DirectoryLock lock(files);
-      lock.DeclarePresence();
-      char c = 'r';
-      if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
-      ::_exit(0);
-    }
-    programs.push_back(program);
-  }
-  char c = 0;
-  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  support::ProgramsPresent programs(live.path(), 2);
   const support::ToolRun status = support::RunTool("qeb-class", scratch, {"status", live.path()});
-  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::write(done[1], &c, 1), 1);
-  for (const pid_t program : programs) ::waitpid(program, nullptr, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  programs.End();
   EXPECT_EQ(status.exitCode, 0) << status.err;
   EXPECT_NE(status.out.find("programs using it: 2: process "), std::string::npos) << status.out;
-  for (const pid_t program : programs)
+  for (const pid_t program : programs.Processes())
     EXPECT_NE(status.out.find("process " + std::to_string(program)), std::string::npos) << status.out;
 }
 

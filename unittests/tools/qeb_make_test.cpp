@@ -20,6 +20,7 @@
 #include "shared/whole_file.h"
 #include "storage/directory_lock.h"
 #include "students/first_use_files.h"
+#include "support/programs_present.h"
 #include "support/scratch_dir.h"
 #include "support/stopped_machine.h"
 #include "support/tool_run.h"
@@ -291,35 +292,12 @@ TEST(QebMake, TheToolCountsEachChaptersQuestionsAndRefusesRunTogetherOnes) {
 TEST(QebMake, ADirectoryInUseNamesEveryProcessThatUsesIt) {
   support::ScratchDir dir;
   Build(kSample, dir.PathOf("data"));
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  std::vector<pid_t> programs;
-  for (int n = 0; n < 2; ++n) {
-    const pid_t program = ::fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-      platform::FileSystem files(dir.PathOf("data"));
-      storage::DirectoryLock lock(files);
-      lock.DeclarePresence();
-      char c = 'r';
-      if (::write(ready[1], &c, 1) != 1 || ::read(done[0], &c, 1) != 1) ::_exit(1);
-      ::_exit(0);
-    }
-    programs.push_back(program);
-  }
-  char c = 0;
-  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  support::ProgramsPresent present(dir.PathOf("data"), 2);
+  const std::vector<pid_t>& programs = present.Processes();
   Diagnostics diag;
   BuildFigures figures;
   EXPECT_FALSE(BuildCourse(kSample, dir.PathOf("data"), diag, figures));
-  for (std::size_t n = 0; n < programs.size(); ++n) ASSERT_EQ(::write(done[1], &c, 1), 1);
-  for (const pid_t program : programs) {
-    int status = 0;
-    ::waitpid(program, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  for (const int status : present.End()) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(diag.errors.size(), 1u);
   const std::string& message = diag.errors[0].message;
   EXPECT_NE(message.find("in use by 2 running qeb programs: "), std::string::npos) << message;
@@ -381,15 +359,12 @@ TEST(QebMake, ARebuildStoppedAnywhereLeavesTheOldCourseOrTheNew) {
       SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
       const std::string run = "run" + std::to_string(allowed);
       fs::copy(dir.PathOf("old"), dir.PathOf(run), fs::copy_options::recursive);
-      platform::FileSystem disk(dir.path());
-      disk.SetFlushesReachDisk(false);
-      support::PrepareSwitchOff(disk, way);
-      const auto changes = support::StopAfterChanges(disk, allowed);
-      Diagnostics diag;
-      BuildFigures figures;
-      const bool built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
-      stopped = *changes > allowed;
-      support::SwitchedOff(disk, way, allowed);
+      bool built = false;
+      stopped = support::RunSwitchedOff(dir.path(), way, allowed, [&](platform::FileSystem& disk) {
+        Diagnostics diag;
+        BuildFigures figures;
+        built = BuildCourse(disk, kSample, dir.PathOf(run), diag, figures);
+      });
       support::OpenAsTheNextProgram(dir.PathOf(run));
       const auto now = CourseFiles(dir, run);
       EXPECT_TRUE(now == before || now == after);
@@ -427,15 +402,11 @@ TEST(QebMake, AFirstBuildStoppedAnywhereLeavesNoDirectoryOrAWholeOne) {
       SCOPED_TRACE("stopped after " + std::to_string(allowed) + " changes");
       const std::string run =
           way.name.substr(0, 1) + std::to_string(way.seed) + "run" + std::to_string(allowed);
-      platform::FileSystem disk(dir.path());
-      disk.SetFlushesReachDisk(false);
-      support::PrepareSwitchOff(disk, way);
-      const auto changes = support::StopAfterChanges(disk, allowed);
-      Diagnostics diag;
-      BuildFigures figures;
-      built = BuildCourse(disk, kSample, run, diag, figures);  // relative to the disk's directory
-      stopped = *changes > allowed;
-      support::SwitchedOff(disk, way, allowed);
+      stopped = support::RunSwitchedOff(dir.path(), way, allowed, [&](platform::FileSystem& disk) {
+        Diagnostics diag;
+        BuildFigures figures;
+        built = BuildCourse(disk, kSample, run, diag, figures);  // relative to the disk's directory
+      });
       if (dir.Exists(run)) {
         EXPECT_EQ(Files(dir, run), whole);
       }
