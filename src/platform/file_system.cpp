@@ -259,7 +259,9 @@ int FileSystem::Open(std::string_view dosName, OpenMode mode, int& handle) {
   std::string path;
   const bool create = mode == OpenMode::kCreate || mode == OpenMode::kCreateNew;
   if (int e = Resolve(name, !create, path)) return e;
-  // A name taken in another case is taken all the same.
+  // A name that is taken (Resolve found it in any case) is refused here,
+  // before the power-cut model takes the open for a change of that file;
+  // O_EXCL below refuses one made meanwhile.
   if (mode == OpenMode::kCreateNew && Exists(path)) return kAccessDenied;
   if (IsHostDirectory(path)) return kAccessDenied;
   int flags = 0;
