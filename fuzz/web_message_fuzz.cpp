@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(bare.substr(7).find_first_of("/@?# ") == std::string_view::npos);
     Require(host.find_first_of("/@?# ") == std::string_view::npos);
   }
-  if (HostAllowed(host, HostPolicy{"127.0.0.1", {}}))
-    Require(host.find_first_of("/@?# ") == std::string_view::npos);
+  if (HostAllowed(host, {})) Require(host.find_first_of("/@?# ") == std::string_view::npos);
   // A listed origin passes as it is ("null", an opaque origin, never).
   std::string_view bareListed = listed;
   if (!bareListed.empty() && bareListed.back() == '/') bareListed.remove_suffix(1);

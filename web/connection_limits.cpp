@@ -38,19 +38,10 @@ ConnectionCaps CapsFor(long descriptors, int maxSessions) {
 }
 
 bool ConnectionLimits::TryOpen(const std::string& address, bool proxy) {
-  if (open_ >= caps_.total) return false;
-  int& fromAddress = byAddress_[address];
-  if (!proxy && fromAddress >= caps_.perAddress) return false;
-  ++fromAddress;
-  ++open_;
+  if (open_.Total() >= caps_.total) return false;
+  if (!proxy && open_.From(address) >= caps_.perAddress) return false;
+  open_.Take(address);
   return true;
-}
-
-void ConnectionLimits::Close(const std::string& address) {
-  const auto found = byAddress_.find(address);
-  if (found == byAddress_.end()) return;
-  if (--found->second <= 0) byAddress_.erase(found);
-  --open_;
 }
 
 }  // namespace qeb::web

@@ -6,9 +6,10 @@
 // need.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
+
+#include "address_tally.h"
 
 namespace qeb::web {
 
@@ -31,13 +32,12 @@ class ConnectionLimits {
   // Takes a place for a connection from address; false when there is none.
   // A trusted proxy's connections count only against the total.
   bool TryOpen(const std::string& address, bool proxy);
-  void Close(const std::string& address);
-  int Open() const { return open_; }
+  void Close(const std::string& address) { open_.GiveBack(address); }
+  int Open() const { return open_.Total(); }
 
  private:
   ConnectionCaps caps_;
-  int open_ = 0;
-  std::map<std::string, int> byAddress_;
+  AddressTally open_;
 };
 
 // A connection's place, given back when it closes or becomes a session.
@@ -49,9 +49,7 @@ class ConnectionPlace {
   ConnectionPlace(std::shared_ptr<ConnectionLimits> limits, std::string address)
       : limits_(std::move(limits)), address_(std::move(address)) {}
   ConnectionPlace(ConnectionPlace&& other) noexcept
-      : limits_(std::move(other.limits_)), address_(std::move(other.address_)) {
-    other.limits_ = nullptr;
-  }
+      : limits_(std::move(other.limits_)), address_(std::move(other.address_)) {}
   ConnectionPlace& operator=(ConnectionPlace&&) = delete;
   ConnectionPlace(const ConnectionPlace&) = delete;
   ~ConnectionPlace() { GiveBack(); }

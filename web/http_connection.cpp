@@ -106,7 +106,7 @@ void HttpConnection::Answer() {
   const http::request<http::string_body>& request = parser_->get();
   // A name that is not this server's is a page of someone else's that had
   // its name resolve here: it gets neither the page nor a session.
-  if (!HostAllowed(request[http::field::host], place_.settings.Hosts()))
+  if (!HostAllowed(request[http::field::host], place_.settings.allowedHosts))
     return Refuse(http::status::misdirected_request, "This server does not answer to that name.\n");
   if (beast::websocket::is_upgrade(request) && request.target() == kSessionTarget) return Upgrade();
   const bool reading = request.method() == http::verb::get || request.method() == http::verb::head;

@@ -1,8 +1,6 @@
 // qeb-web: the program served to a browser tab. Each tab that opens the
 // page gets the real program on the data directory, on a terminal of its
 // own, drawn in the page by xterm.js.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -54,7 +52,7 @@ std::string ResolveProgram(const std::string& given, const char* argv0) {
 int Serve(qeb::web::ServerSettings settings, const std::string& givenProgram, bool allowRoot,
           const char* argv0) {
   using namespace qeb::web;
-  if (::geteuid() == 0 && !allowRoot) {
+  if (qeb::platform::EffectiveUser() == 0 && !allowRoot) {
     std::cerr
         << "qeb-web: will not run as root: the program would write the class's files as root. Run it as "
            "the account that owns the data directory, or give --allow-root.\n";
@@ -89,11 +87,11 @@ int Serve(qeb::web::ServerSettings settings, const std::string& givenProgram, bo
   // For the students who start the program on a console; the tabs do not need it.
   qeb::platform::FileSystem dataDir(settings.dataDir);
   if (int failed = LinkProgram(dataDir, settings.program))
-    std::cerr << "qeb-web: warning: cannot make the link " << settings.dataDir << "/QEB to "
-              << settings.program << " (" << qeb::platform::IoErrorName(failed) << ").\n";
+    std::cerr << "qeb-web: warning: cannot make the link " << settings.dataDir << "/" << kProgramLink
+              << " to " << settings.program << " (" << qeb::platform::IoErrorName(failed) << ").\n";
   for (const std::string& warning : DataDirWarnings(settings.dataDir, settings.program))
     std::cerr << warning << "\n";
-  settings.programName = settings.dataDir + "/QEB";
+  settings.programName = settings.dataDir + "/" + kProgramLink;
   const std::string home = qeb::platform::HomeOfEffectiveUser();
   settings.programEnvironment = ProgramEnvironment(std::getenv("QEB_PRINTER"), home.c_str());
   const long descriptors = RaiseDescriptorLimit();
@@ -139,6 +137,7 @@ int main(int argc, char** argv) {
       "the program cannot run on it.");
   qeb::web::ServerSettings settings;
   std::string program;
+  std::vector<std::string> trustedProxies;
   bool allowRoot = false;
   app.add_option("DATADIR", settings.dataDir, "data directory that qeb-make wrote")
       ->required()
@@ -167,7 +166,7 @@ int main(int argc, char** argv) {
                  "qeb.school.example (may be given again)")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  app.add_option("--trust-proxy", settings.trustedProxies,
+  app.add_option("--trust-proxy", trustedProxies,
                  "the address of a proxy whose X-Forwarded-For and X-Forwarded-Proto are believed, e.g. "
                  "127.0.0.1 (may be given again)")
       ->expected(1)
@@ -175,6 +174,10 @@ int main(int argc, char** argv) {
       ->check(IpAddress());
   app.add_flag("--allow-root", allowRoot, "run even as root (the class's files would then belong to root)");
   int exitCode = 0;
-  app.callback([&] { exitCode = Serve(settings, program, allowRoot, argc > 0 ? argv[0] : "qeb-web"); });
+  app.callback([&] {
+    for (const std::string& proxy : trustedProxies)
+      settings.trustedProxies.push_back(boost::asio::ip::make_address(proxy));
+    exitCode = Serve(settings, program, allowRoot, argc > 0 ? argv[0] : "qeb-web");
+  });
   return qeb::course::RunCommandLine(app, argc, argv, "qeb-web", exitCode);
 }

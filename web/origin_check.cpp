@@ -2,28 +2,17 @@
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
-#include <cctype>
 #include <optional>
+
+#include "platform/letter_case.h"
 
 namespace qeb::web {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string_view WithoutTrailingSlash(std::string_view text) {
   if (!text.empty() && text.back() == '/') text.remove_suffix(1);
   return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
 }
 
 // A host and its port as a URL's authority gives them: the name in lower
@@ -68,22 +57,21 @@ std::optional<Authority> ReadAuthority(std::string_view text) {
   }
   if (!port.empty() && (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos))
     return std::nullopt;
-  authority.host = Lower(host);
+  authority.host = platform::LowerLetters(host);
   authority.port = std::string(port);
   return authority;
 }
 
 }  // namespace
 
-bool HostAllowed(std::string_view host, const HostPolicy& policy) {
+bool HostAllowed(std::string_view host, const std::vector<std::string>& names) {
   const std::optional<Authority> authority = ReadAuthority(host);
   if (!authority) return false;
   if (authority->literal || authority->host == "localhost") return true;
-  if (SameText(authority->host, policy.listen)) return true;
-  return std::any_of(policy.names.begin(), policy.names.end(), [&](const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     std::string_view allowed = name;
     if (!allowed.empty() && allowed.back() == '.') allowed.remove_suffix(1);
-    return SameText(authority->host, allowed);
+    return platform::EqualIgnoringCase(authority->host, allowed);
   });
 }
 
@@ -92,9 +80,10 @@ bool OriginAllowed(std::string_view origin, std::string_view scheme, std::string
   origin = WithoutTrailingSlash(origin);
   if (origin.empty() || origin == "null") return false;
   for (const std::string& entry : allowed)
-    if (SameText(origin, WithoutTrailingSlash(entry))) return true;
+    if (platform::EqualIgnoringCase(origin, WithoutTrailingSlash(entry))) return true;
   const std::string prefix = std::string(scheme) + "://";
-  if (origin.size() <= prefix.size() || !SameText(origin.substr(0, prefix.size()), prefix)) return false;
+  if (origin.size() <= prefix.size() || !platform::EqualIgnoringCase(origin.substr(0, prefix.size()), prefix))
+    return false;
   const std::optional<Authority> from = ReadAuthority(origin.substr(prefix.size()));
   const std::optional<Authority> to = ReadAuthority(host);
   if (!from || !to) return false;

@@ -12,18 +12,13 @@
 
 namespace qeb::web {
 
-// The names this server answers to besides IP literals (v4 and v6, which
-// no DNS can rebind) and localhost: the address it listens on, and the
-// names the school put behind its proxy (--allow-host).
-struct HostPolicy {
-  std::string listen;
-  std::vector<std::string> names;
-};
-
 // Whether a request's Host header ("name", "name:port", "[v6]:port") names
-// this server: compared without regard to case, a trailing dot of the name
-// aside, with any port (a proxy passes the name alone).
-bool HostAllowed(std::string_view host, const HostPolicy& policy);
+// this server: an IP literal (v4 or v6, which no DNS can rebind; the
+// address it listens on is one), localhost, or one of names (the names the
+// school put behind its proxy, --allow-host). Compared without regard to
+// case, a trailing dot of the name aside, with any port (a proxy passes
+// the name alone).
+bool HostAllowed(std::string_view host, const std::vector<std::string>& names);
 
 // True when origin ("http://host:port") is scheme://host for the request's
 // Host and scheme ("http", or "https" as a trusted proxy says), its port

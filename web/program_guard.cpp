@@ -1,7 +1,5 @@
 #include "program_guard.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "platform/path_status.h"
@@ -9,8 +7,6 @@
 namespace qeb::web {
 
 namespace {
-
-constexpr unsigned kWritableByOthers = S_IWGRP | S_IWOTH;
 
 bool Trusted(unsigned owner, unsigned account) {
   return owner == 0 || owner == account;
@@ -28,7 +24,7 @@ std::optional<std::string> ProgramReplaceable(const std::string& program, unsign
   if (!Trusted(entry.owner, account))
     return Refusal(program, "it belongs to user " + std::to_string(entry.owner) +
                                 ", who could replace it. Fix: chown root " + program);
-  if ((entry.mode & kWritableByOthers) != 0)
+  if (entry.WritableByOthers())
     return Refusal(program, "other accounts can write it. Fix: chmod go-w " + program);
   std::filesystem::path path(program);
   while (path.has_relative_path()) {
@@ -41,8 +37,7 @@ std::optional<std::string> ProgramReplaceable(const std::string& program, unsign
                                   std::to_string(status.owner) +
                                   ", who could replace what is in it. Fix: chown root " + folder.string() +
                                   ", or install the program in a folder of root's");
-    const bool sticky = (status.mode & S_ISVTX) != 0;
-    if ((status.mode & kWritableByOthers) != 0 && !(sticky && Trusted(entry.owner, account)))
+    if (status.WritableByOthers() && !(status.Sticky() && Trusted(entry.owner, account)))
       return Refusal(program, "other accounts can write the folder " + folder.string() + " and replace " +
                                   path.string() + " in it. Fix: chmod go-w " + folder.string() +
                                   ", or install the program in a folder of root's");

@@ -13,7 +13,6 @@ namespace qeb::web {
 namespace {
 
 constexpr const char* kProgramName = "qeb";
-constexpr const char* kLinkName = "QEB";
 constexpr const char* kProgramTitle = "Velmor QEB Assessment Test";
 
 bool Executable(const std::filesystem::path& path) {
@@ -32,7 +31,7 @@ std::string FindProgram(const std::string& selfPath) {
 
 std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir) {
   const platform::FileSystem files(dataDir);
-  const std::string link = (std::filesystem::path(dataDir) / kLinkName).string();
+  const std::string link = (std::filesystem::path(dataDir) / kProgramLink).string();
   std::optional<RunOutcome> none = NoCourseOutcome(files, link, {});
   if (!none) return std::nullopt;
   // Where it looked; how to link the program is qeb-web's own business.
@@ -42,14 +41,14 @@ std::optional<std::vector<std::string>> NoCourseLines(const std::string& dataDir
 
 std::optional<std::vector<std::string>> IncompleteDirectoryLines(const std::string& dataDir) {
   const platform::FileSystem files(dataDir);
-  const std::string link = (std::filesystem::path(dataDir) / kLinkName).string();
+  const std::string link = (std::filesystem::path(dataDir) / kProgramLink).string();
   const std::optional<RunOutcome> missing = IncompleteDirectoryOutcome(files, link, {});
   if (!missing) return std::nullopt;
   return ReportLines(*missing);
 }
 
 int LinkProgram(platform::FileSystem& dataDir, const std::string& program) {
-  const int error = dataDir.MakeLink(program, kLinkName);
+  const int error = dataDir.MakeLink(program, kProgramLink);
   return error == platform::kAccessDenied ? 0 : error;
 }
 

@@ -11,6 +11,10 @@
 
 namespace qeb::web {
 
+// The data directory's link to the program: its name is the program's
+// argv[0], by which the program finds its data.
+inline constexpr const char* kProgramLink = "QEB";
+
 // The program beside qeb-web: in the build tree qeb-web lies in a folder
 // below the program's, once installed in the same folder. selfPath is
 // qeb-web's own file. Empty when neither holds an executable qeb.

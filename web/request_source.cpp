@@ -20,16 +20,14 @@ std::string_view LastHop(std::string_view list) {
 
 }  // namespace
 
-bool TrustedProxy(const boost::asio::ip::address& peer, const std::vector<std::string>& trusted) {
-  return std::any_of(trusted.begin(), trusted.end(), [&](const std::string& entry) {
-    boost::system::error_code error;
-    const boost::asio::ip::address proxy = boost::asio::ip::make_address(entry, error);
-    return !error && proxy == peer;
-  });
+bool TrustedProxy(const boost::asio::ip::address& peer,
+                  const std::vector<boost::asio::ip::address>& trusted) {
+  return std::find(trusted.begin(), trusted.end(), peer) != trusted.end();
 }
 
 RequestSource SourceOf(const boost::asio::ip::address& peer, std::string_view forwardedFor,
-                       std::string_view forwardedProto, const std::vector<std::string>& trusted) {
+                       std::string_view forwardedProto,
+                       const std::vector<boost::asio::ip::address>& trusted) {
   RequestSource source{peer.to_string(), "http"};
   if (!TrustedProxy(peer, trusted)) return source;
   boost::system::error_code error;

@@ -18,11 +18,11 @@ struct RequestSource {
   std::string scheme = "http";  // "http" or "https"
 };
 
-// Whether peer is one of trusted (addresses as --trust-proxy gives them).
-bool TrustedProxy(const boost::asio::ip::address& peer, const std::vector<std::string>& trusted);
+// Whether peer is one of trusted (the addresses --trust-proxy gives).
+bool TrustedProxy(const boost::asio::ip::address& peer, const std::vector<boost::asio::ip::address>& trusted);
 
 // forwardedFor, forwardedProto: the headers' last values, empty when absent.
 RequestSource SourceOf(const boost::asio::ip::address& peer, std::string_view forwardedFor,
-                       std::string_view forwardedProto, const std::vector<std::string>& trusted);
+                       std::string_view forwardedProto, const std::vector<boost::asio::ip::address>& trusted);
 
 }  // namespace qeb::web

@@ -1,11 +1,11 @@
 // What qeb-web was told, and what it found at startup.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <string>
 #include <vector>
 
 #include "connection_limits.h"
-#include "origin_check.h"
 
 namespace qeb::web {
 
@@ -23,14 +23,13 @@ struct ServerSettings {
   int perAddress = 8;
   double idleMinutes = 30;  // fractions too
   std::vector<std::string> allowedOrigins;
-  std::vector<std::string> allowedHosts;  // names besides IP literals, localhost and listen
-  // Proxies whose X-Forwarded-For and X-Forwarded-Proto are believed.
-  std::vector<std::string> trustedProxies;
+  std::vector<std::string> allowedHosts;  // names besides IP literals and localhost
+  // Proxies whose X-Forwarded-For and X-Forwarded-Proto are believed
+  // (read once, at start: every connection is compared with them).
+  std::vector<boost::asio::ip::address> trustedProxies;
   ConnectionCaps connections;
   // The program's whole environment, "NAME=value" each.
   std::vector<std::string> programEnvironment;
-
-  HostPolicy Hosts() const { return {listen, allowedHosts}; }
 };
 
 }  // namespace qeb::web

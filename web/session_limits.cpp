@@ -8,19 +8,10 @@ std::string AddressFullText(int perAddress) {
 }
 
 Admission SessionLimits::TryAdmit(const std::string& address) {
-  if (count_ >= max_) return Admission::kRoomFull;
-  const auto found = byAddress_.find(address);
-  if (found != byAddress_.end() && found->second >= perAddress_) return Admission::kAddressFull;
-  ++byAddress_[address];
-  ++count_;
+  if (admitted_.Total() >= max_) return Admission::kRoomFull;
+  if (admitted_.From(address) >= perAddress_) return Admission::kAddressFull;
+  admitted_.Take(address);
   return Admission::kAdmitted;
-}
-
-void SessionLimits::Release(const std::string& address) {
-  const auto found = byAddress_.find(address);
-  if (found == byAddress_.end()) return;
-  if (--found->second <= 0) byAddress_.erase(found);
-  --count_;
 }
 
 }  // namespace qeb::web

@@ -3,8 +3,9 @@
 // passes on, or the proxy's own when it is not trusted).
 #pragma once
 
-#include <map>
 #include <string>
+
+#include "address_tally.h"
 
 namespace qeb::web {
 
@@ -20,15 +21,14 @@ class SessionLimits {
   // Takes a place for a session from address, or says why there is none.
   Admission TryAdmit(const std::string& address);
   // Gives back a place TryAdmit took.
-  void Release(const std::string& address);
-  int Count() const { return count_; }
+  void Release(const std::string& address) { admitted_.GiveBack(address); }
+  int Count() const { return admitted_.Total(); }
   int PerAddress() const { return perAddress_; }
 
  private:
   int max_;
   int perAddress_;
-  int count_ = 0;
-  std::map<std::string, int> byAddress_;
+  AddressTally admitted_;
 };
 
 }  // namespace qeb::web

@@ -14,6 +14,12 @@ struct PathStatus {
   unsigned owner = 0;  // user id
   unsigned group = 0;  // group id
   unsigned mode = 0;   // permission bits, set-ID and sticky bits included
+
+  // Whether accounts besides the owner (its group, or anyone) may write it.
+  bool WritableByOthers() const { return (mode & 022) != 0; }
+  // A sticky directory lets only an entry's owner, its own owner and root
+  // remove or rename the entry.
+  bool Sticky() const { return (mode & 01000) != 0; }
 };
 
 // The status of hostPath itself (a link is not followed). 0, or an I/O

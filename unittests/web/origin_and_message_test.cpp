@@ -10,7 +10,7 @@ namespace qeb::web {
 namespace {
 
 TEST(HostAllowed, NamesNoOneElseCanPointHere) {
-  const HostPolicy policy{"192.0.2.10", {"qeb.school.example", "Room12."}};
+  const std::vector<std::string> names = {"qeb.school.example", "Room12."};
   const struct {
     const char* host;
     bool allowed;
@@ -22,7 +22,7 @@ TEST(HostAllowed, NamesNoOneElseCanPointHere) {
       {"localhost:8080", true},
       {"LocalHost", true},
       {"localhost.:8080", true},  // the same name, fully qualified
-      {"192.0.2.10:8080", true},  // the listen address
+      {"192.0.2.10:8080", true},  // the address it listens on, a literal too
       {"qeb.school.example", true},
       {"QEB.School.Example:443", true},
       {"qeb.school.example.", true},
@@ -40,7 +40,7 @@ TEST(HostAllowed, NamesNoOneElseCanPointHere) {
       {"", false},
       {".", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(HostAllowed(c.host, policy), c.allowed) << c.host;
+  for (const auto& c : cases) EXPECT_EQ(HostAllowed(c.host, names), c.allowed) << c.host;
 }
 
 struct OriginCase {
@@ -84,7 +84,8 @@ TEST(OriginAllowed, OnlyThePagesOwnHostAndSchemeOrAListedOrigin) {
 }
 
 TEST(SourceOf, OnlyATrustedProxySaysWhomItPassesOn) {
-  const std::vector<std::string> trusted = {"127.0.0.1", "::1"};
+  const std::vector<boost::asio::ip::address> trusted = {boost::asio::ip::make_address("127.0.0.1"),
+                                                         boost::asio::ip::make_address("::1")};
   const struct {
     const char* peer;
     const char* forwardedFor;

@@ -29,6 +29,14 @@ void Owner(const std::string& path, unsigned user) {
   ASSERT_EQ(::lchown(path.c_str(), user, static_cast<gid_t>(-1)), 0) << path;
 }
 
+// A row of the data directory's checks: what is done to the directory,
+// and what the check says of it.
+struct DirCase {
+  const char* what;
+  std::function<void(support::ScratchDir&)> make;
+  const char* says;  // "" when nothing is wrong
+};
+
 TEST(ProgramReplaceable, OnlyRootAndItsOwnAccountMayChangeTheProgramOrAFolderAboveIt) {
   struct Case {
     const char* what;
@@ -86,12 +94,7 @@ TEST(ProgramReplaceable, OnlyRootAndItsOwnAccountMayChangeTheProgramOrAFolderAbo
 }
 
 TEST(DataDirRefusal, WhatStopsTheProgramOnTheDirectory) {
-  struct Case {
-    const char* what;
-    std::function<void(support::ScratchDir&)> make;
-    const char* says;  // "" when it may start
-  };
-  const Case cases[] = {
+  const DirCase cases[] = {
       {"a directory of data files", [](auto&) {}, ""},
       {"a link QEB", [](auto& d) { fs::create_symlink("/bin/true", d.PathOf("QEB")); }, ""},
       {"a link QEB that leads nowhere", [](auto& d) { fs::create_symlink("/nowhere/qeb", d.PathOf("QEB")); },
@@ -100,7 +103,7 @@ TEST(DataDirRefusal, WhatStopsTheProgramOnTheDirectory) {
       {"a file qeb", [](auto& d) { d.WriteFile("qeb", "x"); }, "/qeb stands where the program's link"},
       {"a link Qeb", [](auto& d) { fs::create_symlink("/bin/true", d.PathOf("Qeb")); }, "/Qeb stands where"},
   };
-  for (const Case& c : cases) {
+  for (const DirCase& c : cases) {
     support::ScratchDir dir;
     dir.WriteFile("QEB~STU.DAT", "");
     c.make(dir);
@@ -162,12 +165,7 @@ TEST(IncompleteDirectoryLines, AFirstUseFileThisAccountCannotMake) {
 }
 
 TEST(DataDirWarnings, ADirectoryOthersCanChangeAndALinkThatLeadsAstray) {
-  struct Case {
-    const char* what;
-    std::function<void(support::ScratchDir&)> make;
-    const char* says;  // "" when nothing is wrong
-  };
-  const Case cases[] = {
+  const DirCase cases[] = {
       {"the recipe's directory", [](auto& d) { Mode(d.path(), 02755); }, ""},
       {"a link to the program", [](auto& d) { fs::create_symlink("/bin/true", d.PathOf("QEB")); }, ""},
       {"the group may write", [](auto& d) { Mode(d.path(), 02775); }, "can write"},
@@ -182,7 +180,7 @@ TEST(DataDirWarnings, ADirectoryOthersCanChangeAndALinkThatLeadsAstray) {
        },
        "other accounts can write"},
   };
-  for (const Case& c : cases) {
+  for (const DirCase& c : cases) {
     support::ScratchDir dir;
     Mode(dir.path(), 0755);
     c.make(dir);
@@ -195,6 +193,20 @@ TEST(DataDirWarnings, ADirectoryOthersCanChangeAndALinkThatLeadsAstray) {
       EXPECT_EQ(warnings[0].rfind("qeb-web: warning: ", 0), 0u) << warnings[0];
     }
   }
+}
+
+// A data directory named by a link is judged by the directory the link
+// leads to, not by the link, whose own mode lets every account write.
+TEST(DataDirWarnings, ADirectoryNamedByALinkIsJudgedByItself) {
+  support::ScratchDir scratch;
+  scratch.MakeDir("class");
+  fs::create_symlink(scratch.PathOf("class"), scratch.PathOf("by-link"));
+  Mode(scratch.PathOf("class"), 02755);
+  EXPECT_EQ(DataDirWarnings(scratch.PathOf("by-link"), "/usr/bin/qeb"), std::vector<std::string>{});
+  Mode(scratch.PathOf("class"), 0777);
+  const std::vector<std::string> warnings = DataDirWarnings(scratch.PathOf("by-link"), "/usr/bin/qeb");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("(mode 0777)"), std::string::npos) << warnings[0];
 }
 
 }  // namespace
